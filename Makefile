@@ -1,0 +1,32 @@
+# Two entry points: `make run` builds and starts korvid, `make test` builds and runs every test.
+JOBS ?= $(shell nproc)
+GEN := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
+
+.PHONY: run build test deps asan bench clean
+
+deps:
+	@bash scripts/install-deps.sh
+
+build: deps
+	cmake -S . -B build/release $(GEN) -DCMAKE_BUILD_TYPE=Release -DKORVID_TESTS=OFF -DKORVID_BENCH=OFF >/dev/null
+	cmake --build build/release -j $(JOBS) --target korvid
+
+run: build
+	./build/release/src/korvid
+
+test: deps
+	cmake -S . -B build/test $(GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	cmake --build build/test -j $(JOBS)
+	bash scripts/with-display.sh ctest --test-dir build/test --output-on-failure -j $(JOBS)
+
+asan: deps
+	cmake -S . -B build/asan $(GEN) -DCMAKE_BUILD_TYPE=Debug -DKORVID_ASAN=ON -DKORVID_BENCH=OFF >/dev/null
+	cmake --build build/asan -j $(JOBS)
+	bash scripts/with-display.sh ctest --test-dir build/asan --output-on-failure -j $(JOBS)
+
+bench: deps
+	cmake -S . -B build/release $(GEN) -DCMAKE_BUILD_TYPE=Release -DKORVID_TESTS=OFF -DKORVID_BENCH=ON >/dev/null
+	cmake --build build/release -j $(JOBS)
+
+clean:
+	rm -rf build

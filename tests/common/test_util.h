@@ -1,0 +1,26 @@
+#pragma once
+// Small helpers shared by the Qt tests.
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QTest>
+#include <functional>
+
+namespace korvid::testing {
+
+// Runs the event loop until pred() holds or timeout_ms passes; returns pred().
+inline bool wait_until(const std::function<bool()>& pred, int timeout_ms = 5000) {
+    QDeadlineTimer deadline(timeout_ms);
+    while (!pred()) {
+        if (deadline.hasExpired()) return pred();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QTest::qWait(1);
+    }
+    return true;
+}
+
+// Runs the event loop for ms milliseconds.
+inline void spin(int ms) { QTest::qWait(ms); }
+
+}  // namespace korvid::testing
