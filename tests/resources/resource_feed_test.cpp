@@ -60,8 +60,9 @@ TEST(ResourceFeed, IntervalChangeAppliesAfterTheRunningWait) {
     ASSERT_TRUE(wait_until([&] { return at.size() == 1; }));
     feed.set_feed_interval(kShort);
     ASSERT_TRUE(wait_until([&] { return at.size() >= 4; }, 20000));
-    // The wait that was running when the interval changed keeps its length ...
-    EXPECT_GE(at[1] - at[0], qint64(kLong) - 50);
+    // The wait that was running when the interval changed keeps its length (Qt's
+    // coarse timers may fire up to 5% early) ...
+    EXPECT_GE(at[1] - at[0], qint64(kLong) * 9 / 10);
     // ... and later waits use the new one (far below the old interval even on a slow machine).
     EXPECT_LT(at[3] - at[1], qint64(kLong));
     EXPECT_EQ(feed.history().size(), at.size());
