@@ -44,7 +44,29 @@ size_t utf8_sequence(std::string_view s, size_t& bad) {
     return need + 1;
 }
 
+// Sorts items stably by the key (largest first) and keeps the first kMaxProcessRows;
+// get gives an item's record, which has memory and cpu fields.
+template <class T, class Get>
+void sort_and_cut(std::vector<T>& items, ProcessSort sort, Get get) {
+    if (sort == ProcessSort::Memory) {
+        std::stable_sort(items.begin(), items.end(),
+                         [&](const T& a, const T& b) { return get(a)->memory > get(b)->memory; });
+    } else {
+        std::stable_sort(items.begin(), items.end(), [&](const T& a, const T& b) {
+            return float_total_order(get(a)->cpu) > float_total_order(get(b)->cpu);
+        });
+    }
+    if (items.size() > kMaxProcessRows) items.resize(kMaxProcessRows);
+}
+
 std::string lower(std::string_view text) {
+    // Plain ASCII, the common case, needs no Unicode tables.
+    if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        std::string out(text);
+        for (char& c : out)
+            if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+        return out;
+    }
     return QString::fromUtf8(text.data(), qsizetype(text.size())).toLower().toStdString();
 }
 
@@ -99,7 +121,6 @@ std::vector<ProcessRow> grouped_process_rows(const std::vector<ProcessGroup>& gr
 std::vector<ProcessRow> visible_process_rows(const std::vector<ProcessSample>& samples, std::string_view filter,
                                              ProcessSort sort, bool group) {
     const std::string query = process_filter_query(filter);
-    std::vector<ProcessRow> rows;
     if (group) {
         std::vector<ProcessGroup> groups;
         std::unordered_map<std::string_view, size_t> index;  // name -> position in groups
@@ -115,20 +136,17 @@ std::vector<ProcessRow> visible_process_rows(const std::vector<ProcessSample>& s
                 g.count += 1;
             }
         }
-        rows = grouped_process_rows(groups);
-    } else {
-        for (const auto& s : samples)
-            if (process_matches_filter(query, s)) rows.push_back(process_row_from_sample(s));
+        sort_and_cut(groups, sort, [](const ProcessGroup& g) { return &g; });
+        return grouped_process_rows(groups);
     }
-    if (sort == ProcessSort::Memory) {
-        std::stable_sort(rows.begin(), rows.end(),
-                         [](const ProcessRow& a, const ProcessRow& b) { return a.memory > b.memory; });
-    } else {
-        std::stable_sort(rows.begin(), rows.end(), [](const ProcessRow& a, const ProcessRow& b) {
-            return float_total_order(a.cpu) > float_total_order(b.cpu);
-        });
-    }
-    if (rows.size() > kMaxProcessRows) rows.resize(kMaxProcessRows);
+    // Sort the matching samples by reference and build only the rows that are kept.
+    std::vector<const ProcessSample*> matching;
+    for (const auto& s : samples)
+        if (process_matches_filter(query, s)) matching.push_back(&s);
+    sort_and_cut(matching, sort, [](const ProcessSample* s) { return s; });
+    std::vector<ProcessRow> rows;
+    rows.reserve(matching.size());
+    for (const auto* s : matching) rows.push_back(process_row_from_sample(*s));
     return rows;
 }
 
