@@ -2,6 +2,7 @@
 // Small readers for the text files of /proc and /sys. Every path is built from
 // a root folder so that tests can point the readers at a fixture tree.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -20,9 +21,10 @@ struct SystemRoots {
 
 namespace korvid::procfs {
 
-// The whole file, or nothing when it cannot be opened or read. Files under
-// /proc report a size of 0, so this reads until end of file.
-std::optional<std::string> read_text_file(const std::string& path);
+// The file's first max_bytes (the whole file by default), or nothing when it
+// cannot be opened or read. Files under /proc report a size of 0, so this reads
+// until end of file.
+std::optional<std::string> read_text_file(const std::string& path, size_t max_bytes = SIZE_MAX);
 
 bool path_exists(const std::string& path);
 

@@ -11,6 +11,8 @@ namespace {
 
 // The kernel cuts the command name ("comm") to this many bytes.
 constexpr size_t kCommLength = 15;
+// Enough of a command line for the program path.
+constexpr size_t kProgramPathBytes = 4096;
 // A process younger than this many ticks per processor has no meaningful average yet.
 constexpr uint64_t kMinLifetimeTicks = 50;
 
@@ -40,7 +42,8 @@ std::optional<StatLine> parse_process_stat(std::string_view text) {
 // path's last part begins with it ("Isolated Web Co" -> "Isolated Web Content").
 std::string full_name(const std::string& dir, std::string comm) {
     if (comm.size() != kCommLength) return comm;
-    auto cmdline = procfs::read_text_file(dir + "/cmdline");
+    // Only the program path is needed: the arguments after it may be megabytes long.
+    auto cmdline = procfs::read_text_file(dir + "/cmdline", kProgramPathBytes);
     if (!cmdline) return comm;
     std::string_view argv0(cmdline->c_str());
     size_t slash = argv0.rfind('/');
