@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <optional>
 
-#include "resources/process_table.h"
 #include "resources/proc_files.h"
+#include "resources/process_table.h"
 
 namespace korvid {
 
