@@ -26,7 +26,6 @@ public:
     uint64_t total_memory() const { return mem_total_; }
     uint64_t available_memory() const { return mem_available_; }
     const std::vector<ProcessInfo>& processes() const { return processes_.processes(); }
-    const SystemRoots& roots() const { return roots_; }
 
 private:
     explicit SystemReader(SystemRoots roots);
