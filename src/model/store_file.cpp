@@ -212,8 +212,8 @@ bool StoreSaver::save_now(const StoreData& data) {
     return st.ok();
 }
 
-void StoreSaver::schedule(QObject* context, std::function<void()> save) {
-    task_ = Task::after(kSaveDelayMs, context, std::move(save));
+Task debounced_save(QObject* context, std::function<void()> save) {
+    return Task::after(kSaveDelayMs, context, std::move(save));
 }
 
 }  // namespace korvid

@@ -54,7 +54,7 @@ inline LoadedStore load_store() { return load_store_in(state_dir()); }
 Status write_store(const std::filesystem::path& dir, const StoreData& data);
 
 // Saving for the application: writes now, reporting a failure as one
-// "could not save: {}" line on standard error, and holds the debounce task.
+// "could not save: {}" line on standard error.
 class StoreSaver {
 public:
     StoreSaver(std::filesystem::path dir, std::optional<Error> blocked = std::nullopt);
@@ -64,17 +64,16 @@ public:
 
     // Writes at once; returns whether the store was written.
     bool save_now(const StoreData& data);
-    // Replaces any pending save by one that runs `save` kSaveDelayMs from now
-    // on `context`'s thread, unless `context` dies first.
-    void schedule(QObject* context, std::function<void()> save);
-    bool pending() const { return task_.active(); }
-    void cancel() { task_.cancel(); }
 
 private:
     std::filesystem::path dir_;
     std::optional<Error> blocked_;
     bool blocked_reported_ = false;
-    Task task_;
 };
+
+// The debounce: a task that runs `save` kSaveDelayMs from now on `context`'s
+// thread unless it is replaced (store the new task over the old one), dropped,
+// or `context` dies first. A burst of changes thus ends in one write.
+Task debounced_save(QObject* context, std::function<void()> save);
 
 }  // namespace korvid

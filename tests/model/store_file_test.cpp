@@ -234,10 +234,11 @@ TEST_F(StoreFileTest, BurstOfChangesIsWrittenOnce) {
     QObject owner;
     StoreSaver saver(dir());
     StoreData state;
+    Task save_task;
     int writes = 0;
     for (int i = 0; i < 10; ++i) {
         state.pane_cwds["p"] = "/change/" + std::to_string(i);
-        saver.schedule(&owner, [&] {
+        save_task = debounced_save(&owner, [&] {
             ++writes;
             saver.save_now(state);
         });
@@ -251,12 +252,12 @@ TEST_F(StoreFileTest, BurstOfChangesIsWrittenOnce) {
 }
 
 TEST_F(StoreFileTest, PendingSaveDiesWithItsOwner) {
-    StoreSaver saver(dir());
+    Task save_task;
     int writes = 0;
     {
         QObject owner;
-        saver.schedule(&owner, [&] { ++writes; });
-        EXPECT_TRUE(saver.pending());
+        save_task = debounced_save(&owner, [&] { ++writes; });
+        EXPECT_TRUE(save_task.active());
     }
     testing::spin(2 * kSaveDelayMs);
     EXPECT_EQ(writes, 0);
