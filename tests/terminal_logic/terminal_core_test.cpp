@@ -55,6 +55,7 @@ TEST(TerminalEvents, EngineEventsMapToTerminalEvents) {
         {"primary selection", "\x1b]52;p;d29ybGQ=\x07", {{Kind::ClipboardStore, "world"}}},
         {"clipboard read refused", "\x1b]52;c;?\x07", {}},
         {"plain text", "abc", {}},
+        {"title reset", "\x1b]0;x\x07\x1b" "c", {{Kind::Title, "x"}, {Kind::Title, ""}}},
     };
     for (const auto& c : cases) {
         Fixture f;
