@@ -26,6 +26,8 @@ public:
 
     enum State : uint8_t { Normal = 0, Escape = 1, Payload = 2, PayloadEscape = 3 };
 
+    OscScanner() { buffer_.reserve(MAX_PAYLOAD); }  // no allocation while scanning
+
     // The folder of the last report that ends within these bytes, if any.
     std::optional<std::string> scan(std::string_view bytes);
 
