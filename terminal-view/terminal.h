@@ -96,7 +96,9 @@ public:
 
     // Where the engine's answers to queries (device attributes, cursor position, ...) go;
     // the view connects it to the PTY writer. Without one they are dropped.
-    void set_reply_handler(std::function<void(std::string_view)> handler) { reply_handler_ = std::move(handler); }
+    void set_reply_handler(std::function<void(std::string_view)> handler) {
+        reply_handler_ = std::move(handler);
+    }
 
     // The last working folder the shell reported; none before the first report.
     const std::optional<std::string>& cwd() const { return cwd_; }

@@ -22,7 +22,9 @@ TerminalEventReceiver& TerminalEventReceiver::operator=(TerminalEventReceiver&& 
     return *this;
 }
 
-TerminalEventReceiver::~TerminalEventReceiver() { close(); }
+TerminalEventReceiver::~TerminalEventReceiver() {
+    close();
+}
 
 void TerminalEventReceiver::close() {
     if (!queue_) return;
@@ -36,7 +38,8 @@ std::vector<TerminalEvent> TerminalEventReceiver::drain() {
     std::vector<TerminalEvent> out;
     if (!queue_) return out;
     std::lock_guard lock(queue_->mutex);
-    out.assign(std::make_move_iterator(queue_->events.begin()), std::make_move_iterator(queue_->events.end()));
+    out.assign(std::make_move_iterator(queue_->events.begin()),
+               std::make_move_iterator(queue_->events.end()));
     queue_->events.clear();
     return out;
 }

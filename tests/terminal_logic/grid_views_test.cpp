@@ -10,7 +10,8 @@ namespace {
 
 struct Screen {
     Screen(uint32_t cols, uint32_t rows, std::string_view bytes)
-        : channel(make_terminal_event_channel()), terminal(cols, rows, TerminalListener(channel.first), 100, 0, false) {
+        : channel(make_terminal_event_channel()),
+          terminal(cols, rows, TerminalListener(channel.first), 100, 0, false) {
         terminal.process(bytes);
     }
     const vt::Emulator& grid() const { return terminal.term()->emulator; }

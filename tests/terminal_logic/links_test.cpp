@@ -1,7 +1,7 @@
 #include "terminal-view/links.h"
 
-#include <QString>
 #include <gtest/gtest.h>
+#include <QString>
 
 #include <random>
 
@@ -22,9 +22,9 @@ std::optional<TextUrl> url_at(const std::string& line, const std::string& at) {
 
 TEST(IsOpenableUri, Schemes) {
     const std::pair<const char*, bool> cases[] = {
-        {"http://a", true},     {"https://a", true},    {"HTTPS://A", true}, {"MailTo:x@y", true},
-        {"file:///etc", false}, {"ftp://host", false},  {"ssh://h", false},  {"javascript:x", false},
-        {"http:/a", false},     {"", false},            {" https://a", false},
+        {"http://a", true},     {"https://a", true},   {"HTTPS://A", true},   {"MailTo:x@y", true},
+        {"file:///etc", false}, {"ftp://host", false}, {"ssh://h", false},    {"javascript:x", false},
+        {"http:/a", false},     {"", false},           {" https://a", false},
     };
     for (auto [uri, want] : cases) EXPECT_EQ(is_openable_uri(uri), want) << uri;
 }
@@ -100,8 +100,9 @@ TEST(FindTextUrl, ReportsIndexRange) {
 // Random lines built from URL-ish pieces: every URL found covers the pointer, starts with a
 // scheme or "www.", and ends on no trimmed character.
 TEST(FindTextUrl, RandomLinesKeepTheInvariants) {
-    const std::u32string pieces[] = {U"http://", U"https://", U"www.", U"a", U"é", U"1", U".", U",", U"(",
-                                     U")", U"[", U"]", U" ", U"\"", U"mailto:", U"?", U"x/y", U"\u3000"};
+    const std::u32string pieces[] = {U"http://", U"https://", U"www.",    U"a", U"é",   U"1",
+                                     U".",       U",",        U"(",       U")", U"[",   U"]",
+                                     U" ",       U"\"",       U"mailto:", U"?", U"x/y", U"\u3000"};
     std::mt19937 rng(7);
     for (int round = 0; round < 3000; ++round) {
         std::u32string line;
@@ -116,7 +117,8 @@ TEST(FindTextUrl, RandomLinesKeepTheInvariants) {
             const char32_t tail = line[url->last];
             ASSERT_EQ(std::u32string_view(U"!',.:;?").find(tail), std::u32string_view::npos);
             const auto text = QString::fromStdString(url->text).toLower();
-            ASSERT_TRUE(text.startsWith("http://") || text.startsWith("https://") || text.startsWith("mailto:"))
+            ASSERT_TRUE(text.startsWith("http://") || text.startsWith("https://") ||
+                        text.startsWith("mailto:"))
                 << url->text;
         }
     }

@@ -55,7 +55,10 @@ TEST(TerminalEvents, EngineEventsMapToTerminalEvents) {
         {"primary selection", "\x1b]52;p;d29ybGQ=\x07", {{Kind::ClipboardStore, "world"}}},
         {"clipboard read refused", "\x1b]52;c;?\x07", {}},
         {"plain text", "abc", {}},
-        {"title reset", "\x1b]0;x\x07\x1b" "c", {{Kind::Title, "x"}, {Kind::Title, ""}}},
+        {"title reset",
+         "\x1b]0;x\x07\x1b"
+         "c",
+         {{Kind::Title, "x"}, {Kind::Title, ""}}},
     };
     for (const auto& c : cases) {
         Fixture f;
@@ -70,9 +73,7 @@ TEST(TerminalEvents, OutputWakesAndSendsAfterReceiverDropAreDiscarded) {
     const auto events = f.channel.second.drain();
     ASSERT_FALSE(events.empty());
     EXPECT_EQ(events.back().kind, Kind::Wakeup);
-    {
-        auto dropped = std::move(f.channel.second);
-    }
+    { auto dropped = std::move(f.channel.second); }
     f.terminal.process("\x1b]0;t\x07\x07more");  // must not crash or block
     EXPECT_TRUE(f.channel.second.drain().empty());
 }
