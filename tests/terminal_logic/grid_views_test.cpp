@@ -4,21 +4,12 @@
 #include "terminal-view/colors.h"
 #include "terminal-view/links.h"
 #include "terminal-view/terminal.h"
+#include "tests/terminal_logic/terminal_fixture.h"
 
 namespace korvid {
 namespace {
 
-struct Screen {
-    Screen(uint32_t cols, uint32_t rows, std::string_view bytes)
-        : channel(make_terminal_event_channel()),
-          terminal(cols, rows, TerminalListener(channel.first), 100, 0, false) {
-        terminal.process(bytes);
-    }
-    const vt::Emulator& grid() const { return terminal.term()->emulator; }
-
-    std::pair<TerminalEventSender, TerminalEventReceiver> channel;
-    Terminal terminal;
-};
+using Screen = testing::TerminalFixture;
 
 void expect_color(const Hsla& got, const Hsla& want, const std::string& what) {
     EXPECT_NEAR(got.h, want.h, 1e-6) << what;

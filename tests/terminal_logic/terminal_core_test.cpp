@@ -2,44 +2,14 @@
 
 #include "terminal-view/terminal.h"
 #include "terminal-view/text_rules.h"
+#include "tests/terminal_logic/terminal_fixture.h"
 
 namespace korvid {
 namespace {
 
 using Kind = TerminalEvent::Kind;
 
-struct Fixture {
-    explicit Fixture(uint32_t cols = 20, uint32_t rows = 5, size_t scrollback = 1000)
-        : channel(make_terminal_event_channel()),
-          terminal(cols, rows, TerminalListener(channel.first), scrollback, 0, false) {}
-
-    std::vector<TerminalEvent> events_without_wakeups() {
-        std::vector<TerminalEvent> out;
-        for (auto& e : channel.second.drain()) {
-            if (e.kind != Kind::Wakeup) out.push_back(std::move(e));
-        }
-        return out;
-    }
-
-    std::string row_text(int32_t line) {
-        std::lock_guard lock(terminal.term()->mutex);
-        std::vector<vt::Cell> cells;
-        terminal.term()->emulator.read_line(line, cells);
-        std::string out;
-        for (const auto& c : cells) out += c.ch == 0 ? ' ' : char(c.ch);
-        while (!out.empty() && out.back() == ' ') out.pop_back();
-        return out;
-    }
-
-    template <typename F>
-    auto locked(F f) {
-        std::lock_guard lock(terminal.term()->mutex);
-        return f(terminal.term()->emulator);
-    }
-
-    std::pair<TerminalEventSender, TerminalEventReceiver> channel;
-    Terminal terminal;
-};
+using Fixture = testing::TerminalFixture;
 
 TEST(TerminalEvents, EngineEventsMapToTerminalEvents) {
     struct Case {
