@@ -4,14 +4,12 @@ namespace korvid {
 
 void TerminalEventSender::send(TerminalEvent event) const {
     if (!queue_) return;
-    std::function<void()> wake;
-    {
-        std::lock_guard lock(queue_->mutex);
-        if (!queue_->receiver_alive) return;
-        if (queue_->events.empty()) wake = queue_->wake;
-        queue_->events.push_back(std::move(event));
-    }
-    if (wake) wake();
+    std::lock_guard lock(queue_->mutex);
+    if (!queue_->receiver_alive) return;
+    const bool was_empty = queue_->events.empty();
+    queue_->events.push_back(std::move(event));
+    // Under the lock, so that once the receiver is closed the callback never runs again.
+    if (was_empty && queue_->wake) queue_->wake();
 }
 
 TerminalEventReceiver& TerminalEventReceiver::operator=(TerminalEventReceiver&& other) noexcept {
