@@ -208,15 +208,31 @@ Terminal::Terminal(uint32_t cols, uint32_t rows, TerminalListener listener, size
       cols_(cols),
       rows_(rows) {}
 
-void Terminal::process(std::string_view bytes) {
-    if (auto folder = osc_scanner_.scan(bytes)) cwd_ = std::move(folder);
+template <typename Step>
+void Terminal::run_parser(Step step) {
     std::string replies;
     {
         std::lock_guard lock(term_->mutex);
-        if (!bytes.empty()) parser_.advance(term_->emulator, bytes);
+        step();
         replies.swap(term_->pending_replies);
     }
     if (!replies.empty() && reply_handler_) reply_handler_(replies);
+}
+
+void Terminal::process(std::string_view bytes) {
+    if (auto folder = osc_scanner_.scan(bytes)) cwd_ = std::move(folder);
+    run_parser([&] {
+        if (!bytes.empty()) parser_.advance(term_->emulator, bytes);
+    });
+}
+
+bool Terminal::sync_pending() {
+    std::lock_guard lock(term_->mutex);
+    return parser_.sync_pending();
+}
+
+void Terminal::flush_sync() {
+    run_parser([&] { parser_.flush_sync(term_->emulator); });
 }
 
 void Terminal::select_all() {

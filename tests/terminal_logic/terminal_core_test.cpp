@@ -87,8 +87,22 @@ TEST(TerminalSync, UpdateHeldUntilEndOrTwoMebibytes) {
     EXPECT_EQ(f.row_text(0), "");
     f.terminal.process(" world");
     EXPECT_EQ(f.row_text(0), "");
+    EXPECT_TRUE(f.terminal.sync_pending());
     f.terminal.process("\x1b[?2026l");
     EXPECT_EQ(f.row_text(0), "hello world");
+    EXPECT_FALSE(f.terminal.sync_pending());
+
+    // A flush shows held output at once, answers held queries, and later output flows.
+    std::string replies;
+    f.terminal.set_reply_handler([&](std::string_view bytes) { replies.append(bytes); });
+    f.terminal.process("\r\n\x1b[?2026hheld\x1b[6n");
+    EXPECT_EQ(f.row_text(1), "");
+    f.terminal.flush_sync();
+    EXPECT_FALSE(f.terminal.sync_pending());
+    EXPECT_EQ(f.row_text(1), "held");
+    EXPECT_EQ(replies, "\x1b[2;5R");
+    f.terminal.process(" more");
+    EXPECT_EQ(f.row_text(1), "held more");
 
     Fixture big(80, 24, 10);
     big.terminal.process("\x1b[?2026h\x1b[HA");
