@@ -192,7 +192,7 @@ bool same_hyperlink_at(const vt::Emulator& grid, int32_t line, uint32_t column, 
 }
 
 std::optional<LinkAt> link_at(const vt::Emulator& grid, uint32_t column, int32_t line) {
-    if (grid.columns() == 0) return std::nullopt;
+    if (column >= grid.columns()) return std::nullopt;  // also covers a grid without columns
     if (const auto uri = hyperlink_uri(grid, line, column)) return hyperlink_at(grid, column, line, *uri);
 
     const LineText text = logical_line(grid, line);

@@ -126,6 +126,13 @@ TEST(LinkAt, LongWrappedUrlIsCutEightRowsFromThePointer) {
     EXPECT_FALSE(link_at(s.grid(), 3, 12)) << "the scheme is more than 8 rows above";
 }
 
+TEST(LinkAt, PointsOutsideTheGridFindNothing) {
+    Screen s(10, 3, "http://a.org/xyz");
+    const std::pair<int32_t, uint32_t> outside[] = {{-1, 0}, {-500, 3}, {3, 0}, {99, 2}, {0, 10}, {1, 4000}};
+    for (auto [line, col] : outside) EXPECT_FALSE(link_at(s.grid(), col, line)) << line << "," << col;
+    EXPECT_TRUE(link_at(s.grid(), 5, 1));
+}
+
 TEST(LinkAt, WideCharactersAndSchemes) {
     Screen s(40, 3, "see http://a.org/中文 ok\r\nfile:///etc/hosts and www.x.org");
     // "see " = 4 cells, "http://a.org/" = 13 cells: 中 at 17-18, 文 at 19-20.
