@@ -46,6 +46,25 @@ TEST(RowCells, InverseDimAndOverrides) {
     EXPECT_EQ(cells.size(), 2u) << "clipped to the grid width";
 }
 
+TEST(RowCells, DefaultColoursFollowOsc10And11) {
+    const auto p = TerminalPalette::make_default();
+    Screen s(10, 2,
+             "\x1b]10;rgb:ff/80/00\x07\x1b]11;#000080\x07"
+             "a\x1b[1mb\x1b[0;2mc\x1b[0;7md");
+    std::vector<RenderCell> cells;
+    collect_row_cells(0, 0, 4, s.grid(), p, s.grid().color_overrides(), std::nullopt, cells);
+    ASSERT_EQ(cells.size(), 4u);
+    const Hsla orange = rgb_to_hsla(0xff, 0x80, 0x00), navy = rgb_to_hsla(0x00, 0x00, 0x80);
+    expect_color(cells[0].fg, orange, "OSC 10 foreground");
+    expect_color(cells[0].bg, navy, "OSC 11 background");
+    expect_color(cells[1].fg, orange, "bold keeps the foreground");
+    Hsla faint = orange;
+    faint.a = 0.6f;
+    expect_color(cells[2].fg, faint, "dim foreground");
+    expect_color(cells[3].fg, navy, "inverse");
+    expect_color(cells[3].bg, orange, "inverse");
+}
+
 TEST(RowCells, SelectionMarksSimpleAndBlockRanges) {
     const auto p = TerminalPalette::make_default();
     Screen s(6, 4, "");
