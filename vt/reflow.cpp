@@ -59,7 +59,7 @@ public:
             if (c.flags & flags::WIDE_CHAR_SPACER) continue;  // re-created with its wide character
             bool wide = (c.flags & flags::WIDE_CHAR) && width_ >= 2;
             if (col + (wide ? 2 : 1) > width_) {
-                if (wide) row.cells[col].flags |= flags::LEADING_WIDE_CHAR_SPACER;
+                if (wide && col < width_) row.cells[col].flags |= flags::LEADING_WIDE_CHAR_SPACER;
                 emit(true);
             }
             if (want_cursor_ && !spot.found && i >= cursor_offset_) {
