@@ -51,59 +51,43 @@ constexpr Hsla Theme::*kSlots[Theme::kColorCount] = {
     &Theme::violet,     &Theme::graphite,
 };
 
+// The interface colours in slot order, as RGB plus an alpha byte: background, text,
+// sidebar, accent, accent_text, surface, muted, hover; border, border_strong; then the
+// eight pane colours cyan, blue, green, amber, orange, rose, violet, graphite.
+struct ColorSpec {
+    std::uint32_t rgb;
+    std::uint8_t alpha = 0xff;
+};
+using ThemeColors = std::array<ColorSpec, Theme::kColorCount>;
+
+constexpr ThemeColors kDarkColors = {{
+    {0x141414}, {0xf0f0f0}, {0x0d0d0d}, {0x52e5f1}, {0x0d0d0d}, {0x1f1f1f}, {0x9a9a9a}, {0x262626},
+    {0xffffff, 0x17}, {0xffffff, 0x24},  // border, border_strong
+    {0x52e5f1}, {0x5b93f0}, {0x00c853}, {0xf2b84b}, {0xf98a47}, {0xf2677c}, {0xa98bf5}, {0x9a9a9a},
+}};
+
+constexpr ThemeColors kLightColors = {{
+    {0xf8f8f8}, {0x161616}, {0xf0f0f0}, {0x1d56b1}, {0xf8f8f8}, {0xeeeeee}, {0x5a5a5a}, {0xe6e6e6},
+    {0x000000, 0x1c}, {0x000000, 0x29},  // border, border_strong
+    {0x0b8fa1}, {0x1d56b1}, {0x007a33}, {0xa8680a}, {0xc2500f}, {0xc2334d}, {0x7040c8}, {0x5a5a5a},
+}};
+
+Theme build_theme(const ThemeColors& colors, bool dark) {
+    Theme t;
+    for (std::size_t i = 0; i < Theme::kColorCount; ++i) t.*kSlots[i] = hex(colors[i].rgb, colors[i].alpha);
+    t.dark = dark;
+    return t;
+}
+
 }  // namespace
 
 Theme Theme::make_dark() {
-    static const Theme theme = [] {
-        Theme t;
-        t.background = hex(0x141414);
-        t.text = hex(0xf0f0f0);
-        t.sidebar = hex(0x0d0d0d);
-        t.accent = hex(0x52e5f1);
-        t.accent_text = hex(0x0d0d0d);
-        t.surface = hex(0x1f1f1f);
-        t.muted = hex(0x9a9a9a);
-        t.hover = hex(0x262626);
-        t.border = hex(0xffffff, 0x17);
-        t.border_strong = hex(0xffffff, 0x24);
-        t.cyan = hex(0x52e5f1);
-        t.blue = hex(0x5b93f0);
-        t.green = hex(0x00c853);
-        t.amber = hex(0xf2b84b);
-        t.orange = hex(0xf98a47);
-        t.rose = hex(0xf2677c);
-        t.violet = hex(0xa98bf5);
-        t.graphite = hex(0x9a9a9a);
-        t.dark = true;
-        return t;
-    }();
+    static const Theme theme = build_theme(kDarkColors, true);
     return theme;
 }
 
 Theme Theme::make_light() {
-    static const Theme theme = [] {
-        Theme t;
-        t.background = hex(0xf8f8f8);
-        t.text = hex(0x161616);
-        t.sidebar = hex(0xf0f0f0);
-        t.accent = hex(0x1d56b1);
-        t.accent_text = hex(0xf8f8f8);
-        t.surface = hex(0xeeeeee);
-        t.muted = hex(0x5a5a5a);
-        t.hover = hex(0xe6e6e6);
-        t.border = hex(0x000000, 0x1c);
-        t.border_strong = hex(0x000000, 0x29);
-        t.cyan = hex(0x0b8fa1);
-        t.blue = hex(0x1d56b1);
-        t.green = hex(0x007a33);
-        t.amber = hex(0xa8680a);
-        t.orange = hex(0xc2500f);
-        t.rose = hex(0xc2334d);
-        t.violet = hex(0x7040c8);
-        t.graphite = hex(0x5a5a5a);
-        t.dark = false;
-        return t;
-    }();
+    static const Theme theme = build_theme(kLightColors, false);
     return theme;
 }
 
