@@ -6,7 +6,9 @@
 
 // Q_INIT_RESOURCE must be used outside any namespace. Calling it pulls the
 // resource object out of the static library even when nothing else refers to it.
-static void init_assets_resource() { Q_INIT_RESOURCE(assets); }
+static void init_assets_resource() {
+    Q_INIT_RESOURCE(assets);
+}
 
 namespace korvid {
 
@@ -52,7 +54,9 @@ std::optional<QByteArray> embedded_resource(std::string_view name) {
     return QByteArray::fromRawData(reinterpret_cast<const char*>(res.data()), qsizetype(res.size()));
 }
 
-const std::array<std::string_view, Assets::count>& Assets::paths() { return kPaths; }
+const std::array<std::string_view, Assets::count>& Assets::paths() {
+    return kPaths;
+}
 
 std::optional<QByteArray> Assets::load(std::string_view path) {
     // Only the exact table entries are served: the resource system itself would also
@@ -61,6 +65,8 @@ std::optional<QByteArray> Assets::load(std::string_view path) {
     return embedded_resource(path);
 }
 
-std::vector<std::string> Assets::list(std::string_view) { return {}; }
+std::vector<std::string> Assets::list(std::string_view) {
+    return {};
+}
 
 }  // namespace korvid

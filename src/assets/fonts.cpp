@@ -30,12 +30,15 @@ Status add_application_fonts(const std::vector<FontFace>& faces) {
     return {};
 }
 
-bool register_fonts(const FontAdder& add) { return register_fonts(add, std::cerr); }
+bool register_fonts(const FontAdder& add) {
+    return register_fonts(add, std::cerr);
+}
 
 bool register_fonts(const FontAdder& add, std::ostream& err) {
     std::vector<FontFace> faces = bundled_font_faces();
-    Status status = faces.size() == kBundledFaceCount ? add(faces)
-                                                      : Status(Error("the font files are missing from the program"));
+    Status status = faces.size() == kBundledFaceCount
+                        ? add(faces)
+                        : Status(Error("the font files are missing from the program"));
     if (status.ok()) return true;
     err << "could not load the bundled font: " << status.error().format_chain() << '\n';
     err.flush();

@@ -53,7 +53,8 @@ std::optional<Appearance> PlatformAppearance::ask_portal() {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) return std::nullopt;
     for (const char* method : {"ReadOne", "Read"}) {  // ReadOne is the newer, unwrapped form
-        QDBusMessage call = QDBusMessage::createMethodCall(kPortalService, kPortalPath, kPortalInterface, method);
+        QDBusMessage call =
+            QDBusMessage::createMethodCall(kPortalService, kPortalPath, kPortalInterface, method);
         call << QString::fromLatin1(kNamespace) << QString::fromLatin1(kKey);
         QDBusMessage reply = bus.call(call, QDBus::Block, kPortalTimeoutMs);
         if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()) {
@@ -71,12 +72,16 @@ Appearance PlatformAppearance::window_appearance() const {
     return from_window_color(QGuiApplication::palette().color(QPalette::Window));
 }
 
-const AppearanceSource& appearance_source() { return *installed_source(); }
+const AppearanceSource& appearance_source() {
+    return *installed_source();
+}
 
 void set_appearance_source(std::shared_ptr<const AppearanceSource> source) {
     installed_source() = source ? std::move(source) : std::make_shared<PlatformAppearance>();
 }
 
-Appearance window_appearance() { return installed_source()->window_appearance(); }
+Appearance window_appearance() {
+    return installed_source()->window_appearance();
+}
 
 }  // namespace korvid

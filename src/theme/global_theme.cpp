@@ -11,7 +11,9 @@ Theme& global_theme() {
 
 }  // namespace
 
-Theme current_theme() { return global_theme(); }
+Theme current_theme() {
+    return global_theme();
+}
 
 void install_theme(const Theme& theme) {
     global_theme() = theme;

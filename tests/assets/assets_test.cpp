@@ -1,11 +1,11 @@
 #include "src/assets/assets.h"
 
+#include <gtest/gtest.h>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QSvgRenderer>
 #include <QXmlStreamReader>
-#include <gtest/gtest.h>
 
 #include <string>
 
@@ -14,7 +14,8 @@ using korvid::Assets;
 namespace {
 
 QByteArray source_file(std::string_view rel) {
-    QFile f(qEnvironmentVariable("KORVID_SOURCE_DIR") + "/assets/" + QString::fromUtf8(rel.data(), rel.size()));
+    QFile f(qEnvironmentVariable("KORVID_SOURCE_DIR") + "/assets/" +
+            QString::fromUtf8(rel.data(), rel.size()));
     if (!f.open(QIODevice::ReadOnly)) return {};
     return f.readAll();
 }
@@ -82,16 +83,16 @@ TEST(Assets, FindsNothingForAnyOtherSpelling) {
         "",
         "icons/",
         "icons",
-        "icons/x",            // no extension
-        "Icons/x.svg",        // case
+        "icons/x",      // no extension
+        "Icons/x.svg",  // case
         "icons/X.svg",
-        "/icons/x.svg",       // leading slash
-        ":/icons/x.svg",      // resource-system spelling
+        "/icons/x.svg",   // leading slash
+        ":/icons/x.svg",  // resource-system spelling
         "./icons/x.svg",
         "icons//x.svg",
         "icons/x.svg ",
         with_nul,
-        "icons/nope.svg",     // in the folder but not in the table
+        "icons/nope.svg",  // in the folder but not in the table
         "icons/dots-three.svg",
         "brand/icon.svg",
         "fonts/GeistMono-Regular.ttf",  // fonts go to the font database, not to views
@@ -134,7 +135,8 @@ TEST(Assets, BrandImagesStackInOneBox) {
     // Drawn at 4 px per unit into the same canvas, the two cards overlap with the
     // back one shifted right and down, and the wordmark sits to their right.
     const QSize canvas(1073, 167);
-    QRect f = painted_bounds(front, canvas), b = painted_bounds(back, canvas), w = painted_bounds(word, canvas);
+    QRect f = painted_bounds(front, canvas), b = painted_bounds(back, canvas),
+          w = painted_bounds(word, canvas);
     ASSERT_FALSE(f.isEmpty() || b.isEmpty() || w.isEmpty());
     EXPECT_TRUE(f.intersects(b));
     EXPECT_NEAR(b.left() - f.left(), 8.9 * 4, 3);

@@ -1,9 +1,9 @@
 #include "src/assets/fonts.h"
 
+#include <gtest/gtest.h>
 #include <QFile>
 #include <QFontDatabase>
 #include <QStringList>
-#include <gtest/gtest.h>
 
 #include <sstream>
 
@@ -12,9 +12,10 @@ using namespace korvid;
 TEST(Fonts, BundledFacesAreTheFullFilesInOrder) {
     std::vector<FontFace> faces = bundled_font_faces();
     ASSERT_EQ(faces.size(), 3u);
-    const std::pair<std::string_view, const char*> expected[] = {{"Geist Mono Regular", "GeistMono-Regular.ttf"},
-                                                                 {"Geist Mono Bold", "GeistMono-Bold.ttf"},
-                                                                 {"Geist Mono Italic", "GeistMono-Italic.ttf"}};
+    const std::pair<std::string_view, const char*> expected[] = {
+        {"Geist Mono Regular", "GeistMono-Regular.ttf"},
+        {"Geist Mono Bold", "GeistMono-Bold.ttf"},
+        {"Geist Mono Italic", "GeistMono-Italic.ttf"}};
     for (std::size_t i = 0; i < 3; ++i) {
         EXPECT_EQ(faces[i].name, expected[i].first);
         QFile file(qEnvironmentVariable("KORVID_SOURCE_DIR") + "/assets/fonts/" + expected[i].second);
@@ -45,5 +46,6 @@ TEST(Fonts, ARefusalIsOneLineAndStartUpGoesOn) {
     EXPECT_FALSE(register_fonts(refuse, err));
     EXPECT_EQ(err.str(), "could not load the bundled font: unsupported format\n");
     // All three faces were offered in one call, Regular first.
-    EXPECT_EQ(offered, (std::vector<std::string_view>{"Geist Mono Regular", "Geist Mono Bold", "Geist Mono Italic"}));
+    EXPECT_EQ(offered,
+              (std::vector<std::string_view>{"Geist Mono Regular", "Geist Mono Bold", "Geist Mono Italic"}));
 }

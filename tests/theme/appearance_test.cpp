@@ -1,9 +1,9 @@
 #include "src/theme/appearance.h"
 
+#include <gtest/gtest.h>
 #include <QDBusVariant>
 #include <QGuiApplication>
 #include <QPalette>
-#include <gtest/gtest.h>
 
 using namespace korvid;
 
@@ -24,7 +24,8 @@ TEST(Appearance, PortalValues) {
         {"not a number", QVariant(QStringLiteral("1")), std::nullopt},
         {"empty", QVariant(), std::nullopt},
     };
-    for (const Case& c : cases) EXPECT_EQ(PlatformAppearance::from_portal_value(c.value), c.expected) << c.what;
+    for (const Case& c : cases)
+        EXPECT_EQ(PlatformAppearance::from_portal_value(c.value), c.expected) << c.what;
 }
 
 TEST(Appearance, WindowColourLightness) {
@@ -37,7 +38,8 @@ TEST(Appearance, WindowColourLightness) {
         {QColor(0x30, 0x20, 0x60), Appearance::Dark}, {QColor(0xef, 0xef, 0xd0), Appearance::Light},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(PlatformAppearance::from_window_color(c.window), c.expected) << c.window.name().toStdString();
+        EXPECT_EQ(PlatformAppearance::from_window_color(c.window), c.expected)
+            << c.window.name().toStdString();
     }
 }
 

@@ -1,8 +1,8 @@
 #include "src/settings_changes/settings_changes.h"
 
+#include <gtest/gtest.h>
 #include <QFile>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 #include <cmath>
 #include <functional>
@@ -91,13 +91,21 @@ TEST_F(SettingsChanges, EverySetterStoresItsFieldNotifiesAndSaves) {
         {"pop-outs on top", [](AppState& s) { set_popout_always_on_top(s, false); },
          [](const Settings& s) { return !s.resources.popout_always_on_top; }},
         {"sidebar cpu", [](AppState& s) { set_sidebar_cpu(s, false); },
-         [](const Settings& s) { return !s.resources.show_in_sidebar.cpu && s.resources.show_in_sidebar.ram; }},
+         [](const Settings& s) {
+             return !s.resources.show_in_sidebar.cpu && s.resources.show_in_sidebar.ram;
+         }},
         {"sidebar ram", [](AppState& s) { set_sidebar_ram(s, false); },
-         [](const Settings& s) { return !s.resources.show_in_sidebar.ram && s.resources.show_in_sidebar.disk; }},
+         [](const Settings& s) {
+             return !s.resources.show_in_sidebar.ram && s.resources.show_in_sidebar.disk;
+         }},
         {"sidebar disk", [](AppState& s) { set_sidebar_disk(s, false); },
-         [](const Settings& s) { return !s.resources.show_in_sidebar.disk && s.resources.show_in_sidebar.net; }},
+         [](const Settings& s) {
+             return !s.resources.show_in_sidebar.disk && s.resources.show_in_sidebar.net;
+         }},
         {"sidebar net", [](AppState& s) { set_sidebar_net(s, false); },
-         [](const Settings& s) { return !s.resources.show_in_sidebar.net && s.resources.show_in_sidebar.cpu; }},
+         [](const Settings& s) {
+             return !s.resources.show_in_sidebar.net && s.resources.show_in_sidebar.cpu;
+         }},
         {"theme", [](AppState& s) { set_theme(s, ThemeMode::Light); },
          [](const Settings& s) { return s.appearance.theme == ThemeMode::Light; }},
         {"cursor style", [](AppState& s) { set_cursor_style(s, CursorStyle::Bar); },
@@ -105,8 +113,9 @@ TEST_F(SettingsChanges, EverySetterStoresItsFieldNotifiesAndSaves) {
         {"font", [](AppState& s) { set_font(s, FontChoice::Custom); },
          [](const Settings& s) { return s.terminal.font == FontChoice::Custom; }},
         {"network unit", [](AppState& s) { set_network_unit(s, NetworkUnit::Bits); },
-         [](const Settings& s) { return s.terminal.font == FontChoice::GeistMono &&
-                                        s.resources.network_unit == NetworkUnit::Bits; }},
+         [](const Settings& s) {
+             return s.terminal.font == FontChoice::GeistMono && s.resources.network_unit == NetworkUnit::Bits;
+         }},
     };
     for (const Case& c : cases) {
         state->store.settings = Settings{};
@@ -176,7 +185,8 @@ TEST_F(SettingsChanges, SteppersStopAtTheirLimits) {
         {"line down", 1.25, decrease_line_height, false, 1.20},
     };
     for (const Case& c : cases) {
-        (c.font ? state->store.settings.terminal.font_size : state->store.settings.terminal.line_height) = c.start;
+        (c.font ? state->store.settings.terminal.font_size : state->store.settings.terminal.line_height) =
+            c.start;
         take_notifies();
         c.step(*state);
         const double got = c.font ? settings().terminal.font_size : settings().terminal.line_height;
@@ -222,8 +232,10 @@ TEST_F(SettingsChanges, ApplyInstallsTheThemeOfTheSettingAndTheDesktop) {
         Appearance desktop;
         bool dark;
     } cases[] = {
-        {ThemeMode::System, Appearance::Dark, true},  {ThemeMode::System, Appearance::Light, false},
-        {ThemeMode::Light, Appearance::Dark, false},  {ThemeMode::Dark, Appearance::Light, true},
+        {ThemeMode::System, Appearance::Dark, true},
+        {ThemeMode::System, Appearance::Light, false},
+        {ThemeMode::Light, Appearance::Dark, false},
+        {ThemeMode::Dark, Appearance::Light, true},
     };
     for (const Case& c : cases) {
         set_appearance_source(std::make_shared<FixedAppearance>(c.desktop));
@@ -266,7 +278,8 @@ TEST_F(SettingsChanges, ResetRestoresDefaultsAndKeepsWorkspaces) {
     EXPECT_EQ(state->store.workspaces, workspaces_before);
     EXPECT_EQ(state->store.pane_cwds.at("p1"), "/tmp");
     EXPECT_EQ(take_notifies(), 1);
-    ASSERT_TRUE(wait_until([&] { return saved_settings() == Settings{} && QFile::exists(dir.filePath(kStoreFileName)); }));
+    ASSERT_TRUE(wait_until(
+        [&] { return saved_settings() == Settings{} && QFile::exists(dir.filePath(kStoreFileName)); }));
 }
 
 TEST(TerminalSettings, ConfigFromSettings) {

@@ -1,6 +1,6 @@
 // Settings changes reaching terminal views that run real shells.
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <QTemporaryDir>
 
 #include "src/settings_changes/settings_changes.h"
 #include "src/settings_changes/terminal_settings.h"
@@ -36,8 +36,8 @@ TEST(SettingsTerminals, EveryRunningTerminalIsReconfigured) {
     ViewsHost host;
     state.set_shell_host(&host);
     for (int i = 0; i < 3; ++i) {
-        host.terminals.push_back(start_terminal(terminal_config_from_settings(state.store.settings.terminal,
-                                                                              Theme::make_dark())));
+        host.terminals.push_back(
+            start_terminal(terminal_config_from_settings(state.store.settings.terminal, Theme::make_dark())));
         ASSERT_TRUE(host.terminals.back());
     }
 
@@ -62,7 +62,8 @@ TEST(SettingsTerminals, EveryRunningTerminalIsReconfigured) {
     reset_settings(state);
     for (auto& t : host.terminals) {
         EXPECT_EQ(t->view->config().cursor_shape, 0);
-        EXPECT_EQ(t->view->config().palette, Theme::make_dark().terminal_palette());  // System on a dark desktop
+        EXPECT_EQ(t->view->config().palette,
+                  Theme::make_dark().terminal_palette());  // System on a dark desktop
         EXPECT_FALSE(t->view->copy_on_select);
         EXPECT_FALSE(t->view->option_as_meta);
     }

@@ -9,9 +9,15 @@ using namespace korvid;
 namespace {
 
 // RGB and alpha bytes of a stored colour, read back through the same path the painter uses.
-std::uint32_t argb(const Hsla& c) { return to_qcolor(c).rgba(); }
-constexpr std::uint32_t opaque(std::uint32_t rgb) { return 0xff000000u | rgb; }
-constexpr std::uint32_t alpha(std::uint32_t rgb, std::uint32_t a) { return (a << 24) | rgb; }
+std::uint32_t argb(const Hsla& c) {
+    return to_qcolor(c).rgba();
+}
+constexpr std::uint32_t opaque(std::uint32_t rgb) {
+    return 0xff000000u | rgb;
+}
+constexpr std::uint32_t alpha(std::uint32_t rgb, std::uint32_t a) {
+    return (a << 24) | rgb;
+}
 
 struct SlotCase {
     const char* name;
@@ -40,9 +46,9 @@ const SlotCase kInterface[] = {
 };
 
 // Terminal slots 0..15, then 272 (foreground), 273 (background), 274 (cursor).
-const std::uint32_t kDarkTerminal[19] = {
-    0x1d1d1d, 0xef7a7a, 0x6fd086, 0xe6c06a, 0x6e9bf0, 0xd08ae6, 0x52e5f1, 0xc4c4c4, 0x5a5a5a, 0xff9a9a,
-    0x8ce8a0, 0xf5d88a, 0x8fb4ff, 0xe6a8f5, 0x8af0f8, 0xf0f0f0, 0xe6e6e6, 0x141414, 0x52e5f1};
+const std::uint32_t kDarkTerminal[19] = {0x1d1d1d, 0xef7a7a, 0x6fd086, 0xe6c06a, 0x6e9bf0, 0xd08ae6, 0x52e5f1,
+                                         0xc4c4c4, 0x5a5a5a, 0xff9a9a, 0x8ce8a0, 0xf5d88a, 0x8fb4ff, 0xe6a8f5,
+                                         0x8af0f8, 0xf0f0f0, 0xe6e6e6, 0x141414, 0x52e5f1};
 const std::uint32_t kLightTerminal[19] = {
     0x161616, 0xc2334d, 0x007a33, 0xa8680a, 0x1d56b1, 0x7040c8, 0x0b8fa1, 0x9a9a9a, 0x5a5a5a, 0xd94a64,
     0x1a9a4d, 0xc2801a, 0x3a72cc, 0x8a5cdd, 0x1fa8ba, 0x4a4a4a, 0x161616, 0xf8f8f8, 0x1d56b1};
@@ -84,8 +90,8 @@ TEST(Theme, ForModeFollowsTheSettingThenTheDesktop) {
         Appearance appearance;
         bool dark;
     } cases[] = {
-        {ThemeMode::Light, Appearance::Light, false}, {ThemeMode::Light, Appearance::Dark, false},
-        {ThemeMode::Dark, Appearance::Light, true},   {ThemeMode::Dark, Appearance::Dark, true},
+        {ThemeMode::Light, Appearance::Light, false},  {ThemeMode::Light, Appearance::Dark, false},
+        {ThemeMode::Dark, Appearance::Light, true},    {ThemeMode::Dark, Appearance::Dark, true},
         {ThemeMode::System, Appearance::Light, false}, {ThemeMode::System, Appearance::Dark, true},
     };
     for (const Case& c : cases) {
