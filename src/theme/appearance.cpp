@@ -72,8 +72,8 @@ Appearance PlatformAppearance::window_appearance() const {
     return from_window_color(QGuiApplication::palette().color(QPalette::Window));
 }
 
-const AppearanceSource& appearance_source() {
-    return *installed_source();
+std::shared_ptr<const AppearanceSource> appearance_source() {
+    return installed_source();
 }
 
 void set_appearance_source(std::shared_ptr<const AppearanceSource> source) {
@@ -81,7 +81,9 @@ void set_appearance_source(std::shared_ptr<const AppearanceSource> source) {
 }
 
 Appearance window_appearance() {
-    return installed_source()->window_appearance();
+    // Held for the call, so a source replaced meanwhile stays alive until it has answered.
+    std::shared_ptr<const AppearanceSource> source = installed_source();
+    return source->window_appearance();
 }
 
 }  // namespace korvid

@@ -46,7 +46,7 @@ private:
 };
 
 // The source the program asks (the platform one unless replaced).
-const AppearanceSource& appearance_source();
+std::shared_ptr<const AppearanceSource> appearance_source();
 void set_appearance_source(std::shared_ptr<const AppearanceSource> source);
 
 // Shorthand for appearance_source().window_appearance().

@@ -63,5 +63,5 @@ TEST(Appearance, TheInstalledSourceAnswers) {
     set_appearance_source(std::make_shared<FixedAppearance>(Appearance::Light));
     EXPECT_EQ(window_appearance(), Appearance::Light);
     set_appearance_source(nullptr);  // back to the platform
-    EXPECT_NE(dynamic_cast<const PlatformAppearance*>(&appearance_source()), nullptr);
+    EXPECT_NE(dynamic_cast<const PlatformAppearance*>(appearance_source().get()), nullptr);
 }
