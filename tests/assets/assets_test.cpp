@@ -1,4 +1,5 @@
 #include "src/assets/assets.h"
+#include "src/assets/icon_pixmap.h"
 
 #include <gtest/gtest.h>
 #include <QFile>
@@ -145,4 +146,30 @@ TEST(Assets, BrandImagesStackInOneBox) {
     EXPECT_LE(f.left(), 8);  // at the left end of the box
     EXPECT_GT(w.left(), b.right());
     EXPECT_GT(w.width(), 3 * w.height());  // a word, not a mark
+}
+
+TEST(IconPixmap, FillsTheShapeWithTheGivenColour) {
+    const QColor rose(0xf2, 0x67, 0x7c);
+    const QPixmap pixmap = korvid::icon_pixmap("icons/x.svg", rose, QSize(16, 16), 2.0);
+    ASSERT_FALSE(pixmap.isNull());
+    EXPECT_EQ(pixmap.size(), QSize(32, 32));  // device pixels
+    EXPECT_EQ(pixmap.devicePixelRatio(), 2.0);
+    const QImage img = pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
+    EXPECT_EQ(QColor(img.pixel(16, 16)).rgb(), rose.rgb());  // the centre of the cross
+    EXPECT_EQ(qAlpha(img.pixel(16, 16)), 255);
+    EXPECT_EQ(qAlpha(img.pixel(1, 16)), 0);  // beside it: nothing
+    int painted = 0;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            if (qAlpha(img.pixel(x, y)) == 255) {
+                ++painted;
+                EXPECT_EQ(QColor(img.pixel(x, y)).rgb(), rose.rgb()) << x << "," << y;
+            }
+    EXPECT_GT(painted, 32);
+
+    // Another colour is another picture, not the cached one.
+    const QImage blue = korvid::icon_pixmap("icons/x.svg", Qt::blue, QSize(16, 16), 2.0).toImage();
+    EXPECT_EQ(QColor(blue.pixel(16, 16)).rgb(), QColor(Qt::blue).rgb());
+    EXPECT_TRUE(korvid::icon_pixmap("icons/nope.svg", rose, QSize(16, 16)).isNull());
+    EXPECT_TRUE(korvid::icon_pixmap("icons/x.svg", rose, QSize(0, 16)).isNull());
 }
