@@ -79,6 +79,7 @@ public:
     // Applies queued terminal events (titles, exit), refreshes a stale search,
     // tracks focus and brings the find bar and the context menu in line.
     void render();
+    using QWidget::render;  // painting into a device
 
     // Find: searches the whole history for the query, taken literally.
     void find(bool jump);
