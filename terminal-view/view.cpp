@@ -61,17 +61,18 @@ bool is_ctrl_shift(const QKeyEvent& e, int key) {
 }  // namespace
 
 TerminalView::TerminalView(PtyWriter writer, PtyReader reader, TerminalConfig config, QWidget* parent)
-    : QWidget(parent), config_(std::move(config)), events_([] {
-          auto [sender, receiver] = make_terminal_event_channel();
-          return std::move(receiver);
-      }()) {
-    // The event channel: the terminal's listener and the pump's exit share one queue.
-    auto [sender, receiver] = make_terminal_event_channel();
-    events_ = std::move(receiver);
-    exit_sender_ = sender;
-    terminal_ = std::make_unique<Terminal>(uint32_t(config_.cols), uint32_t(config_.rows),
-                                           TerminalListener(std::move(sender)), config_.scrollback,
-                                           config_.cursor_shape, config_.cursor_blink);
+    : TerminalView(std::move(writer), std::move(reader), std::move(config), parent, make_terminal_event_channel()) {}
+
+// The event channel: the terminal's listener and the pump's exit share its sending side.
+TerminalView::TerminalView(PtyWriter writer, PtyReader reader, TerminalConfig config, QWidget* parent,
+                           std::pair<TerminalEventSender, TerminalEventReceiver> events)
+    : QWidget(parent),
+      config_(std::move(config)),
+      events_(std::move(events.second)),
+      exit_sender_(events.first),
+      terminal_(std::make_unique<Terminal>(uint32_t(config_.cols), uint32_t(config_.rows),
+                                           TerminalListener(std::move(events.first)), config_.scrollback,
+                                           config_.cursor_shape, config_.cursor_blink)) {
     font_family_ = QString::fromStdString(config_.font_family);
     palette_ = config_.palette;
     metrics_ = {config_.font_size, cell_width_estimate * config_.font_size, cell_height_estimate * config_.font_size,
@@ -85,7 +86,6 @@ TerminalView::TerminalView(PtyWriter writer, PtyReader reader, TerminalConfig co
     terminal_->set_reply_handler([this](std::string_view bytes) { write_to_pty(bytes); });
 
     reader_stopper_ = reader.stopper();
-    QPointer<TerminalView> self(this);
     output_->set_wake([this] {
         // Runs on the reader thread with the channel locked; the channel drops this
         // callback before the view goes, so `this` is valid here.
@@ -213,16 +213,21 @@ void TerminalView::collect_events() {
     }
 }
 
-void TerminalView::apply_events() {
+bool TerminalView::apply_events() {
     collect_events();
     auto events = std::move(pending_events_);
     pending_events_.clear();
-    for (auto& ev : events) {
-        if (ev.kind == TerminalEvent::Kind::Title)
-            title_ = QString::fromStdString(ev.text);
-        else if (ev.kind == TerminalEvent::Kind::Exit && on_exit_)
-            on_exit_();
+    QPointer<TerminalView> self(this);
+    for (size_t i = 0; i < events.size(); ++i) {
+        if (events[i].kind == TerminalEvent::Kind::Title) {
+            title_ = QString::fromStdString(events[i].text);
+        } else if (events[i].kind == TerminalEvent::Kind::Exit && on_exit_) {
+            auto callback = on_exit_;  // it may replace itself, or delete the view
+            callback();
+            if (!self) return false;
+        }
     }
+    return true;
 }
 
 // ---- blink
@@ -252,14 +257,15 @@ void TerminalView::notify() {
         this,
         [this] {
             render_pending_ = false;
+            QPointer<TerminalView> self(this);
             if (isVisible()) render();
-            emit changed();
+            if (self) emit changed();
         },
         Qt::QueuedConnection);
 }
 
 void TerminalView::render() {
-    apply_events();
+    if (!apply_events()) return;  // the exit callback deleted the view
     if (find_open && find_dirty &&
         (!last_search || std::chrono::steady_clock::now() - *last_search > research_interval))
         find(false);
@@ -343,7 +349,7 @@ void TerminalView::paintEvent(QPaintEvent*) {
 
 void TerminalView::showEvent(QShowEvent* e) {
     QWidget::showEvent(e);
-    render();
+    notify();  // renders on the next turn: what waited while hidden (an exit too) is handled then
 }
 
 void TerminalView::resizeEvent(QResizeEvent* e) {

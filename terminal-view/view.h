@@ -137,12 +137,15 @@ protected:
     bool focusNextPrevChild(bool next) override;
 
 private:
+    TerminalView(PtyWriter writer, PtyReader reader, TerminalConfig config, QWidget* parent,
+                 std::pair<TerminalEventSender, TerminalEventReceiver> events);
     void pump_pty_output();
     void feed_pty_output(std::string_view chunk);
     void notify_pty_closed();
     void blink_cursor();
     void collect_events();
-    void apply_events();
+    // False when an exit callback deleted the view.
+    bool apply_events();
     void update_sync_timer();
     void schedule_repaint();
     void sync_children();

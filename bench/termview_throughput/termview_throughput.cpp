@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "terminal-view/pty_io.h"
 #include "terminal-view/view.h"
 
 using namespace korvid;
@@ -110,6 +111,19 @@ double raw_mb_per_s(const std::filesystem::path& file) {
     return double(std::filesystem::file_size(file)) / 1e6 / secs;
 }
 
+// The terminal core alone: the same bytes in 4 KiB chunks, no PTY, no painting.
+double parse_mb_per_s(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto [sender, receiver] = make_terminal_event_channel();
+    Terminal terminal(120, 40, TerminalListener(sender), 10000, 0, false);
+    QElapsedTimer t;
+    t.start();
+    for (size_t at = 0; at < bytes.size(); at += pty_read_chunk)
+        terminal.process(std::string_view(bytes).substr(at, pty_read_chunk));
+    return double(bytes.size()) / 1e6 / (double(t.nsecsElapsed()) / 1e9);
+}
+
 struct ViewRun {
     double mb_per_s = 0;
     double worst_timer_delay_ms = 0;
@@ -155,13 +169,15 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const size_t mb = argc > 1 ? std::stoul(argv[1]) : 16;
-    std::printf("%-14s %12s %12s %8s %18s\n", "workload", "raw MB/s", "view MB/s", "ratio", "worst 16ms timer");
+    std::printf("%-14s %12s %12s %8s %18s %16s\n", "workload", "raw MB/s", "view MB/s", "ratio",
+                "worst 16ms timer", "parse-only MB/s");
     for (const auto& w : workloads()) {
         auto file = write_workload(w, mb << 20);
         const double raw = raw_mb_per_s(file);
         const ViewRun run = view_mb_per_s(file);
-        std::printf("%-14s %12.1f %12.1f %7.0f%% %15.1f ms\n", w.name, raw, run.mb_per_s,
-                    100 * run.mb_per_s / raw, run.worst_timer_delay_ms);
+        const double parse = parse_mb_per_s(file);
+        std::printf("%-14s %12.1f %12.1f %7.0f%% %15.1f ms %16.1f\n", w.name, raw, run.mb_per_s,
+                    100 * run.mb_per_s / raw, run.worst_timer_delay_ms, parse);
         std::fflush(stdout);
         std::filesystem::remove(file);
     }

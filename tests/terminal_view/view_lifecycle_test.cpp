@@ -193,3 +193,16 @@ TEST(TerminalView, LaterCallbacksReplaceEarlierOnes) {
     ASSERT_TRUE(wait_until([&] { return second == 1; }));
     EXPECT_EQ(first, 0);
 }
+
+TEST(TerminalView, ExitCallbackMayDeleteTheView) {
+    auto live = start_view("printf bye; printf '\\033]2;after\\007'", test_config());
+    bool called = false;
+    live->view->on_exit([&] {
+        called = true;
+        live->view.reset();
+    });
+    live->view->show();
+    ASSERT_TRUE(wait_until([&] { return called; }));
+    korvid::testing::spin(50);
+    EXPECT_FALSE(live->view);
+}
