@@ -40,6 +40,18 @@ size_t history_size(TerminalView& v) {
     return shared.emulator.history_size();
 }
 
+// Watches the cursor for `ms`: whether it was ever in its hidden blink phase.
+bool cursor_hides_within(TerminalView& v, int ms) {
+    bool seen_hidden = false;
+    wait_until(
+        [&] {
+            seen_hidden |= !v.cursor_visible();
+            return false;
+        },
+        ms);
+    return seen_hidden;
+}
+
 }  // namespace
 
 TEST(TerminalView, LastOutputIsOnScreenBeforeExitRuns) {
@@ -81,14 +93,7 @@ TEST(TerminalView, UnfocusedCursorBecomesVisibleAndStaysSo) {
     ASSERT_FALSE(live->view->focused());
     live->view->set_cursor_visible(false);
     EXPECT_TRUE(wait_until([&] { return live->view->cursor_visible(); }, 5000));
-    bool seen_hidden = false;
-    wait_until(
-        [&] {
-            seen_hidden |= !live->view->cursor_visible();
-            return false;
-        },
-        3 * TerminalView::blink_interval_ms);
-    EXPECT_FALSE(seen_hidden);
+    EXPECT_FALSE(cursor_hides_within(*live->view, 3 * TerminalView::blink_interval_ms));
 }
 
 TEST(TerminalView, CursorStyleSetByTheShellWinsOverTheDefault) {
@@ -111,15 +116,8 @@ TEST(TerminalView, CursorStyleSetByTheShellWinsOverTheDefault) {
         auto live = start_view(std::string("printf '") + c.sequence + "ready'; sleep 10", cfg);
         show_focused(*live->view);
         ASSERT_TRUE(live->wait_for_text("ready"));
-        // Watch four blink periods: a blinking cursor is seen hidden at least once.
-        bool seen_hidden = false;
-        wait_until(
-            [&] {
-                seen_hidden |= !live->view->cursor_visible();
-                return false;
-            },
-            4 * TerminalView::blink_interval_ms);
-        EXPECT_EQ(seen_hidden, c.expect_blinking);
+        // Over four blink periods a blinking cursor is seen hidden at least once.
+        EXPECT_EQ(cursor_hides_within(*live->view, 4 * TerminalView::blink_interval_ms), c.expect_blinking);
     }
 }
 
