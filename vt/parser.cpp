@@ -17,6 +17,27 @@ constexpr size_t MAX_OSC_BYTES = 1 << 20;
 // Intermediate bytes of one sequence; more make it invalid.
 constexpr size_t MAX_INTERMEDIATES = 2;
 
+// Decodes one complete, well-formed multi-byte sequence at s; 0 when it is
+// incomplete or invalid (the byte-wise decoder then handles it).
+inline size_t decode_utf8_sequence(const uint8_t* s, size_t n, char32_t& out) {
+    uint8_t b = s[0];
+    if (b < 0xE0) {
+        if (n < 2 || (s[1] & 0xC0) != 0x80) return 0;
+        out = (b & 0x1Fu) << 6 | (s[1] & 0x3Fu);
+        return 2;
+    }
+    if (b < 0xF0) {
+        if (n < 3 || (s[1] & 0xC0) != 0x80 || (s[2] & 0xC0) != 0x80) return 0;
+        out = (b & 0x0Fu) << 12 | (s[1] & 0x3Fu) << 6 | (s[2] & 0x3Fu);
+        if (out < 0x800 || (out >= 0xD800 && out <= 0xDFFF)) return 0;
+        return 3;
+    }
+    if (b > 0xF4 || n < 4 || (s[1] & 0xC0) != 0x80 || (s[2] & 0xC0) != 0x80 || (s[3] & 0xC0) != 0x80) return 0;
+    out = (b & 0x07u) << 18 | (s[1] & 0x3Fu) << 12 | (s[2] & 0x3Fu) << 6 | (s[3] & 0x3Fu);
+    if (out < 0x10000 || out > 0x10FFFF) return 0;
+    return 4;
+}
+
 enum class State : uint8_t {
     Ground,
     Escape,
@@ -47,8 +68,22 @@ public:
     bool osc_overflow = false;
 
     bool holding = false;
+    bool sync_started = false;  // set by parse() when CSI ? 2026 h ended it early
     std::string held;
     SyncScanner scanner;
+
+    void begin_hold_if_started() {
+        if (!sync_started) return;
+        sync_started = false;
+        holding = true;
+        scanner.reset();
+    }
+    // Parses output that was held; an update that begins inside it holds the rest again.
+    void apply_held(Term& t, const std::string& bytes) {
+        size_t used = parse(t, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+        begin_hold_if_started();
+        if (holding) held.append(bytes, used);
+    }
 
 private:
     void clear_sequence() {
@@ -122,6 +157,15 @@ size_t ParserState::parse(Term& t, const uint8_t* s, size_t n) {
                 i = j;
                 continue;
             }
+            if (b >= 0xC2 && !utf8.pending()) {
+                char32_t c;
+                size_t len = decode_utf8_sequence(s + i, n - i, c);
+                if (len > 0) {
+                    t.print(c);
+                    i += len;
+                    continue;
+                }
+            }
             if (b >= 0x80 || utf8.pending()) {
                 if (b < 0x80) {
                     utf8.reset();
@@ -190,7 +234,10 @@ size_t ParserState::parse(Term& t, const uint8_t* s, size_t n) {
                 state = State::CsiIntermediate;
             } else if (b >= 0x40 && b < 0x7F) {
                 state = State::Ground;
-                if (csi_end(t, static_cast<char>(b))) return i;
+                if (csi_end(t, static_cast<char>(b))) {
+                    sync_started = true;
+                    return i;
+                }
             }
             break;
         case State::CsiIntermediate:
@@ -199,7 +246,10 @@ size_t ParserState::parse(Term& t, const uint8_t* s, size_t n) {
             else if (b < 0x40) state = State::CsiIgnore;
             else if (b < 0x7F) {
                 state = State::Ground;
-                if (!inter_overflow && csi_end(t, static_cast<char>(b))) return i;
+                if (!inter_overflow && csi_end(t, static_cast<char>(b))) {
+                    sync_started = true;
+                    return i;
+                }
             }
             break;
         case State::CsiIgnore:
@@ -235,7 +285,8 @@ void Parser::flush_sync(Emulator& emulator) {
     std::string held;
     held.swap(ps.held);
     ps.held.reserve(SYNC_BUFFER_CAPACITY);
-    advance(emulator, held);
+    ps.apply_held(emulator.term(), held);
+    emulator.term().end_of_chunk();
 }
 
 void Parser::advance(Emulator& emulator, std::string_view bytes) {
@@ -251,12 +302,7 @@ void Parser::advance(Emulator& emulator, std::string_view bytes) {
                 std::string held;
                 held.swap(ps.held);
                 ps.held.reserve(SYNC_BUFFER_CAPACITY);
-                size_t used = ps.parse(t, reinterpret_cast<const uint8_t*>(held.data()), held.size());
-                if (used < held.size()) {  // an update began inside what was held
-                    ps.holding = true;
-                    ps.scanner.reset();
-                    ps.held.append(held, used);
-                }
+                ps.apply_held(t, held);
                 continue;
             }
             size_t end = ps.scanner.scan(data, n);
@@ -268,24 +314,13 @@ void Parser::advance(Emulator& emulator, std::string_view bytes) {
             std::string held;
             held.swap(ps.held);
             ps.held.reserve(SYNC_BUFFER_CAPACITY);
-            size_t used = ps.parse(t, reinterpret_cast<const uint8_t*>(held.data()), held.size());
-            if (used < held.size()) {
-                ps.holding = true;
-                ps.scanner.reset();
-                ps.held.append(held, used);
-            }
+            ps.apply_held(t, held);
             continue;
         }
         size_t used = ps.parse(t, data, n);
         data += used;
         n -= used;
-        if (n > 0 || used > 0) {
-            // parse() stops early only when a synchronized update begins.
-        }
-        if (n > 0) {
-            ps.holding = true;
-            ps.scanner.reset();
-        }
+        ps.begin_hold_if_started();
     }
     t.end_of_chunk();
 }

@@ -137,6 +137,8 @@ public:
 
     // --- resize (reflow.cpp)
     void resize(uint32_t columns, uint32_t lines);
+    void reflow_primary(uint32_t columns, uint32_t lines);
+    void crop_alternate(uint32_t columns, uint32_t lines);
 
     // state, read by the Emulator facade
     uint32_t cols_, rows_;
@@ -178,6 +180,7 @@ public:
     void attach_to_last(char32_t c);
     void attach_to_last_at(Row& r, uint32_t col, char32_t c);
     void clear_row_range(Row& r, uint32_t from, uint32_t to);
+    void split_wide_at_edges(Row& r, uint32_t from, uint32_t to);
     void reset_tabs();
     uint32_t link_for(std::string_view id, std::string_view uri);
     const Row* row_at(int32_t line, Row& scratch) const;
