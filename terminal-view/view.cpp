@@ -13,20 +13,6 @@ namespace {
 constexpr float cell_width_estimate = 0.6f;
 constexpr float cell_height_estimate = 1.4f;
 
-// The terminal's parser may hold a synchronized update; these reach it when it can.
-template <class T>
-bool sync_update_pending(T& terminal) {
-    if constexpr (can_flush_sync<T>)
-        return terminal.sync_pending();
-    else
-        return false;
-}
-
-template <class T>
-void flush_sync_update(T& terminal) {
-    if constexpr (can_flush_sync<T>) terminal.flush_sync();
-}
-
 }  // namespace
 
 TerminalView::TerminalView(PtyWriter writer, PtyReader reader, TerminalConfig config, QWidget* parent)
@@ -68,7 +54,7 @@ TerminalView::TerminalView(PtyWriter writer, PtyReader reader, TerminalConfig co
     sync_timer_.setSingleShot(true);
     sync_timer_.setInterval(sync_update_timeout_ms);
     connect(&sync_timer_, &QTimer::timeout, this, [this] {
-        flush_sync_update(*terminal_);
+        terminal_->flush_sync();
         notify();
     });
     repaint_timer_.setSingleShot(true);
@@ -148,14 +134,14 @@ void TerminalView::notify_pty_closed() {
     output_closed_ = true;
     writer_->abandon();
     sync_timer_.stop();
-    flush_sync_update(*terminal_);
+    terminal_->flush_sync();
     exit_sender_.send(TerminalEvent{TerminalEvent::Kind::Exit, {}});
     collect_events();
     notify();
 }
 
 void TerminalView::update_sync_timer() {
-    if (!sync_update_pending(*terminal_))
+    if (!terminal_->sync_pending())
         sync_timer_.stop();
     else if (!sync_timer_.isActive())
         sync_timer_.start();

@@ -12,7 +12,6 @@
 #include <QTimer>
 #include <QWidget>
 #include <chrono>
-#include <concepts>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -31,13 +30,6 @@ class PtyWriteQueue;
 class FindBar;
 class TerminalContextMenu;
 
-// A terminal core that can report and end a held synchronized update.
-template <class T>
-inline constexpr bool can_flush_sync = requires(T& t) {
-    { t.sync_pending() } -> std::convertible_to<bool>;
-    t.flush_sync();
-};
-
 enum class MenuAction : uint8_t { Copy = 0, Paste = 1, SelectAll = 2, Clear = 3 };
 
 class TerminalView : public QWidget {
@@ -53,9 +45,6 @@ public:
     static constexpr int pump_budget_ms = 8;
     // Repaints while output streams in come at most this often (about 60 Hz).
     static constexpr int repaint_interval_ms = 16;
-
-    // Whether the terminal core lets the view end a held synchronized update.
-    static constexpr bool flushes_held_updates = can_flush_sync<Terminal>;
 
     // Starts the reader thread, the output pump and the blink. UI thread only.
     TerminalView(PtyWriter writer, PtyReader reader, TerminalConfig config, QWidget* parent = nullptr);

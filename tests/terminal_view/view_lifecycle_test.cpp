@@ -176,7 +176,6 @@ TEST(TerminalView, QueriesAreAnswered) {
 }
 
 TEST(TerminalView, HeldSynchronizedUpdateIsShownAfterATimeout) {
-    if (!TerminalView::flushes_held_updates) GTEST_SKIP() << "the terminal core cannot end a held update yet";
     auto live = start_view("printf 'before\\033[?2026hheld back'; sleep 10", test_config());
     live->view->show();
     ASSERT_TRUE(live->wait_for_text("before"));
