@@ -208,7 +208,9 @@ void TerminalView::keyPressEvent(QKeyEvent* e) {
         else if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)
             (e->modifiers() & Qt::ShiftModifier) ? on_find_prev() : on_find_next();
         else if (e->key() == Qt::Key_Backspace) {
-            find_query.chop(1);
+            std::string query = find_query.toStdString();
+            remove_last_char(query);  // a whole character, never half a surrogate pair
+            find_query = QString::fromStdString(query);
             find(true);
             notify();
         } else if (!e->text().isEmpty()) {

@@ -1,11 +1,13 @@
 // End-to-end throughput of a terminal view: `cat` of each workload on a real
 // PTY into a visible view (painted at up to 60 Hz), beside the raw PTY limit
-// (the same `cat`, read and thrown away). Also reports how late a 16 ms timer
-// ran while the view was busy.
+// (the same `cat`, read and thrown away), each the best of three runs. Also
+// reports how late a 16 ms timer ran while the view was busy (worst of all runs)
+// and what the terminal core parses with no PTY and no painting.
 //
 //   termview_throughput [MEGABYTES_PER_WORKLOAD]   (default 16)
 
 #include <QApplication>
+#include <algorithm>
 #include <QElapsedTimer>
 #include <QTimer>
 #include <cstdio>
@@ -169,12 +171,20 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const size_t mb = argc > 1 ? std::stoul(argv[1]) : 16;
+    constexpr int runs = 3;
     std::printf("%-14s %12s %12s %8s %18s %16s\n", "workload", "raw MB/s", "view MB/s", "ratio",
                 "worst 16ms timer", "parse-only MB/s");
     for (const auto& w : workloads()) {
         auto file = write_workload(w, mb << 20);
-        const double raw = raw_mb_per_s(file);
-        const ViewRun run = view_mb_per_s(file);
+        // Best of three runs each: the machine's other work only ever slows a run down.
+        double raw = 0;
+        ViewRun run;
+        for (int i = 0; i < runs; ++i) {
+            raw = std::max(raw, raw_mb_per_s(file));
+            const ViewRun r = view_mb_per_s(file);
+            if (r.mb_per_s > run.mb_per_s) run.mb_per_s = r.mb_per_s;
+            run.worst_timer_delay_ms = std::max(run.worst_timer_delay_ms, r.worst_timer_delay_ms);
+        }
         const double parse = parse_mb_per_s(file);
         std::printf("%-14s %12.1f %12.1f %7.0f%% %15.1f ms %16.1f\n", w.name, raw, run.mb_per_s,
                     100 * run.mb_per_s / raw, run.worst_timer_delay_ms, parse);
