@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QTimer>
+#include <filesystem>
 #include <fstream>
 
 #include "common/test_util.h"
@@ -23,6 +24,12 @@ long rss_kib() {
     while (std::getline(in, line))
         if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
     return 0;
+}
+
+size_t open_descriptors() {
+    size_t n = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator("/proc/self/fd")) ++n;
+    return n;
 }
 
 void show_focused(TerminalView& v) {
@@ -202,4 +209,18 @@ TEST(TerminalView, ExitCallbackMayDeleteTheView) {
     ASSERT_TRUE(wait_until([&] { return called; }));
     korvid::testing::spin(50);
     EXPECT_FALSE(live->view);
+}
+
+TEST(TerminalView, DroppingTheViewEndsItsReaderAndClosesThePty) {
+    const size_t before = open_descriptors();
+    auto live = start_view("echo started; exec sleep 30", test_config());
+    live->view->show();
+    ASSERT_TRUE(live->wait_for_text("started"));
+    // Drop the view and the PTY but not the process handle: once the reader has
+    // let go of the PTY too, the terminal hangs up and the shell ends by itself.
+    live->view.reset();
+    live->pty.reset();
+    EXPECT_TRUE(wait_until([&] { return open_descriptors() <= before; }))
+        << open_descriptors() - before << " descriptors left open";
+    EXPECT_TRUE(wait_until([&] { return live->child->try_wait(); })) << "the shell never saw the hang-up";
 }
