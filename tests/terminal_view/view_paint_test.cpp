@@ -258,3 +258,28 @@ TEST_F(Painted, GridFollowsTheWidgetAndResizesThePtyFirst) {
     grab();
     EXPECT_EQ(calls.back(), std::make_pair(uint16_t(1), uint16_t(1)));
 }
+
+TEST_F(Painted, BoldCellsUseTheBoldFace) {
+    feed("MMMM\x1b[1mMMMM\x1b[0m");
+    view().clearFocus();
+    grab();
+    auto ink = [&](uint32_t first_col) {
+        int n = 0;
+        for (uint32_t col = first_col; col < first_col + 4; ++col)
+            for (double fx = 0; fx < 1; fx += 0.05)
+                for (double fy = 0; fy < 1; fy += 0.05) n += !close_to(at(col, 0, fx, fy), bg(), 40);
+        return n;
+    };
+    EXPECT_GT(ink(4), ink(0) * 11 / 10) << "bold text has no more ink than regular text";
+}
+
+TEST_F(Painted, FindBarUsesThePanelColours) {
+    feed("text");
+    view().open_find();
+    grab();
+    auto* bar = view().findChild<QWidget*>("find-bar");
+    ASSERT_TRUE(bar && bar->isVisible());
+    const QColor panel = blend(fg(), 0.12f, bg());
+    const QPoint inside = bar->geometry().topLeft() + QPoint(5, bar->height() / 2);
+    EXPECT_TRUE(close_to(image.pixelColor(inside), panel, 4)) << describe(image.pixelColor(inside));
+}
