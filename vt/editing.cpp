@@ -11,8 +11,7 @@ void Term::carriage_return() {
 }
 
 void Term::backspace() {
-    if (cursor_.col > 0 && !cursor_.pending_wrap) --cursor_.col;
-    else if (cursor_.pending_wrap && cursor_.col > 0) --cursor_.col;
+    if (cursor_.col > 0) --cursor_.col;
     cursor_.pending_wrap = false;
 }
 
@@ -139,8 +138,10 @@ void Term::insert_blank(uint32_t n) {
     // The wide character pushed half off the right edge loses both halves.
     if (cols_ - n > 0 && (r.cells[cols_ - n - 1].flags & flags::WIDE_CHAR)) r.cells[cols_ - n - 1] = blank();
     std::move_backward(r.cells.begin() + col, r.cells.end() - n, r.cells.end());
+    // Marks move with their cells; those pushed off the edge go with them.
+    std::erase_if(r.extras, [&](const auto& e) { return e.first >= col && e.first + n >= cols_; });
     for (auto& [c, s] : r.extras)
-        if (c >= col) c = static_cast<uint16_t>(c + n < cols_ ? c + n : cols_ - 1);
+        if (c >= col) c = static_cast<uint16_t>(c + n);
     for (uint32_t i = col; i < col + n; ++i) r.cells[i] = blank();
     r.cells[cols_ - 1].flags &= static_cast<uint16_t>(~flags::WRAPLINE);
     if (wrapped) r.cells[cols_ - 1].flags |= flags::WRAPLINE;
@@ -156,6 +157,7 @@ void Term::delete_chars(uint32_t n) {
     if (col + n < cols_ && (r.cells[col + n].flags & flags::WIDE_CHAR_SPACER)) r.cells[col + n] = blank();
     bool wrapped = r.wrapped();
     std::move(r.cells.begin() + col + n, r.cells.end(), r.cells.begin() + col);
+    std::erase_if(r.extras, [&](const auto& e) { return e.first >= col && e.first < col + n; });
     for (auto& [c, s] : r.extras)
         if (c >= col + n) c = static_cast<uint16_t>(c - n);
     for (uint32_t i = cols_ - n; i < cols_; ++i) r.cells[i] = blank();

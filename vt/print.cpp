@@ -190,4 +190,5 @@ void Term::repeat_last(uint32_t n) {
     char32_t c = last_char_;
     for (uint32_t i = 0; i < n; ++i) print(c);
 }
+
 }  // namespace vt
