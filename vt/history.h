@@ -38,6 +38,7 @@ public:
     explicit LineView(const uint8_t* data) : p_(data) {}
 
     bool wrapped() const { return header().bits & WRAPPED; }
+    bool narrow() const { return header().bits & NARROW; }
     uint32_t size() const { return header().chars; }  // stored cells; the rest are blank
     char32_t ch(uint32_t i) const;
     const StyleRun* runs() const { return reinterpret_cast<const StyleRun*>(p_ + sizeof(Header)); }
