@@ -185,7 +185,8 @@ int main(int argc, char** argv) {
             if (r.mb_per_s > run.mb_per_s) run.mb_per_s = r.mb_per_s;
             run.worst_timer_delay_ms = std::max(run.worst_timer_delay_ms, r.worst_timer_delay_ms);
         }
-        const double parse = parse_mb_per_s(file);
+        double parse = 0;
+        for (int i = 0; i < runs; ++i) parse = std::max(parse, parse_mb_per_s(file));
         std::printf("%-14s %12.1f %12.1f %7.0f%% %15.1f ms %16.1f\n", w.name, raw, run.mb_per_s,
                     100 * run.mb_per_s / raw, run.worst_timer_delay_ms, parse);
         std::fflush(stdout);
