@@ -283,3 +283,15 @@ TEST_F(Painted, FindBarUsesThePanelColours) {
     const QPoint inside = bar->geometry().topLeft() + QPoint(5, bar->height() / 2);
     EXPECT_TRUE(close_to(image.pixelColor(inside), panel, 4)) << describe(image.pixelColor(inside));
 }
+
+TEST_F(Painted, NewConfigurationShowsAtTheNextPaint) {
+    TerminalConfig cfg = view().config();
+    cfg.palette[TerminalPalette::BACKGROUND] = rgb_to_hsla(0x10, 0x40, 0x10);
+    cfg.font_size = 24;
+    cfg.line_height = 1.0f;
+    const QSizeF old_cell = cell;
+    view().apply_config(cfg);
+    grab();
+    EXPECT_TRUE(close_to(at(3, 3), QColor(0x10, 0x40, 0x10))) << describe(at(3, 3));
+    EXPECT_GT(cell.width(), old_cell.width() * 1.5) << "the font size did not change";
+}
