@@ -11,6 +11,8 @@ namespace {
 
 // A window title longer than this is cut (at a character boundary).
 constexpr size_t MAX_TITLE_BYTES = 1024;
+// A hyperlink with a longer URI is shown as plain text (keeps the link table small).
+constexpr size_t MAX_URI_BYTES = 4096;
 // Titles saved with CSI 22 t beyond this push out the oldest.
 constexpr size_t MAX_TITLE_STACK = 10;
 
@@ -124,7 +126,7 @@ void Term::osc_dispatch(std::string_view payload, bool bel) {
     case 8: {
         std::string_view params = next_field(rest);
         std::string_view uri = rest;  // the URI may itself hold ';'
-        if (uri.empty()) {
+        if (uri.empty() || uri.size() > MAX_URI_BYTES) {
             cursor_.pen.link = 0;
             break;
         }

@@ -133,3 +133,33 @@ TEST(ScreenEdge, BellRaisesAnEvent) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ScreenEdge, MarksMoveWithTheirCellsOnInsertAndDelete) {
+    struct Case {
+        const char* input;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"ab\xcc\x81" "c\x1b[1G\x1b[2@", "  ab\xcc\x81" "c"},
+        {"ab\xcc\x81" "cd\x1b[2G\x1b[P", "acd"},
+        {"ab\xcc\x81" "cd\x1b[1G\x1b[P", "b\xcc\x81" "cd"},
+        {"0123456x\xcc\x81" "9\x1b[1G\x1b[2@", "  0123456x\xcc\x81"},
+        {"01234567x\xcc\x81\x1b[1G\x1b[2@", "  01234567"},
+    };
+    for (const auto& c : cases) {
+        Term t(10, 2);
+        t.feed(c.input);
+        EXPECT_EQ(t.line(0), c.line) << testing::PrintToString(std::string(c.input));
+    }
+}
+
+TEST(ScreenEdge, SelectionKeepsCombiningMarks) {
+    Term t(10, 2);
+    t.feed("e\xcc\x81t\xc3\xa9 x");
+    t.emu.start_selection(vt::SelectionKind::Semantic, {0, 0}, vt::Side::Left);
+    EXPECT_EQ(t.emu.selection_to_string(), "e\xcc\x81t\xc3\xa9");
+}
+
+}  // namespace

@@ -1,0 +1,194 @@
+// Printing: characters into cells, wide characters and their spacers, grapheme
+// extras (combining marks and joiners), deferred wrap, the ASCII fast path.
+#include <algorithm>
+
+#include "vt/charsets.h"
+#include "vt/term.h"
+#include "vt/width.h"
+
+namespace vt {
+namespace {
+
+// Combining marks kept on one cell; a flood of marks beyond this is dropped so
+// one cell cannot grow without bound.
+constexpr size_t MAX_CELL_EXTRAS = 32;
+
+}  // namespace
+
+void Term::print(char32_t c) {
+    if (cursor_.charsets.special_active()) c = map_dec_special(c);
+    int width = char_width(c);
+    if (width < 0) {
+        if (c >= 0x80 && c <= 0x9F) return;  // C1 controls have no glyph
+        width = 1;
+    }
+    if (width == 0 || last_was_joiner_) {
+        last_was_joiner_ = false;
+        attach_to_last(c);
+        return;
+    }
+    write_cell(c, width);
+}
+
+void Term::attach_to_last(char32_t c) {
+    uint32_t r = cursor_.row, col = cursor_.col;
+    if (last_row_ >= 0 && last_row_ < rows_ && last_col_ < cols_) {
+        r = static_cast<uint32_t>(last_row_);
+        col = last_col_;
+    }
+    Row& rw = row(r);
+    Cell& cell = rw.cells[col];
+    if (cell.flags & flags::WIDE_CHAR_SPACER && col > 0) return attach_to_last_at(rw, col - 1, c);
+    attach_to_last_at(rw, col, c);
+}
+
+void Term::attach_to_last_at(Row& rw, uint32_t col, char32_t c) {
+    Cell& cell = rw.cells[col];
+    rw.touch(col + 1);
+    if (cell.ch == 0) cell.ch = U' ';
+    std::u32string* extras = cell.has_extras ? &rw.extras_for(col) : nullptr;
+    if (!extras) {
+        extras = &rw.extras_for(col);
+        extras->clear();
+        cell.has_extras = 1;
+    }
+    if (extras->size() < MAX_CELL_EXTRAS) extras->push_back(c);
+    if (c == 0x200D) last_was_joiner_ = true;
+    dirty_ = true;
+}
+
+void Term::wrap_to_next_line() {
+    Row& r = row(cursor_.row);
+    r.cells[cols_ - 1].flags |= flags::WRAPLINE;
+    r.touch(cols_);
+    cursor_.col = 0;
+    cursor_.pending_wrap = false;
+    linefeed();
+}
+
+void Term::write_cell(char32_t c, int width) {
+    if (width == 2 && cols_ < 2) return;  // cannot be shown; skipping keeps the grid sound
+    if (cursor_.pending_wrap) {
+        if (mode_ & mode::LINE_WRAP)
+            wrap_to_next_line();
+        else
+            cursor_.pending_wrap = false;
+    }
+    if (width == 2 && cursor_.col + 1 >= cols_) {
+        if (mode_ & mode::LINE_WRAP) {
+            Row& r = row(cursor_.row);
+            clear_row_range(r, cursor_.col, cols_);
+            r.cells[cursor_.col].flags |= flags::LEADING_WIDE_CHAR_SPACER;
+            r.touch(cols_);
+            wrap_to_next_line();
+        } else {
+            cursor_.col = cols_ - 2;
+        }
+    }
+    Row& r = row(cursor_.row);
+    uint32_t col = cursor_.col;
+    // The wrap mark belongs to the row, not to the character written over it.
+    bool wrapped = r.wrapped();
+    if (mode_ & mode::INSERT) insert_blank(static_cast<uint32_t>(width));
+    split_wide_at_edges(r, col, col + static_cast<uint32_t>(width));
+    r.touch(col + static_cast<uint32_t>(width));
+    Cell& cell = r.cells[col];
+    cell = cursor_.pen;
+    cell.ch = c;
+    cell.has_extras = 0;
+    if (width == 2) {
+        cell.flags |= flags::WIDE_CHAR;
+        Cell& spacer = r.cells[col + 1];
+        spacer = cursor_.pen;
+        spacer.ch = U' ';
+        spacer.has_extras = 0;
+        spacer.flags |= flags::WIDE_CHAR_SPACER;
+    }
+    if (wrapped) r.cells[cols_ - 1].flags |= flags::WRAPLINE;
+    last_row_ = cursor_.row;
+    last_col_ = col;
+    last_char_ = c;
+    uint32_t next = col + static_cast<uint32_t>(width);
+    if (next >= cols_) {
+        cursor_.col = cols_ - 1;
+        cursor_.pending_wrap = true;
+    } else {
+        cursor_.col = next;
+    }
+    dirty_ = true;
+}
+
+void Term::print_ascii(const uint8_t* s, size_t n) {
+    if (cursor_.charsets.special_active() || (mode_ & mode::INSERT) || last_was_joiner_) {
+        for (size_t i = 0; i < n; ++i) print(s[i]);
+        return;
+    }
+    dirty_ = true;
+    while (n > 0) {
+        if (cursor_.pending_wrap) {
+            if (mode_ & mode::LINE_WRAP) {
+                wrap_to_next_line();
+            } else {
+                // Without autowrap only the last character of the run lands in the last column.
+                write_cell(s[n - 1], 1);
+                return;
+            }
+        }
+        Row& r = row(cursor_.row);
+        uint32_t col = cursor_.col;
+        uint32_t room = cols_ - col;
+        uint32_t k = static_cast<uint32_t>(std::min<size_t>(n, room));
+        bool wrapped = r.wrapped();
+        split_wide_at_edges(r, col, col + k);
+        r.touch(col + k);
+        Cell* cell = r.cells.data() + col;
+        const Cell& pen = cursor_.pen;
+        for (uint32_t i = 0; i < k; ++i) {
+            cell[i] = pen;
+            cell[i].ch = s[i];
+        }
+        if (wrapped) r.cells[cols_ - 1].flags |= flags::WRAPLINE;
+        last_row_ = cursor_.row;
+        last_col_ = col + k - 1;
+        last_char_ = s[k - 1];
+        s += k;
+        n -= k;
+        if (col + k >= cols_) {
+            cursor_.col = cols_ - 1;
+            cursor_.pending_wrap = true;
+        } else {
+            cursor_.col = col + k;
+        }
+    }
+}
+
+// Blanks the halves of wide characters that lie outside [from, to) while their
+// other half is about to be overwritten.
+void Term::split_wide_at_edges(Row& r, uint32_t from, uint32_t to) {
+    Cell* c = r.cells.data();
+    if (from > 0 && (c[from].flags & flags::WIDE_CHAR_SPACER)) c[from - 1] = blank();
+    if (to < cols_ && (c[to - 1].flags & flags::WIDE_CHAR)) {
+        c[to] = blank();
+        r.touch(to + 1);
+    }
+}
+
+// Blanks cells [from, to) and the halves of wide characters cut at either edge.
+void Term::clear_row_range(Row& r, uint32_t from, uint32_t to) {
+    to = std::min(to, cols_);
+    if (from >= to) return;
+    split_wide_at_edges(r, from, to);
+    Cell b = blank();
+    if (!(b == Cell{})) r.touch(to);
+    Cell* c = r.cells.data();
+    for (uint32_t i = from; i < to; ++i) c[i] = b;
+}
+
+void Term::repeat_last(uint32_t n) {
+    if (last_char_ == 0) return;
+    n = std::min(n, cols_ * rows_);
+    char32_t c = last_char_;
+    for (uint32_t i = 0; i < n; ++i) print(c);
+}
+
+}  // namespace vt
