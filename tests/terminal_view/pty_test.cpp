@@ -45,7 +45,12 @@ TEST(Pty, RunsCommandWithArgumentsEnvironmentAndFolder) {
         {"terminal size", "stty size", "", "30 100"},
         {"own session, the PTY as controlling terminal",
          "awk '{ print ($1 == $6) \" \" ($7 != 0) }' /proc/$$/stat", "", "1 1"},
-        {"signals reset", "grep SigIgn /proc/$$/status", "", "SigIgn:\t0000000000000000"},
+        // Signals 32 and 33 are the C library's own (thread cancel, set-id broadcast): sigaction()
+        // refuses to touch them, and the shell's C library installs its handlers when it needs them.
+        {"signals reset",
+         "v=$(awk '/SigIgn/ { print $2 }' /proc/$$/status); "
+         "[ $(( 0x$v & ~0x180000000 )) -eq 0 ] && echo clean || echo \"$v\"",
+         "", "clean"},
     };
     // Ignored here (as GUI programs often do), but never passed on to the shell.
     struct sigaction ignore {}, old {};
