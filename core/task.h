@@ -5,12 +5,13 @@
 //
 // run_in_background() runs a blocking job on the global thread pool and applies
 // its result on the UI thread, but only while both the task handle and the
-// context object still live.
+// context object (which lives on the UI thread) still live.
 
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
-#include <QtConcurrent/QtConcurrentRun>
+#include <QCoreApplication>
+#include <QThreadPool>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -58,25 +59,36 @@ private:
     std::unique_ptr<QTimer> timer_;
 };
 
-// Runs job() on the thread pool; apply(result) runs on context's thread afterwards
+// Runs job() on the thread pool; apply(result) runs on the UI thread afterwards
 // unless the returned Task was cancelled or dropped, or context was destroyed.
+// (The result is posted to the application object rather than through a QFuture
+// continuation bound to context: Qt 6.4 asserts when that context dies first.)
 template <class Job, class Apply>
 Task run_in_background(QObject* context, Job job, Apply apply) {
     auto token = std::make_shared<std::atomic<bool>>(false);
-    using R = std::invoke_result_t<Job>;
     QPointer<QObject> guard(context);
-    auto future = QtConcurrent::run(std::move(job));
-    if constexpr (std::is_void_v<R>) {
-        future.then(context, [token, guard, apply = std::move(apply)]() mutable {
-            if (!guard || token->load()) return;
-            apply();
+    QThreadPool::globalInstance()->start(
+        [token, guard, job = std::move(job), apply = std::move(apply)]() mutable {
+            using R = std::invoke_result_t<Job>;
+            if (token->load()) return;
+            if constexpr (std::is_void_v<R>) {
+                job();
+                QMetaObject::invokeMethod(
+                    QCoreApplication::instance(),
+                    [token, guard, apply = std::move(apply)]() mutable {
+                        if (guard && !token->load()) apply();
+                    },
+                    Qt::QueuedConnection);
+            } else {
+                auto result = std::make_shared<R>(job());
+                QMetaObject::invokeMethod(
+                    QCoreApplication::instance(),
+                    [token, guard, result, apply = std::move(apply)]() mutable {
+                        if (guard && !token->load()) apply(std::move(*result));
+                    },
+                    Qt::QueuedConnection);
+            }
         });
-    } else {
-        future.then(context, [token, guard, apply = std::move(apply)](R result) mutable {
-            if (!guard || token->load()) return;
-            apply(std::move(result));
-        });
-    }
     return Task::from_token(token);
 }
 
