@@ -1,0 +1,74 @@
+#include "terminal-view/channel.h"
+
+namespace korvid {
+
+void ChunkChannel::set_wake(std::function<void()> wake) {
+    std::lock_guard lock(mutex_);
+    wake_ = std::move(wake);
+    wake_pending_ = false;
+    if (!queue_.empty() || sender_closed_) wake_locked();
+}
+
+void ChunkChannel::wake_locked() {
+    if (wake_pending_ || !wake_ || receiver_closed_) return;
+    wake_pending_ = true;
+    wake_();
+}
+
+bool ChunkChannel::send(std::string chunk) {
+    std::unique_lock lock(mutex_);
+    not_full_.wait(lock, [&] { return receiver_closed_ || queue_.size() < capacity_; });
+    if (receiver_closed_) return false;
+    queue_.push_back(std::move(chunk));
+    wake_locked();
+    return true;
+}
+
+void ChunkChannel::close_sender() {
+    std::lock_guard lock(mutex_);
+    sender_closed_ = true;
+    wake_locked();
+}
+
+void ChunkChannel::close_receiver() {
+    {
+        std::lock_guard lock(mutex_);
+        receiver_closed_ = true;
+        wake_ = nullptr;
+        queue_.clear();
+    }
+    not_full_.notify_all();
+}
+
+std::optional<std::string> ChunkChannel::try_recv() {
+    std::optional<std::string> out;
+    {
+        std::lock_guard lock(mutex_);
+        if (queue_.empty()) {
+            wake_pending_ = false;
+            return std::nullopt;
+        }
+        out = std::move(queue_.front());
+        queue_.pop_front();
+    }
+    not_full_.notify_one();
+    return out;
+}
+
+bool ChunkChannel::finished() const {
+    std::lock_guard lock(mutex_);
+    return sender_closed_ && queue_.empty();
+}
+
+void ChunkChannel::rewake() {
+    std::lock_guard lock(mutex_);
+    wake_pending_ = false;
+    if (!queue_.empty() || sender_closed_) wake_locked();
+}
+
+size_t ChunkChannel::size() const {
+    std::lock_guard lock(mutex_);
+    return queue_.size();
+}
+
+}  // namespace korvid

@@ -1,0 +1,62 @@
+#pragma once
+// A bounded single-consumer channel of output chunks between the PTY reader
+// thread and the UI thread.
+//
+// A full channel makes the sender wait, so the kernel holds back the program
+// that writes (back-pressure) instead of memory growing while the UI catches
+// up. The receiver is woken by one coalesced callback per batch, called on the
+// sender's thread: it must only post work to the receiving thread.
+
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+
+namespace korvid {
+
+class ChunkChannel {
+public:
+    // A few hundred 4 KiB chunks: about a megabyte in flight per terminal.
+    static constexpr size_t default_capacity = 256;
+
+    explicit ChunkChannel(size_t capacity = default_capacity) : capacity_(capacity ? capacity : 1) {}
+
+    // Sets the wake-up callback; called with the lock held, so that closing the
+    // receiver guarantees it never runs again.
+    void set_wake(std::function<void()> wake);
+
+    // Waits while the channel is full. False when the receiver is gone (the chunk is dropped).
+    bool send(std::string chunk);
+    // The sender is done: the receiver sees the end once the queue is empty.
+    void close_sender();
+    // The receiver is gone: a waiting or later send fails, the wake-up is dropped.
+    void close_receiver();
+
+    // Takes the next chunk without waiting. Clears the pending wake-up when the
+    // queue is found empty, so the next send wakes the receiver again.
+    std::optional<std::string> try_recv();
+    // True when the sender has closed and every chunk has been taken.
+    bool finished() const;
+    // Asks for one more wake-up (the receiver stopped early with chunks left).
+    void rewake();
+
+    size_t capacity() const { return capacity_; }
+    size_t size() const;
+
+private:
+    void wake_locked();
+
+    const size_t capacity_;
+    mutable std::mutex mutex_;
+    std::condition_variable not_full_;
+    std::deque<std::string> queue_;
+    std::function<void()> wake_;
+    bool wake_pending_ = false;
+    bool sender_closed_ = false;
+    bool receiver_closed_ = false;
+};
+
+}  // namespace korvid

@@ -1,0 +1,51 @@
+#pragma once
+// Terminal colours: the 275-slot palette, colours held as hue/saturation/lightness/alpha
+// floats, and the rule that turns a cell's colour reference into a colour.
+
+#include <QColor>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+
+#include "vt/cell.h"
+
+namespace korvid {
+
+// A colour as the palette, the cells and the theme hold it: hue in turns (0..1),
+// saturation, lightness and alpha (0..1).
+struct Hsla {
+    float h = 0, s = 0, l = 0, a = 1;
+    friend constexpr bool operator==(const Hsla&, const Hsla&) = default;
+};
+
+Hsla rgb_to_hsla(uint8_t r, uint8_t g, uint8_t b);
+inline Hsla rgb_to_hsla(vt::Rgb c) { return rgb_to_hsla(c.r, c.g, c.b); }
+// Bytes of the colour (alpha ignored), each channel rounded to the nearest byte.
+vt::Rgb hsla_to_rgb(const Hsla& c);
+QColor to_qcolor(const Hsla& c);
+
+// Optional RGB replacements set by OSC 4 / 10 / 11 / 12, indexed by named colour number.
+using ColorOverrides = std::array<std::optional<vt::Rgb>, vt::named::Count>;
+
+struct TerminalPalette {
+    static constexpr size_t SIZE = 275;
+    static constexpr size_t NAMED_BASE = 256;  // 256..271: what named colours 0..15 resolve to
+    static constexpr size_t FOREGROUND = 272;
+    static constexpr size_t BACKGROUND = 273;
+    static constexpr size_t CURSOR = 274;
+
+    std::array<Hsla, SIZE> colors{};
+
+    // The built-in palette: Tango base colours, the xterm 6x6x6 cube and grey ramp,
+    // light-grey text on a near-black background.
+    static TerminalPalette make_default();
+
+    const Hsla& operator[](size_t slot) const { return colors[slot]; }
+    Hsla& operator[](size_t slot) { return colors[slot]; }
+    friend bool operator==(const TerminalPalette&, const TerminalPalette&) = default;
+};
+
+Hsla resolve_color(const TerminalPalette& palette, const ColorOverrides& overrides, const vt::ColorRef& ref);
+
+}  // namespace korvid

@@ -1,0 +1,48 @@
+#pragma once
+// Keystrokes and wheel steps turned into the bytes an xterm-compatible application reads.
+
+#include <Qt>
+#include <QString>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace korvid {
+
+// Emulator mode bits read by the encoders and the pointer handlers.
+namespace term_mode {
+constexpr uint32_t APP_CURSOR = 0x0002;
+constexpr uint32_t MOUSE_REPORT_CLICK = 0x0008;
+constexpr uint32_t MOUSE_MOTION = 0x0040;
+constexpr uint32_t ALT_SCREEN = 0x1000;
+constexpr uint32_t MOUSE_DRAG = 0x2000;
+constexpr uint32_t ALTERNATE_SCROLL = 0x8000;
+constexpr uint32_t MOUSE_MODE = MOUSE_REPORT_CLICK | MOUSE_MOTION | MOUSE_DRAG;  // 0x2048
+}  // namespace term_mode
+
+struct KeyStroke {
+    bool control = false;
+    bool alt = false;
+    bool shift = false;
+    // Lower-case key name: one character ("a", "/") or a name ("up", "pagedown", "f5", "enter").
+    std::string key;
+    // What the key would type (already shifted and laid out), when it types anything.
+    std::optional<std::string> text;
+};
+
+// The bytes for a keystroke, or none when the key has no terminal meaning and should be
+// left to text input and key bindings. An empty result (a key with empty text) is not none.
+std::optional<std::string> encode_key(const KeyStroke& key, uint32_t mode);
+
+// One SGR wheel report: button 64 (lines > 0, towards history) or 65, plus the modifier
+// bits (16 control, 8 alt), at 1-based column and row.
+std::string encode_wheel(int32_t lines, uint32_t column, int32_t row, uint8_t modifier_bits);
+
+// The key name for a Qt key code: "up", "f5", "a", "/" ...; empty for keys without one
+// (modifiers alone, unknown keys).
+std::string key_name_for_qt_key(int qt_key);
+
+// A KeyStroke from a Qt key event's parts. Backtab arrives as "tab" with shift.
+KeyStroke key_stroke_from_qt(int qt_key, Qt::KeyboardModifiers modifiers, const QString& text);
+
+}  // namespace korvid

@@ -1,0 +1,99 @@
+// The bounded output channel between the reader thread and the UI thread.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "terminal-view/channel.h"
+
+using namespace korvid;
+
+namespace {
+
+bool eventually(const std::function<bool()>& pred, int ms = 10000) {
+    for (int waited = 0; waited < ms; waited += 2) {
+        if (pred()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return pred();
+}
+
+}  // namespace
+
+TEST(ChunkChannel, FullChannelHoldsTheSenderBackAndKeepsOrder) {
+    ChunkChannel ch(4);
+    std::atomic<int> sent{0};
+    constexpr int total = 1000;
+    std::thread sender([&] {
+        for (int i = 0; i < total; ++i) {
+            ASSERT_TRUE(ch.send(std::to_string(i)));
+            ++sent;
+        }
+        ch.close_sender();
+    });
+    ASSERT_TRUE(eventually([&] { return sent.load() == 4; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(sent.load(), 4) << "a send went past the capacity";
+    EXPECT_EQ(ch.size(), 4u);
+
+    int next = 0;
+    while (!ch.finished()) {
+        auto chunk = ch.try_recv();
+        if (!chunk) continue;
+        ASSERT_EQ(*chunk, std::to_string(next));
+        ++next;
+        EXPECT_LE(ch.size(), 4u);
+    }
+    EXPECT_EQ(next, total);
+    sender.join();
+}
+
+TEST(ChunkChannel, ReceiverGoneReleasesAWaitingSender) {
+    ChunkChannel ch(1);
+    ASSERT_TRUE(ch.send("a"));
+    std::atomic<int> result{-1};
+    std::thread sender([&] { result = ch.send("b") ? 1 : 0; });
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(result.load(), -1);
+    ch.close_receiver();
+    sender.join();
+    EXPECT_EQ(result.load(), 0);
+    EXPECT_FALSE(ch.send("c"));
+}
+
+TEST(ChunkChannel, WakesOncePerBatchAndAgainAfterDraining) {
+    ChunkChannel ch(16);
+    int wakes = 0;
+    ch.set_wake([&] { ++wakes; });
+    ch.send("1");
+    ch.send("2");
+    ch.send("3");
+    EXPECT_EQ(wakes, 1);
+    while (ch.try_recv()) {
+    }
+    ch.send("4");
+    EXPECT_EQ(wakes, 2);
+    ch.try_recv();
+    ch.rewake();  // nothing left: no wake-up needed
+    EXPECT_EQ(wakes, 2);
+    ch.send("5");
+    EXPECT_EQ(wakes, 3);
+    ch.rewake();  // stopped early with a chunk left: wake again
+    EXPECT_EQ(wakes, 4);
+    ch.close_receiver();
+    EXPECT_FALSE(ch.send("6"));
+    EXPECT_EQ(wakes, 4);
+}
+
+TEST(ChunkChannel, EndIsSeenAfterTheLastChunk) {
+    ChunkChannel ch;
+    int wakes = 0;
+    ch.set_wake([&] { ++wakes; });
+    ch.send("last");
+    ch.close_sender();
+    EXPECT_FALSE(ch.finished());
+    EXPECT_EQ(ch.try_recv().value(), "last");
+    EXPECT_TRUE(ch.finished());
+    EXPECT_FALSE(ch.try_recv());
+}

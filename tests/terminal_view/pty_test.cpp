@@ -1,0 +1,163 @@
+// The PTY layer on real pseudo-terminals: starting programs, their session and
+// descriptors, reading, resizing, writing without blocking.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+
+#include "pty_helpers.h"
+#include "terminal-view/pty.h"
+
+using namespace korvid;
+using korvid::testing::read_all;
+using korvid::testing::read_until;
+using korvid::testing::spawn_sh;
+
+namespace {
+
+int exit_code(ChildProcess& child) {
+    while (!child.try_wait()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    auto st = child.wait_status();
+    return st && WIFEXITED(*st) ? WEXITSTATUS(*st) : -1;
+}
+
+}  // namespace
+
+TEST(Pty, RunsCommandWithArgumentsEnvironmentAndFolder) {
+    struct Case {
+        const char* name;
+        std::string script;
+        std::string cwd;
+        std::string expected;
+    };
+    std::string home = std::getenv("HOME") ? std::getenv("HOME") : "/";
+    const Case cases[] = {
+        {"environment", "printf '%s' \"$KORVID_TEST_VAR\"", "", "a b=c"},
+        {"folder", "printf '%s' \"$(pwd -P)\"", "/usr", "/usr"},
+        {"missing folder falls back to HOME", "printf '%s' \"$(pwd -P)\"", "/nonexistent/x/y",
+         std::filesystem::canonical(home).string()},
+        {"terminal size", "stty size", "", "30 100"},
+        {"own session, the PTY as controlling terminal",
+         "awk '{ print ($1 == $6) \" \" ($7 != 0) }' /proc/$$/stat", "", "1 1"},
+        {"signals reset", "grep SigIgn /proc/$$/status", "", "SigIgn:\t0000000000000000"},
+    };
+    // Ignored here (as GUI programs often do), but never passed on to the shell.
+    struct sigaction ignore {}, old {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGPIPE, &ignore, &old);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Command base = Command::with_own_environment("");
+        base.set_env("KORVID_TEST_VAR", "a b=c");
+        base.cwd = c.cwd;
+        auto s = spawn_sh(c.script, PtySize{30, 100}, base);
+        std::string out = read_all(s.reader);
+        EXPECT_NE(out.find(c.expected), std::string::npos) << out;
+        EXPECT_EQ(exit_code(s.child), 0);
+    }
+    sigaction(SIGPIPE, &old, nullptr);
+}
+
+TEST(Pty, ChildGetsOnlyItsStandardDescriptors) {
+    // A descriptor this process opened without close-on-exec must not leak into the shell.
+    int leak = ::open("/dev/null", O_RDONLY);
+    ASSERT_GE(leak, 3);
+    auto s = spawn_sh("ls /proc/$$/fd | tr '\\n' ' '");
+    std::string out = read_all(s.reader);
+    ::close(leak);
+    EXPECT_EQ(out, "0 1 2 ") << "leaked descriptor was " << leak;
+}
+
+TEST(Pty, StartFailuresAreErrors) {
+    struct Case {
+        const char* program;
+        const char* message_part;
+    };
+    const Case cases[] = {
+        {"/nonexistent/program", "No such file"},
+        {"korvid-no-such-program-xyz", "could not find"},
+        {"", "empty name"},
+        {"/dev/null", "Permission denied"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.program);
+        auto pty = Pty::open({});
+        ASSERT_TRUE(pty);
+        auto child = pty->spawn(Command::with_own_environment(c.program));
+        ASSERT_FALSE(child);
+        EXPECT_NE(child.error().format_chain().find(c.message_part), std::string::npos)
+            << child.error().format_chain();
+    }
+}
+
+TEST(Pty, FindsProgramsLikeAShell) {
+    namespace fs = std::filesystem;
+    fs::path dir = fs::temp_directory_path() / ("korvid-find-" + std::to_string(::getpid()));
+    fs::create_directories(dir / "a");
+    fs::create_directories(dir / "b");
+    auto make = [](const fs::path& p, fs::perms perms) {
+        FILE* f = std::fopen(p.c_str(), "w");
+        std::fclose(f);
+        fs::permissions(p, perms);
+    };
+    make(dir / "a" / "tool", fs::perms::owner_read);  // not executable: skipped
+    make(dir / "b" / "tool", fs::perms::owner_all);
+    fs::create_directories(dir / "a" / "dirtool");  // a folder: skipped
+    std::string path = (dir / "a").string() + ":" + (dir / "b").string();
+
+    EXPECT_EQ(find_program("tool", path).value(), (dir / "b" / "tool").string());
+    EXPECT_FALSE(find_program("dirtool", path));
+    EXPECT_EQ(find_program("./relative/x", path).value(), "./relative/x");
+    EXPECT_FALSE(find_program("tool", ""));
+    fs::remove_all(dir);
+}
+
+TEST(Pty, ResizeReachesTheProgram) {
+    auto s = spawn_sh("trap 'stty size; exit' WINCH; echo ready; while :; do sleep 0.02; done");
+    std::string out;
+    ASSERT_TRUE(read_until(s.reader, out, "ready"));
+    ASSERT_TRUE(s.pty.resize(PtySize{40, 120}));
+    ASSERT_TRUE(read_until(s.reader, out, "40 120")) << out;
+}
+
+TEST(Pty, OutputEndsWhenTheProgramEndsAndKeepsItsLastBytes) {
+    auto s = spawn_sh("i=0; while [ $i -lt 2000 ]; do echo line$i; i=$((i+1)); done; exit 7");
+    std::string out = read_all(s.reader);
+    EXPECT_NE(out.find("line0\r\n"), std::string::npos);
+    EXPECT_NE(out.find("line1999\r\n"), std::string::npos);
+    EXPECT_EQ(exit_code(s.child), 7);
+}
+
+TEST(Pty, StoppedReaderReturnsEvenWithoutOutput) {
+    auto s = spawn_sh("exec sleep 30");
+    auto stopper = s.reader.stopper();
+    std::thread t([&] { stopper.stop(); });
+    char buf[16];
+    EXPECT_EQ(s.reader.read(buf, sizeof buf), 0);
+    t.join();
+    s.child.kill();
+}
+
+TEST(Pty, WriterNeverBlocks) {
+    // A program that never reads its input: the PTY fills up and the writer says so.
+    auto s = spawn_sh("exec sleep 30");
+    auto writer = s.pty.take_writer();
+    ASSERT_TRUE(writer);
+    EXPECT_FALSE(s.pty.take_writer());
+    std::string block(4096, 'x');
+    size_t total = 0;
+    for (int i = 0; i < 1024; ++i) {
+        ssize_t n = writer->write_some(block.data(), block.size());
+        ASSERT_GE(n, 0);
+        if (n == 0) break;
+        total += static_cast<size_t>(n);
+    }
+    EXPECT_LT(total, 1024u * 4096u) << "the PTY never reported itself full";
+    s.child.kill();
+}
