@@ -1,0 +1,219 @@
+#include "model/store_file.h"
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+
+namespace korvid {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string env(const char* name) {
+    const char* v = std::getenv(name);
+    return v ? std::string(v) : std::string();
+}
+
+std::string home_dir() {
+    std::string home = env("HOME");
+    if (!home.empty()) return home;
+    std::vector<char> buf(16384);
+    passwd pw{};
+    passwd* found = nullptr;
+    if (getpwuid_r(getuid(), &pw, buf.data(), buf.size(), &found) == 0 && found && found->pw_dir)
+        return found->pw_dir;
+    return {};
+}
+
+bool has_file_info(const fs::path& p) {
+    struct stat st {};
+    return ::stat(p.c_str(), &st) == 0;
+}
+
+Result<std::string> read_file(const fs::path& path) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return errno_error("open " + path.string(), errno);
+    std::string bytes;
+    char buf[65536];
+    for (;;) {
+        ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            int err = errno;
+            ::close(fd);
+            return errno_error("read " + path.string(), err);
+        }
+        if (n == 0) break;
+        bytes.append(buf, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return bytes;
+}
+
+// Renames `from` to `to` unless `to` exists; false with errno set otherwise.
+bool rename_no_replace(const fs::path& from, const fs::path& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+    if (errno != EINVAL && errno != ENOSYS) return false;
+    // The file system cannot rename without replacing: a hard link fails
+    // atomically when the name is taken.
+    if (::link(from.c_str(), to.c_str()) == 0) {
+        ::unlink(from.c_str());
+        return true;
+    }
+    if (errno != EPERM && errno != EOPNOTSUPP) return false;
+    // No hard links either (e.g. FAT): check, then rename.
+    if (has_file_info(to)) {
+        errno = EEXIST;
+        return false;
+    }
+    return ::rename(from.c_str(), to.c_str()) == 0;
+}
+
+// Moves a damaged store to ".broken", or the first free ".broken.N".
+Result<fs::path> move_aside(const fs::path& store) {
+    constexpr int kMaxTries = 1000;
+    for (int n = 0; n < kMaxTries; ++n) {
+        fs::path target = store.parent_path() / kBrokenFileName;
+        if (n > 0) target += "." + std::to_string(n);
+        if (rename_no_replace(store, target)) return target;
+        if (errno != EEXIST) return errno_error("rename " + store.string() + " to " + target.string(), errno);
+    }
+    return Error("no free name to move " + store.string() + " aside");
+}
+
+std::string unique_suffix() {
+    thread_local std::mt19937_64 rng{std::random_device{}()};
+    char buf[40];
+    std::snprintf(buf, sizeof buf, ".%d.%llx", static_cast<int>(::getpid()),
+                  static_cast<unsigned long long>(rng() & 0xffffffffffffULL));
+    return buf;
+}
+
+Status write_all(int fd, const std::string& text, const fs::path& path) {
+    std::size_t done = 0;
+    while (done < text.size()) {
+        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return errno_error("write " + path.string(), errno);
+        done += static_cast<std::size_t>(n);
+    }
+    return {};
+}
+
+// Writes `text` to a new file in `dir` whose name starts with the temporary prefix.
+Result<fs::path> write_temp(const fs::path& dir, const std::string& text) {
+    constexpr int kMaxTries = 100;
+    for (int i = 0; i < kMaxTries; ++i) {
+        fs::path tmp = dir / (std::string(kTempFilePrefix) + unique_suffix());
+        int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno == EEXIST) continue;
+        if (fd < 0) return errno_error("create " + tmp.string(), errno);
+        Status st = write_all(fd, text, tmp);
+        if (st.ok() && ::fsync(fd) != 0) st = errno_error("sync " + tmp.string(), errno);
+        if (::close(fd) != 0 && st.ok()) st = errno_error("close " + tmp.string(), errno);
+        if (!st.ok()) {
+            ::unlink(tmp.c_str());
+            return st.error();
+        }
+        return tmp;
+    }
+    return Error("no free temporary file name in " + dir.string());
+}
+
+void sync_dir(const fs::path& dir) {
+    // Makes the rename durable; file systems that cannot sync a folder are fine.
+    int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+}  // namespace
+
+fs::path config_dir() {
+    std::string xdg = env("XDG_CONFIG_HOME");
+    if (!xdg.empty() && xdg.front() == '/') return xdg;
+    std::string home = home_dir();
+    if (home.empty()) return {};
+    return fs::path(home) / ".config";
+}
+
+fs::path state_dir() {
+    fs::path config = config_dir();
+    return config.empty() ? fs::path("korvid") : config / "korvid";
+}
+
+Result<StoreData> read_store(const fs::path& path) {
+    auto bytes = read_file(path);
+    if (!bytes) return bytes.error();
+    auto data = StoreData::from_json(*bytes);
+    if (!data) return data.error().context("read " + path.string());
+    data->settings = Settings::normalize(std::move(data->settings));
+    return data;
+}
+
+LoadedStore load_store_in(const fs::path& dir) {
+    const fs::path store = dir / kStoreFileName;
+    if (has_file_info(store)) {
+        auto data = read_store(store);
+        if (data) return {std::move(*data), std::nullopt};
+        auto moved = move_aside(store);
+        if (!moved) {
+            // Leave the file where it is and never write over it this run.
+            Error why = Error("the store " + store.string() + " could not be read (" + data.error().format_chain() +
+                              ") nor moved aside (" + moved.error().format_chain() + "), so it is left untouched");
+            return {StoreData{}, std::move(why)};
+        }
+        std::fprintf(stderr, "could not read the store, moved it to %s: %s\n", moved->c_str(),
+                     data.error().format_chain().c_str());
+    }
+    // No store (or it was just moved aside): import the older edition's file.
+    const fs::path legacy = dir / kLegacyStoreFileName;
+    if (has_file_info(legacy)) {
+        if (auto data = read_store(legacy)) return {std::move(*data), std::nullopt};
+    }
+    return {StoreData{}, std::nullopt};
+}
+
+Status write_store(const fs::path& dir, const StoreData& data) {
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    if (ec) return Error(ec.message()).context("create " + dir.string());
+    const std::string text = StoreData::to_json(data);
+    auto tmp = write_temp(dir, text);
+    if (!tmp) return tmp.error();
+    const fs::path store = dir / kStoreFileName;
+    if (::rename(tmp->c_str(), store.c_str()) != 0) {
+        int err = errno;
+        ::unlink(tmp->c_str());
+        return errno_error("rename " + tmp->string() + " to " + store.string(), err);
+    }
+    sync_dir(dir);
+    return {};
+}
+
+StoreSaver::StoreSaver(fs::path dir, std::optional<Error> blocked) : dir_(std::move(dir)), blocked_(std::move(blocked)) {}
+
+bool StoreSaver::save_now(const StoreData& data) {
+    if (blocked_) {
+        if (!blocked_reported_) std::fprintf(stderr, "could not save: %s\n", blocked_->format_chain().c_str());
+        blocked_reported_ = true;
+        return false;
+    }
+    Status st = write_store(dir_, data);
+    if (!st) std::fprintf(stderr, "could not save: %s\n", st.error().format_chain().c_str());
+    return st.ok();
+}
+
+Task debounced_save(QObject* context, std::function<void()> save) {
+    return Task::after(kSaveDelayMs, context, std::move(save));
+}
+
+}  // namespace korvid

@@ -1,0 +1,79 @@
+#pragma once
+// Where the store file lives, and how it is read at start-up and written.
+//
+// Writing never endangers the existing store: the text goes to a fresh
+// temporary file that is synced and then renamed over the store, and the
+// folder is synced after the rename. A store that cannot be read is moved
+// aside to a name that never replaces an earlier moved-aside store; if it
+// cannot be moved, saving stays off for the run so the file is not lost.
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "core/error.h"
+#include "core/task.h"
+#include "model/store_data.h"
+
+class QObject;
+
+namespace korvid {
+
+inline constexpr const char* kStoreFileName = "korvid-native.json";
+inline constexpr const char* kLegacyStoreFileName = "korvid.json";
+inline constexpr const char* kTempFilePrefix = "korvid-native.json.tmp";
+inline constexpr const char* kBrokenFileName = "korvid-native.json.broken";
+// A burst of changes is written once, this long after the last of them.
+inline constexpr int kSaveDelayMs = 400;
+
+// The user's configuration folder: XDG_CONFIG_HOME when absolute, else
+// ".config" in the home folder (HOME, else the password database); empty when
+// none can be found.
+std::filesystem::path config_dir();
+// "korvid" in the configuration folder, else "korvid" below the current folder.
+std::filesystem::path state_dir();
+
+struct LoadedStore {
+    StoreData data;
+    // Set when a damaged store could not be moved aside: saving must stay off
+    // so the file is not overwritten. Holds the reason.
+    std::optional<Error> save_blocked;
+};
+
+// Reads one store file and normalises its settings.
+Result<StoreData> read_store(const std::filesystem::path& path);
+
+// The start-up read in `dir`: the store, else the older edition's file, else
+// the defaults. A damaged store is moved aside (one line on standard error).
+LoadedStore load_store_in(const std::filesystem::path& dir);
+inline LoadedStore load_store() { return load_store_in(state_dir()); }
+
+// Writes `data` as the store in `dir` (created when missing), replacing the
+// old store in one rename after the new text is safely on disk.
+Status write_store(const std::filesystem::path& dir, const StoreData& data);
+
+// Saving for the application: writes now, reporting a failure as one
+// "could not save: {}" line on standard error.
+class StoreSaver {
+public:
+    StoreSaver(std::filesystem::path dir, std::optional<Error> blocked = std::nullopt);
+
+    const std::filesystem::path& dir() const { return dir_; }
+    bool blocked() const { return blocked_.has_value(); }
+
+    // Writes at once; returns whether the store was written.
+    bool save_now(const StoreData& data);
+
+private:
+    std::filesystem::path dir_;
+    std::optional<Error> blocked_;
+    bool blocked_reported_ = false;
+};
+
+// The debounce: a task that runs `save` kSaveDelayMs from now on `context`'s
+// thread unless it is replaced (store the new task over the old one), dropped,
+// or `context` dies first. A burst of changes thus ends in one write.
+Task debounced_save(QObject* context, std::function<void()> save);
+
+}  // namespace korvid

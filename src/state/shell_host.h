@@ -1,0 +1,30 @@
+#pragma once
+// The running shells behind the panes, as the application state sees them.
+// The state decides when shells start and stop; the host owns the terminals
+// and processes and does the starting, killing and folder reading.
+
+#include <string>
+#include <vector>
+
+namespace korvid {
+
+class AppState;
+
+class ShellHost {
+public:
+    virtual ~ShellHost() = default;
+
+    // Starts a shell for every pane of every workspace that is not parked and
+    // has none yet. Neither notifies nor saves.
+    virtual void start_missing_shells(AppState& state) = 0;
+    // Kills the shells of these panes and drops their terminals; panes without
+    // a shell are passed over, and a failure to kill is ignored.
+    virtual void kill_shells(const std::vector<std::string>& pane_ids) = 0;
+    // Whether the pane has a running shell.
+    virtual bool has_shell(const std::string& pane_id) const = 0;
+    // Brings the state's remembered pane folders up to date from every running
+    // shell, now. Neither notifies nor saves.
+    virtual void refresh_pane_cwds(AppState& state) = 0;
+};
+
+}  // namespace korvid
