@@ -135,4 +135,24 @@ Hsla resolve_color(const TerminalPalette& palette, const ColorOverrides& overrid
     return palette[TerminalPalette::FOREGROUND];  // out-of-range references draw as plain text
 }
 
+void collect_row_cells(int32_t line, uint32_t first_column, uint32_t end_column, const vt::Emulator& grid,
+                       const TerminalPalette& palette, const ColorOverrides& overrides,
+                       const std::optional<vt::SelectionRange>& selection, std::vector<RenderCell>& out) {
+    thread_local std::vector<vt::Cell> row;
+    grid.read_line(line, row);
+    end_column = std::min<uint32_t>(end_column, uint32_t(row.size()));
+    for (uint32_t c = first_column; c < end_column; ++c) {
+        const vt::Cell& cell = row[c];
+        RenderCell rc;
+        rc.ch = cell.ch;
+        rc.flags = cell.flags;
+        rc.fg = resolve_color(palette, overrides, cell.fg);
+        rc.bg = resolve_color(palette, overrides, cell.bg);
+        if (cell.flags & vt::flags::INVERSE) std::swap(rc.fg, rc.bg);
+        if (cell.flags & vt::flags::DIM) rc.fg.a *= 0.6f;
+        rc.selected = selection && selection->contains(vt::Point{line, c});
+        out.push_back(rc);
+    }
+}
+
 }  // namespace korvid

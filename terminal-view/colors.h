@@ -8,7 +8,10 @@
 #include <cstdint>
 #include <optional>
 
+#include <vector>
+
 #include "vt/cell.h"
+#include "vt/emulator.h"
 
 namespace korvid {
 
@@ -25,7 +28,8 @@ inline Hsla rgb_to_hsla(vt::Rgb c) { return rgb_to_hsla(c.r, c.g, c.b); }
 vt::Rgb hsla_to_rgb(const Hsla& c);
 QColor to_qcolor(const Hsla& c);
 
-// Optional RGB replacements set by OSC 4 / 10 / 11 / 12, indexed by named colour number.
+// Optional RGB replacements set by OSC 4 / 10 / 11 / 12, indexed by named colour number
+// (the emulator's table).
 using ColorOverrides = std::array<std::optional<vt::Rgb>, vt::named::Count>;
 
 struct TerminalPalette {
@@ -47,5 +51,20 @@ struct TerminalPalette {
 };
 
 Hsla resolve_color(const TerminalPalette& palette, const ColorOverrides& overrides, const vt::ColorRef& ref);
+
+// One cell ready to paint.
+struct RenderCell {
+    char32_t ch = 0;   // 0 for a never-written cell
+    Hsla fg;           // after inverse and dim
+    Hsla bg;           // after inverse
+    uint16_t flags = 0;
+    bool selected = false;
+};
+
+// Appends one RenderCell per column in [first_column, end_column) of grid line `line`.
+// Columns past the grid's width are not appended. Call with the emulator lock held.
+void collect_row_cells(int32_t line, uint32_t first_column, uint32_t end_column, const vt::Emulator& grid,
+                       const TerminalPalette& palette, const ColorOverrides& overrides,
+                       const std::optional<vt::SelectionRange>& selection, std::vector<RenderCell>& out);
 
 }  // namespace korvid

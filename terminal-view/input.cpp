@@ -55,7 +55,7 @@ std::optional<std::string> encode_named(const KeyStroke& key, uint32_t mode) {
     const std::string_view name = key.key;
     if (name == "up" || name == "down" || name == "right" || name == "left") {
         const char final = name == "up" ? 'A' : name == "down" ? 'B' : name == "right" ? 'C' : 'D';
-        const char intro = (mode & term_mode::APP_CURSOR) ? 'O' : '[';
+        const char intro = (mode & vt::mode::APP_CURSOR) ? 'O' : '[';
         return std::string{ESC, intro, final};
     }
     for (const auto& entry : kPlainKeys) {

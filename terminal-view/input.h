@@ -7,18 +7,9 @@
 #include <optional>
 #include <string>
 
-namespace korvid {
+#include "vt/types.h"
 
-// Emulator mode bits read by the encoders and the pointer handlers.
-namespace term_mode {
-constexpr uint32_t APP_CURSOR = 0x0002;
-constexpr uint32_t MOUSE_REPORT_CLICK = 0x0008;
-constexpr uint32_t MOUSE_MOTION = 0x0040;
-constexpr uint32_t ALT_SCREEN = 0x1000;
-constexpr uint32_t MOUSE_DRAG = 0x2000;
-constexpr uint32_t ALTERNATE_SCROLL = 0x8000;
-constexpr uint32_t MOUSE_MODE = MOUSE_REPORT_CLICK | MOUSE_MOTION | MOUSE_DRAG;  // 0x2048
-}  // namespace term_mode
+namespace korvid {
 
 struct KeyStroke {
     bool control = false;
@@ -32,6 +23,7 @@ struct KeyStroke {
 
 // The bytes for a keystroke, or none when the key has no terminal meaning and should be
 // left to text input and key bindings. An empty result (a key with empty text) is not none.
+// Reads vt::mode::APP_CURSOR of the emulator's mode word.
 std::optional<std::string> encode_key(const KeyStroke& key, uint32_t mode);
 
 // One SGR wheel report: button 64 (lines > 0, towards history) or 65, plus the modifier

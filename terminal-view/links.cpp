@@ -2,7 +2,9 @@
 
 #include <QChar>
 #include <QString>
+#include <algorithm>
 #include <array>
+#include <vector>
 
 namespace korvid {
 
@@ -122,6 +124,81 @@ std::optional<TextUrl> find_text_url(std::u32string_view s, size_t pointer) {
         e = end;
     }
     return std::nullopt;
+}
+
+namespace {
+
+constexpr int32_t kMaxWrappedRows = 8;  // rows looked at above and below the pointer's row
+
+std::optional<std::string_view> hyperlink_uri(const vt::Emulator& grid, int32_t line, uint32_t column) {
+    const vt::Cell cell = grid.cell({line, column});
+    if (cell.link == 0) return std::nullopt;
+    const auto link = grid.hyperlink(cell.link);
+    if (!link) return std::nullopt;
+    return link->uri;
+}
+
+std::optional<LinkAt> hyperlink_at(const vt::Emulator& grid, uint32_t column, int32_t line,
+                                   std::string_view uri) {
+    if (!is_openable_uri(uri)) return std::nullopt;
+    uint32_t left = column, right = column;
+    while (left > 0 && same_hyperlink_at(grid, line, left - 1, uri)) --left;
+    while (right + 1 < grid.columns() && same_hyperlink_at(grid, line, right + 1, uri)) ++right;
+    return LinkAt{std::string(uri), {line, left}, {line, right}, true};
+}
+
+struct LineText {
+    std::u32string chars;
+    std::vector<vt::Point> points;  // grid point of each character
+};
+
+// The characters of the logical line around `line`, spacers skipped.
+LineText logical_line(const vt::Emulator& grid, int32_t line) {
+    const int32_t oldest = -int32_t(grid.history_size());
+    const int32_t last = int32_t(grid.screen_lines()) - 1;
+    int32_t top = line;
+    while (top > oldest && line - top < kMaxWrappedRows && grid.is_wrapped(top - 1)) --top;
+    int32_t bottom = line;
+    while (bottom < last && bottom - line < kMaxWrappedRows && grid.is_wrapped(bottom)) ++bottom;
+
+    LineText text;
+    std::vector<vt::Cell> row;
+    for (int32_t l = top; l <= bottom; ++l) {
+        grid.read_line(l, row);
+        for (uint32_t c = 0; c < row.size(); ++c) {
+            if (row[c].flags & (vt::flags::WIDE_CHAR_SPACER | vt::flags::LEADING_WIDE_CHAR_SPACER)) continue;
+            text.chars.push_back(row[c].ch == 0 ? U' ' : row[c].ch);
+            text.points.push_back({l, c});
+        }
+    }
+    return text;
+}
+
+}  // namespace
+
+bool same_hyperlink_at(const vt::Emulator& grid, int32_t line, uint32_t column, std::string_view uri) {
+    const auto other = hyperlink_uri(grid, line, column);
+    return other && *other == uri;
+}
+
+std::optional<LinkAt> link_at(const vt::Emulator& grid, uint32_t column, int32_t line) {
+    if (grid.columns() == 0) return std::nullopt;
+    if (const auto uri = hyperlink_uri(grid, line, column)) return hyperlink_at(grid, column, line, *uri);
+
+    const LineText text = logical_line(grid, line);
+    auto find_index = [&](vt::Point p) -> std::optional<size_t> {
+        const auto it = std::find(text.points.begin(), text.points.end(), p);
+        if (it == text.points.end()) return std::nullopt;
+        return size_t(it - text.points.begin());
+    };
+    auto index = find_index({line, column});
+    if (!index && column > 0) index = find_index({line, column - 1});  // right half of a wide character
+    if (!index) return std::nullopt;
+
+    auto url = find_text_url(text.chars, *index);
+    if (!url) return std::nullopt;
+    const bool openable = is_openable_uri(url->text);
+    return LinkAt{std::move(url->text), text.points[url->first], text.points[url->last], openable};
 }
 
 }  // namespace korvid

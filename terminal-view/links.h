@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "vt/emulator.h"
+
 namespace korvid {
 
 // Whether a URI may be handed to the desktop's opener: http, https or mailto (ASCII case
@@ -22,5 +24,25 @@ struct TextUrl {
 
 // The plain-text URL that covers index `pointer` of a line of characters, if any.
 std::optional<TextUrl> find_text_url(std::u32string_view line, size_t pointer);
+
+// A link under a grid point: its URI and the grid range it covers (inclusive; a text URL
+// may span the rows of a wrapped line).
+struct LinkAt {
+    std::string uri;
+    vt::Point start;
+    vt::Point end;
+    // Whether a click may open it (is_openable_uri). OSC 8 links are only found when
+    // openable; text URLs of other schemes are found and underlined but never opened.
+    bool openable = false;
+    friend bool operator==(const LinkAt&, const LinkAt&) = default;
+};
+
+// The link at (line, column): an OSC 8 hyperlink of that cell (extended along the row),
+// else a plain-text URL on the logical line around it (at most 8 wrapped rows up and
+// down). Call with the emulator lock held.
+std::optional<LinkAt> link_at(const vt::Emulator& grid, uint32_t column, int32_t line);
+
+// Whether the cell at (line, column) carries a hyperlink whose URI is exactly `uri`.
+bool same_hyperlink_at(const vt::Emulator& grid, int32_t line, uint32_t column, std::string_view uri);
 
 }  // namespace korvid

@@ -154,4 +154,84 @@ std::optional<std::string> parse_cwd_report(std::string_view payload, std::strin
     return folder;
 }
 
+void TerminalListener::on_title(const std::optional<std::string_view>& title) {
+    send_event({TerminalEvent::Kind::Title, title ? std::string(*title) : std::string()});
+}
+
+void TerminalListener::on_bell() { send_event({TerminalEvent::Kind::Bell, {}}); }
+
+void TerminalListener::on_clipboard_store(std::string_view text) {
+    send_event({TerminalEvent::Kind::ClipboardStore, std::string(text)});
+}
+
+void TerminalListener::on_wakeup() { send_event({TerminalEvent::Kind::Wakeup, {}}); }
+
+SharedEmulator::SharedEmulator(uint32_t cols, uint32_t rows, TerminalListener listener_, vt::Config config)
+    : listener(std::move(listener_)), emulator(cols, rows, &listener, std::move(config)) {
+    emulator.set_reply_sink([this](std::string_view bytes) { pending_replies.append(bytes); });
+}
+
+namespace {
+
+vt::Config emulator_config(size_t scrollback, uint8_t cursor_shape, bool cursor_blink) {
+    vt::Config config;
+    config.scrollback = scrollback;
+    config.cursor_style.shape = cursor_shape == 1   ? vt::CursorShape::Underline
+                                : cursor_shape == 2 ? vt::CursorShape::Beam
+                                                    : vt::CursorShape::Block;
+    config.cursor_style.blinking = cursor_blink;
+    config.semantic_escape_chars = std::u32string(WORD_SEPARATORS);
+    return config;
+}
+
+}  // namespace
+
+Terminal::Terminal(uint32_t cols, uint32_t rows, TerminalListener listener, size_t scrollback,
+                   uint8_t cursor_shape, bool cursor_blink)
+    : term_(std::make_shared<SharedEmulator>(cols, rows, std::move(listener),
+                                             emulator_config(scrollback, cursor_shape, cursor_blink))),
+      cols_(cols),
+      rows_(rows) {}
+
+void Terminal::process(std::string_view bytes) {
+    if (auto folder = osc_scanner_.scan(bytes)) cwd_ = std::move(folder);
+    std::string replies;
+    {
+        std::lock_guard lock(term_->mutex);
+        if (!bytes.empty()) parser_.advance(term_->emulator, bytes);
+        replies.swap(term_->pending_replies);
+    }
+    if (!replies.empty() && reply_handler_) reply_handler_(replies);
+}
+
+void Terminal::select_all() {
+    std::lock_guard lock(term_->mutex);
+    term_->emulator.select_all();
+}
+
+void Terminal::clear_history() {
+    std::lock_guard lock(term_->mutex);
+    term_->emulator.clear_history();
+}
+
+void Terminal::scroll_to_point(vt::Point point) {
+    std::lock_guard lock(term_->mutex);
+    term_->emulator.scroll_to_point(point);
+}
+
+std::optional<std::string> Terminal::selection_text() {
+    std::lock_guard lock(term_->mutex);
+    return term_->emulator.selection_to_string();
+}
+
+std::vector<vt::Match> Terminal::search(const vt::Regex& pattern) {
+    std::lock_guard lock(term_->mutex);
+    return term_->emulator.search(pattern, vt::Emulator::MAX_SEARCH_MATCHES);
+}
+
+bool Terminal::has_selection() {
+    std::lock_guard lock(term_->mutex);
+    return term_->emulator.has_selection();
+}
+
 }  // namespace korvid

@@ -3,11 +3,17 @@
 // output for working-folder reports, and the events the engine raises.
 
 #include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "terminal-view/terminal_events.h"
+#include "vt/emulator.h"
+#include "vt/parser.h"
 
 namespace korvid {
 
@@ -42,5 +48,76 @@ std::optional<std::string> parse_cwd_report(std::string_view payload, std::strin
 
 // This machine's host name as the kernel reports it.
 const std::string& local_host_name();
+
+// Where a double-click word selection stops: , │ ` | : " ' space ( ) [ ] { } < > tab.
+inline constexpr std::u32string_view WORD_SEPARATORS = U",\u2502`|:\"' ()[]{}<>\t";
+
+// Turns the engine's events into TerminalEvents on the view's channel. Called by the
+// engine while the emulator lock is held; sends never block.
+class TerminalListener : public vt::Listener {
+public:
+    explicit TerminalListener(TerminalEventSender sender) : sender_(std::move(sender)) {}
+
+    void send_event(TerminalEvent event) const { sender_.send(std::move(event)); }
+
+    void on_title(const std::optional<std::string_view>& title) override;
+    void on_bell() override;
+    void on_clipboard_store(std::string_view text) override;
+    void on_wakeup() override;
+
+private:
+    TerminalEventSender sender_;
+};
+
+// The emulator and its lock, shared by the terminal, the painter and the view's handlers.
+// Hold `mutex` for every use of `emulator`.
+struct SharedEmulator {
+    SharedEmulator(uint32_t cols, uint32_t rows, TerminalListener listener, vt::Config config);
+
+    std::mutex mutex;
+    TerminalListener listener;
+    vt::Emulator emulator;
+    std::string pending_replies;  // query answers gathered during one process() call
+};
+
+class Terminal {
+public:
+    // cursor_shape: 0 block, 1 underline, 2 beam.
+    Terminal(uint32_t cols, uint32_t rows, TerminalListener listener, size_t scrollback, uint8_t cursor_shape,
+             bool cursor_blink);
+    Terminal(const Terminal&) = delete;
+    Terminal& operator=(const Terminal&) = delete;
+
+    // Feeds one chunk of PTY output: the working-folder scan first, then the parser under
+    // the emulator lock. Query answers go to the reply handler after the lock is released.
+    void process(std::string_view bytes);
+
+    // Where the engine's answers to queries (device attributes, cursor position, ...) go;
+    // the view connects it to the PTY writer. Without one they are dropped.
+    void set_reply_handler(std::function<void(std::string_view)> handler) { reply_handler_ = std::move(handler); }
+
+    // The last working folder the shell reported; none before the first report.
+    const std::optional<std::string>& cwd() const { return cwd_; }
+    const std::shared_ptr<SharedEmulator>& term() const { return term_; }
+    uint32_t cols() const { return cols_; }
+    uint32_t rows() const { return rows_; }
+
+    // Each of these takes the emulator lock for its whole duration.
+    void select_all();
+    void clear_history();
+    void scroll_to_point(vt::Point point);
+    std::optional<std::string> selection_text();
+    std::vector<vt::Match> search(const vt::Regex& pattern);
+    bool has_selection();
+
+private:
+    vt::Parser parser_;
+    OscScanner osc_scanner_;
+    std::optional<std::string> cwd_;
+    std::shared_ptr<SharedEmulator> term_;
+    std::function<void(std::string_view)> reply_handler_;
+    uint32_t cols_;
+    uint32_t rows_;
+};
 
 }  // namespace korvid

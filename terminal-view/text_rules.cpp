@@ -139,6 +139,12 @@ FindPattern find_pattern(std::string_view query) {
     return result;
 }
 
+std::optional<vt::Regex> compile_find_query(std::string_view query) {
+    if (query.empty()) return std::nullopt;
+    const FindPattern p = find_pattern(query);
+    return vt::Regex::compile(p.pattern, p.ignore_case ? vt::CaseMode::Insensitive : vt::CaseMode::Sensitive);
+}
+
 std::optional<std::string> find_seed_from_selection(const std::optional<std::string>& selection) {
     if (!selection || selection->empty() || selection->find('\n') != std::string::npos) return std::nullopt;
     const QString text = QString::fromUtf8(selection->data(), qsizetype(selection->size()));

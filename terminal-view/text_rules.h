@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "vt/regex.h"
+
 namespace korvid {
 
 inline constexpr std::string_view BRACKETED_PASTE_START = "\x1b[200~";
@@ -32,6 +34,8 @@ struct FindPattern {
     bool ignore_case = true;
 };
 FindPattern find_pattern(std::string_view query);
+// The compiled search for a find query; none for an empty query or one that does not compile.
+std::optional<vt::Regex> compile_find_query(std::string_view query);
 
 // The selection's text as a seed for the find query: one line of 1..100 characters.
 std::optional<std::string> find_seed_from_selection(const std::optional<std::string>& selection);

@@ -61,6 +61,11 @@ public:
     void set_scrollback(size_t lines);  // shrinking drops the oldest lines
     void set_default_cursor_style(CursorStyle style);
     void set_semantic_escape_chars(std::u32string chars);
+    // Colours the colour queries answer with when no override is set (slots 0..258:
+    // indexed 0..255, foreground, background, cursor). xterm's until the view sets its palette.
+    void set_base_color(uint16_t slot, Rgb color);
+    // Cell size in pixels, for the pixel size queries (CSI 14 t, CSI 16 t).
+    void set_cell_pixel_size(uint32_t width, uint32_t height);
 
     // --- size and history
     uint32_t columns() const;

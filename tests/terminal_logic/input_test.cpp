@@ -6,7 +6,7 @@ namespace korvid {
 namespace {
 
 constexpr uint32_t NORMAL = 0;
-constexpr uint32_t APP = term_mode::APP_CURSOR;
+constexpr uint32_t APP = vt::mode::APP_CURSOR;
 
 struct Mods {
     bool ctrl, alt, shift;

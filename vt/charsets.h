@@ -1,0 +1,18 @@
+#pragma once
+// Character sets selectable with SCS (ESC ( 0, ESC ( B, ...) and SO / SI.
+
+namespace vt {
+
+// The DEC special graphics set: line drawing and symbols on 0x5F..0x7E.
+inline char32_t map_dec_special(char32_t c) {
+    static constexpr char32_t table[] = {
+        0x00A0, 0x25C6, 0x2592, 0x2409, 0x240C, 0x240D, 0x240A, 0x00B0,  // _ ` a b c d e f
+        0x00B1, 0x2424, 0x240B, 0x2518, 0x2510, 0x250C, 0x2514, 0x253C,  // g h i j k l m n
+        0x23BA, 0x23BB, 0x2500, 0x23BC, 0x23BD, 0x251C, 0x2524, 0x2534,  // o p q r s t u v
+        0x252C, 0x2502, 0x2264, 0x2265, 0x03C0, 0x2260, 0x00A3, 0x00B7,  // w x y z { | } ~
+    };
+    if (c >= 0x5F && c <= 0x7E) return table[c - 0x5F];
+    return c;
+}
+
+}  // namespace vt

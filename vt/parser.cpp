@@ -1,0 +1,293 @@
+// The DEC-compatible escape-sequence state machine (after the vt100.net model),
+// with a bulk path for printable ASCII runs and the synchronized-update hold.
+#include "vt/parser.h"
+
+#include <string>
+
+#include "vt/emulator.h"
+#include "vt/sync_scanner.h"
+#include "vt/term.h"
+#include "vt/utf8.h"
+
+namespace vt {
+namespace {
+
+// An OSC payload longer than this is dropped (OSC 52 clipboard text is the largest use).
+constexpr size_t MAX_OSC_BYTES = 1 << 20;
+// Intermediate bytes of one sequence; more make it invalid.
+constexpr size_t MAX_INTERMEDIATES = 2;
+
+enum class State : uint8_t {
+    Ground,
+    Escape,
+    EscapeIntermediate,
+    CsiParam,
+    CsiIntermediate,
+    CsiIgnore,
+    OscString,
+    StringIgnore,  // DCS, SOS, PM, APC: consumed and ignored
+};
+
+}  // namespace
+
+class ParserState {
+public:
+    ParserState() { held.reserve(Parser::SYNC_BUFFER_CAPACITY); }
+
+    // Parses until the end or until a synchronized update begins; returns the bytes used.
+    size_t parse(Term& t, const uint8_t* s, size_t n);
+
+    State state = State::Ground;
+    Utf8Decoder utf8;
+    CsiParams params;
+    bool param_started = false;
+    std::string inter;
+    bool inter_overflow = false;
+    std::string osc;
+    bool osc_overflow = false;
+
+    bool holding = false;
+    std::string held;
+    SyncScanner scanner;
+
+private:
+    void clear_sequence() {
+        params = CsiParams{};
+        param_started = false;
+        inter.clear();
+        inter_overflow = false;
+    }
+    void param_byte(uint8_t b);
+    bool csi_end(Term& t, char final);  // true when a synchronized update starts
+    void osc_end(Term& t, bool bel);
+    void collect(uint8_t b) {
+        if (inter.size() < MAX_INTERMEDIATES) inter.push_back(static_cast<char>(b));
+        else inter_overflow = true;
+    }
+    void print_utf8(Term& t, uint8_t b);
+};
+
+void ParserState::param_byte(uint8_t b) {
+    if (b >= '0' && b <= '9') {
+        if (params.count == 0) params.count = 1;
+        if (params.count > CsiParams::MAX) return;
+        uint16_t& v = params.value[params.count - 1];
+        uint32_t next = v * 10u + (b - '0');
+        v = static_cast<uint16_t>(next > 0xFFFF ? 0xFFFF : next);
+        return;
+    }
+    // ';' or ':' start the next parameter (an empty first one counts too).
+    if (params.count == 0) params.count = 1;
+    if (params.count < CsiParams::MAX) {
+        params.sub[params.count] = b == ':';
+        ++params.count;
+    } else {
+        params.count = CsiParams::MAX + 1;  // marks overflow; trimmed at dispatch
+    }
+}
+
+bool ParserState::csi_end(Term& t, char final) {
+    if (params.count > CsiParams::MAX) params.count = CsiParams::MAX;
+    bool sync = false;
+    if (inter == "?" && (final == 'h' || final == 'l')) {
+        for (size_t i = 0; i < params.count; ++i)
+            if (params.value[i] == 2026 && final == 'h') sync = true;
+    }
+    t.csi_dispatch(params, inter, final);
+    return sync;
+}
+
+void ParserState::osc_end(Term& t, bool bel) {
+    if (!osc_overflow) t.osc_dispatch(osc, bel);
+    osc.clear();
+    osc_overflow = false;
+}
+
+void ParserState::print_utf8(Term& t, uint8_t b) {
+    bool again = false;
+    char32_t c = utf8.feed(b, again);
+    if (c != Utf8Decoder::NONE) t.print(c);
+    if (again) print_utf8(t, b);
+}
+
+size_t ParserState::parse(Term& t, const uint8_t* s, size_t n) {
+    size_t i = 0;
+    while (i < n) {
+        uint8_t b = s[i];
+        if (state == State::Ground) {
+            if (b >= 0x20 && b < 0x7F && !utf8.pending()) {
+                size_t j = i + 1;
+                while (j < n && s[j] >= 0x20 && s[j] < 0x7F) ++j;
+                t.print_ascii(s + i, j - i);
+                i = j;
+                continue;
+            }
+            if (b >= 0x80 || utf8.pending()) {
+                if (b < 0x80) {
+                    utf8.reset();
+                    t.print(Utf8Decoder::REPLACEMENT);
+                    continue;  // the byte is handled again below
+                }
+                print_utf8(t, b);
+                ++i;
+                continue;
+            }
+        }
+        ++i;
+        // Transitions from any state.
+        if (b == 0x1B) {
+            if (state == State::OscString) osc_end(t, false);
+            state = State::Escape;
+            clear_sequence();
+            continue;
+        }
+        if (b == 0x18 || b == 0x1A) {  // CAN, SUB abort a sequence
+            if (state == State::OscString) {
+                osc.clear();
+                osc_overflow = false;
+            }
+            state = State::Ground;
+            continue;
+        }
+        switch (state) {
+        case State::Ground:
+            t.execute(b);
+            break;
+        case State::Escape:
+            if (b < 0x20) t.execute(b);
+            else if (b == '[') state = State::CsiParam;
+            else if (b == ']') {
+                state = State::OscString;
+                osc.clear();
+                osc_overflow = false;
+            } else if (b == 'P' || b == 'X' || b == '^' || b == '_') state = State::StringIgnore;
+            else if (b >= 0x20 && b <= 0x2F) {
+                collect(b);
+                state = State::EscapeIntermediate;
+            } else if (b >= 0x30 && b < 0x7F) {
+                t.esc_dispatch(inter, static_cast<char>(b));
+                state = State::Ground;
+            }
+            break;
+        case State::EscapeIntermediate:
+            if (b < 0x20) t.execute(b);
+            else if (b <= 0x2F) collect(b);
+            else if (b < 0x7F) {
+                if (!inter_overflow) t.esc_dispatch(inter, static_cast<char>(b));
+                state = State::Ground;
+            }
+            break;
+        case State::CsiParam:
+            if (b < 0x20) t.execute(b);
+            else if ((b >= '0' && b <= '9') || b == ';' || b == ':') {
+                param_started = true;
+                param_byte(b);
+            } else if (b >= '<' && b <= '?') {
+                if (param_started || !inter.empty()) state = State::CsiIgnore;
+                else collect(b);  // private marker
+            } else if (b >= 0x20 && b <= 0x2F) {
+                collect(b);
+                state = State::CsiIntermediate;
+            } else if (b >= 0x40 && b < 0x7F) {
+                state = State::Ground;
+                if (csi_end(t, static_cast<char>(b))) return i;
+            }
+            break;
+        case State::CsiIntermediate:
+            if (b < 0x20) t.execute(b);
+            else if (b <= 0x2F) collect(b);
+            else if (b < 0x40) state = State::CsiIgnore;
+            else if (b < 0x7F) {
+                state = State::Ground;
+                if (!inter_overflow && csi_end(t, static_cast<char>(b))) return i;
+            }
+            break;
+        case State::CsiIgnore:
+            if (b < 0x20) t.execute(b);
+            else if (b >= 0x40 && b < 0x7F) state = State::Ground;
+            break;
+        case State::OscString:
+            if (b == 0x07) {
+                osc_end(t, true);
+                state = State::Ground;
+            } else if (b >= 0x20) {
+                if (osc.size() < MAX_OSC_BYTES) osc.push_back(static_cast<char>(b));
+                else osc_overflow = true;
+            }
+            break;
+        case State::StringIgnore:
+            break;
+        }
+    }
+    return n;
+}
+
+Parser::Parser() : state_(std::make_unique<ParserState>()) {}
+Parser::~Parser() = default;
+
+bool Parser::sync_pending() const { return state_->holding; }
+size_t Parser::sync_held_bytes() const { return state_->held.size(); }
+
+void Parser::flush_sync(Emulator& emulator) {
+    ParserState& ps = *state_;
+    if (!ps.holding) return;
+    ps.holding = false;
+    std::string held;
+    held.swap(ps.held);
+    ps.held.reserve(SYNC_BUFFER_CAPACITY);
+    advance(emulator, held);
+}
+
+void Parser::advance(Emulator& emulator, std::string_view bytes) {
+    ParserState& ps = *state_;
+    Term& t = emulator.term();
+    auto data = reinterpret_cast<const uint8_t*>(bytes.data());
+    size_t n = bytes.size();
+    while (n > 0) {
+        if (ps.holding) {
+            if (ps.held.size() + n >= SYNC_LIMIT) {
+                // Too much held: show it and go on without holding.
+                ps.holding = false;
+                std::string held;
+                held.swap(ps.held);
+                ps.held.reserve(SYNC_BUFFER_CAPACITY);
+                size_t used = ps.parse(t, reinterpret_cast<const uint8_t*>(held.data()), held.size());
+                if (used < held.size()) {  // an update began inside what was held
+                    ps.holding = true;
+                    ps.scanner.reset();
+                    ps.held.append(held, used);
+                }
+                continue;
+            }
+            size_t end = ps.scanner.scan(data, n);
+            ps.held.append(reinterpret_cast<const char*>(data), end);
+            data += end;
+            n -= end;
+            if (!ps.scanner.finished()) break;
+            ps.holding = false;
+            std::string held;
+            held.swap(ps.held);
+            ps.held.reserve(SYNC_BUFFER_CAPACITY);
+            size_t used = ps.parse(t, reinterpret_cast<const uint8_t*>(held.data()), held.size());
+            if (used < held.size()) {
+                ps.holding = true;
+                ps.scanner.reset();
+                ps.held.append(held, used);
+            }
+            continue;
+        }
+        size_t used = ps.parse(t, data, n);
+        data += used;
+        n -= used;
+        if (n > 0 || used > 0) {
+            // parse() stops early only when a synchronized update begins.
+        }
+        if (n > 0) {
+            ps.holding = true;
+            ps.scanner.reset();
+        }
+    }
+    t.end_of_chunk();
+}
+
+}  // namespace vt
