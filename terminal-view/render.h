@@ -1,0 +1,104 @@
+#pragma once
+// The cell-grid painter: measures the font, publishes the grid geometry, keeps
+// the emulator's size in line with the widget and paints backgrounds,
+// selection, find matches, the hovered link, glyphs, underline, strikeout, the
+// cursor and the input method's pre-edit text.
+
+#include <QFont>
+#include <QPainter>
+#include <QRawFont>
+#include <QRectF>
+#include <QString>
+#include <array>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+#include "terminal-view/colors.h"
+#include "vt/emulator.h"
+
+namespace korvid {
+
+// Geometry of a terminal's last paint, read by the pointer handlers.
+struct GridLayout {
+    QRectF bounds;  // the terminal element, in widget coordinates
+    QPointF origin;  // the first cell: bounds origin plus the left and top paddings
+    QSizeF cell_size;
+};
+
+struct SharedGridLayout {
+    mutable std::mutex mutex;
+    GridLayout layout;
+
+    GridLayout get() const {
+        std::lock_guard lock(mutex);
+        return layout;
+    }
+};
+
+using ResizeCallback = std::function<void(uint16_t columns, uint16_t rows)>;
+
+// The emulator behind its lock, as the painter needs it.
+struct EmulatorAccess {
+    std::mutex* mutex = nullptr;
+    vt::Emulator* emulator = nullptr;
+};
+
+// Regular, bold, italic and bold-italic faces of one family at one size, with
+// their raw fonts for drawing glyph runs. Rebuilt only when family or size change.
+class FontSet {
+public:
+    void ensure(const QString& family, float pixel_size);
+    const QFont& font(bool bold, bool italic) const { return fonts_[index(bold, italic)]; }
+    const QRawFont& raw(bool bold, bool italic) const { return raws_[index(bold, italic)]; }
+    // The glyph of ch in the face, 0 when the face lacks it (drawn with fallback).
+    quint32 glyph(bool bold, bool italic, char32_t ch);
+
+private:
+    static int index(bool bold, bool italic) { return (bold ? 1 : 0) | (italic ? 2 : 0); }
+    QString family_;
+    float size_ = -1;
+    std::array<QFont, 4> fonts_;
+    std::array<QRawFont, 4> raws_;
+    std::array<std::array<quint32, 128>, 4> ascii_{};  // glyphs of ASCII characters
+};
+
+// What one paint needs, captured by the view.
+struct PaintSnapshot {
+    QString font_family;
+    TerminalPalette palette;
+    float font_size = 14;
+    float cell_width = 8.4f;  // estimates until measured
+    float line_height = 19.6f;
+    float line_height_factor = 1.4f;
+    std::optional<QString> marked_text;
+    std::optional<size_t> find_current;
+    std::shared_ptr<const std::vector<vt::Match>> find_matches;
+    std::optional<vt::Match> hovered_link;
+    std::array<float, 4> padding{8, 8, 8, 8};  // top, right, bottom, left
+    EmulatorAccess emulator;
+    std::shared_ptr<SharedGridLayout> layout;
+    std::shared_ptr<ResizeCallback> on_resize;
+    bool cursor_visible = true;
+    bool focused = false;
+};
+
+// Grid size that fits the bounds: at least 1 by 1.
+std::pair<uint32_t, uint32_t> grid_size_for(const QRectF& bounds, const std::array<float, 4>& padding,
+                                            float cell_width, float line_height);
+
+// Updates the snapshot's cell width and line height from the font ("M").
+void measure_cell(PaintSnapshot& snapshot, FontSet& fonts);
+
+// The whole paint: measure, publish the layout, resize, then grid and pre-edit
+// text under the emulator lock.
+void paint_terminal(QPainter& painter, const QRectF& bounds, PaintSnapshot& snapshot, FontSet& fonts);
+
+void paint_grid(QPainter& painter, const QRectF& bounds, const PaintSnapshot& snapshot, FontSet& fonts,
+                const vt::Emulator& emulator);
+void paint_marked_text(QPainter& painter, const QRectF& bounds, const PaintSnapshot& snapshot, FontSet& fonts,
+                       const vt::Emulator& emulator);
+
+}  // namespace korvid

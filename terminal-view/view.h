@@ -1,0 +1,179 @@
+#pragma once
+// TerminalView: the widget that shows one running shell. It owns the Terminal
+// that parses the shell's output, the PTY's write queue, a reader thread on the
+// PTY output, the output pump, the cursor blink and the view state shared by
+// the painter, the render, and the pointer and keyboard handlers.
+//
+// Threads: only the reader thread runs off the UI thread; it touches nothing
+// but its PTY reader and the sending side of the bounded output channel.
+
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+#include <chrono>
+#include <concepts>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "terminal-view/channel.h"
+#include "terminal-view/pty.h"
+#include "terminal-view/render.h"
+#include "terminal-view/terminal.h"
+#include "terminal-view/terminal_config.h"
+
+namespace korvid {
+
+class PtyWriteQueue;
+class FindBar;
+class TerminalContextMenu;
+
+// A terminal core that can report and end a held synchronized update.
+template <class T>
+inline constexpr bool can_flush_sync = requires(T& t) {
+    { t.sync_pending() } -> std::convertible_to<bool>;
+    t.flush_sync();
+};
+
+enum class MenuAction : uint8_t { Copy = 0, Paste = 1, SelectAll = 2, Clear = 3 };
+
+class TerminalView : public QWidget {
+    Q_OBJECT
+public:
+    // Cursor blink period.
+    static constexpr int blink_interval_ms = 530;
+    // The find bar's matches are recomputed at most this often while output arrives.
+    static constexpr std::chrono::milliseconds research_interval{300};
+    // A synchronized update holding output longer than this is shown anyway.
+    static constexpr int sync_update_timeout_ms = 150;
+    // The output pump yields to the event loop after this long, so timers and input keep being served.
+    static constexpr int pump_budget_ms = 8;
+    // Repaints while output streams in come at most this often (about 60 Hz).
+    static constexpr int repaint_interval_ms = 16;
+
+    // Whether the terminal core lets the view end a held synchronized update.
+    static constexpr bool flushes_held_updates = can_flush_sync<Terminal>;
+
+    // Starts the reader thread, the output pump and the blink. UI thread only.
+    TerminalView(PtyWriter writer, PtyReader reader, TerminalConfig config, QWidget* parent = nullptr);
+    ~TerminalView() override;
+
+    // Called when the shell's output has ended (or the emulator asked to exit),
+    // from the render after the last output was processed. Replaces an earlier callback.
+    TerminalView& on_exit(std::function<void()> callback);
+    // Called by the painter with (columns, rows) when the grid size changes,
+    // before the emulator is resized. Replaces an earlier callback.
+    TerminalView& on_resize(ResizeCallback callback);
+
+    // Takes a new configuration at run time: font, size, line height, palette,
+    // scrollback and cursor style; the initial grid size is ignored.
+    void apply_config(TerminalConfig config);
+    // Sends bytes to the shell; never blocks, never reorders.
+    void write_to_pty(std::string_view bytes);
+
+    // Marks the view changed: one render and one changed() per event-loop turn.
+    void notify();
+    // Applies queued terminal events (titles, exit), refreshes a stale search,
+    // tracks focus and brings the find bar and the context menu in line.
+    void render();
+
+    // Find: searches the whole history for the query, taken literally.
+    void find(bool jump);
+    void on_find_prev();
+    void on_find_next();
+    void on_find_close();
+    void open_find();
+
+    void open_context_menu(QPointF position);
+    void on_menu_action(MenuAction action);
+    void copy_selection();
+    void paste_clipboard();
+    void paste_text(const QString& text);
+    void reset_to_bottom();
+
+    Terminal& terminal() { return *terminal_; }
+    const TerminalConfig& config() const { return config_; }
+    const QString& title() const { return title_; }
+    bool focused() const { return focused_; }
+    bool cursor_visible() const { return cursor_visible_; }
+    void set_cursor_visible(bool visible) { cursor_visible_ = visible; }
+    const std::shared_ptr<SharedGridLayout>& layout() const { return layout_; }
+    // Font size, cell width estimate, cell height estimate, line-height factor.
+    const std::array<float, 4>& metrics() const { return metrics_; }
+    size_t pending_input_bytes() const;
+
+    // View state read and written by the pointer, keyboard and find handlers.
+    bool option_as_meta = false;
+    bool copy_on_select = false;
+    std::optional<QString> marked_text;
+    std::optional<vt::Match> hovered_link;
+    QString hovered_url;
+    std::optional<QPointF> context_menu;
+    float scroll_remainder = 0;
+    bool selecting = false;
+    bool find_open = false;
+    QString find_query;
+    std::shared_ptr<const std::vector<vt::Match>> find_matches;
+    std::optional<size_t> find_current;
+    bool find_dirty = false;
+    std::optional<std::chrono::steady_clock::time_point> last_search;
+
+signals:
+    void changed();
+
+protected:
+    bool event(QEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
+    void showEvent(QShowEvent* e) override;
+    void focusInEvent(QFocusEvent* e) override;
+    void focusOutEvent(QFocusEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    bool focusNextPrevChild(bool next) override;
+
+private:
+    void pump_pty_output();
+    void feed_pty_output(std::string_view chunk);
+    void notify_pty_closed();
+    void blink_cursor();
+    void collect_events();
+    void apply_events();
+    void update_sync_timer();
+    void schedule_repaint();
+    void sync_children();
+    PaintSnapshot snapshot() const;
+    bool handles_key(const QKeyEvent& e) const;
+
+    TerminalConfig config_;
+    TerminalEventReceiver events_;
+    TerminalEventSender exit_sender_;
+    std::vector<TerminalEvent> pending_events_;  // taken from the channel, waiting for a render
+    std::unique_ptr<Terminal> terminal_;
+    QString font_family_;
+    TerminalPalette palette_;
+    std::array<float, 4> metrics_{};
+    std::shared_ptr<SharedGridLayout> layout_ = std::make_shared<SharedGridLayout>();
+    PtyWriteQueue* writer_ = nullptr;
+    std::shared_ptr<ChunkChannel> output_ = std::make_shared<ChunkChannel>();
+    PtyReadStopper reader_stopper_;
+    bool output_closed_ = false;
+    bool focused_ = false;
+    bool cursor_visible_ = true;
+    std::shared_ptr<ResizeCallback> on_resize_;
+    std::function<void()> on_exit_;
+    QString title_;
+    QTimer blink_timer_;
+    QTimer sync_timer_;
+    QTimer repaint_timer_;
+    QElapsedTimer since_paint_;
+    bool render_pending_ = false;
+    FontSet fonts_;
+    FindBar* find_bar_ = nullptr;
+    TerminalContextMenu* menu_ = nullptr;
+};
+
+}  // namespace korvid
