@@ -1,6 +1,12 @@
 #include "state/construction.h"
 
+#include "resources/resource_feed.h"
+#include "shell/pane_cwds.h"
+#include "state/app_state.h"
 #include "state/ids.h"
+#include "state/live_terminals.h"
+
+#include <QPointer>
 
 #include <map>
 #include <set>
@@ -52,6 +58,45 @@ void give_fresh_ids_to_duplicates(StoreData& data) {
             if (!kept) w.active_pane_id = renamed.at(*w.active_pane_id);
         }
     }
+}
+
+AppState* create_app_state(LoadedStore loaded, const std::filesystem::path& state_dir,
+                           std::function<TerminalConfig(const TerminalSettings&)> make_config, QObject* parent) {
+    give_fresh_ids_to_duplicates(loaded.data);
+    auto* state = new AppState(std::move(loaded), state_dir, parent);
+    state->resources = new ResourceFeed(state->store.settings.resources.interval_ms, state);
+    state->open_windows.clear();
+    auto* shells = new LiveTerminals(QString::fromStdString(state_dir.string()), std::move(make_config), state);
+    state->set_shell_host(shells);
+    state->ensure_terminals();
+    state->poll_task = start_pane_cwd_poll(*state, *shells);
+    return state;
+}
+
+Task start_pane_cwd_poll(AppState& state, LiveTerminals& shells, int interval_ms) {
+    QPointer<AppState> app(&state);
+    QPointer<LiveTerminals> host(&shells);
+    auto read = std::make_shared<Task>();  // the read under way; a newer one replaces it
+    return Task::every(interval_ms, &state, [app, host, read] {
+        if (!app || !host) return;
+        std::vector<PanePid> pids = host->running_shell_pids();
+        *read = run_in_background(
+            app.data(), [pids = std::move(pids)] { return read_pane_cwds(pids); },
+            [app, host](std::vector<PaneFolder> polled) {
+                if (!app || !host) return;
+                const auto pane_exists = [&](const std::string& id) { return app->pane_mut(id) != nullptr; };
+                if (merge_pane_cwds(app->store.pane_cwds, polled, host->reported_pane_folders(), pane_exists)) {
+                    app->schedule_save_quietly();
+                }
+            });
+    });
+}
+
+void shutdown_app_state(AppState& state) {
+    state.refresh_pane_cwds();
+    if (auto* shells = dynamic_cast<LiveTerminals*>(state.shell_host())) shells->kill_all();
+    state.save_task.cancel();
+    state.save();
 }
 
 }  // namespace korvid
