@@ -3,6 +3,8 @@
 #include <QString>
 #include <unistd.h>
 
+#include <cstring>
+
 namespace korvid {
 
 namespace {
@@ -74,11 +76,17 @@ bool is_ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <
 
 std::optional<std::string> OscScanner::scan(std::string_view bytes) {
     std::optional<std::string> result;
-    for (const char byte : bytes) {
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        const char byte = bytes[i];
         switch (state_) {
-            case Normal:
-                if (byte == ESC) state_ = Escape;
+            case Normal: {
+                // Most output holds no ESC at all: jump straight to the next one.
+                const void* esc = std::memchr(bytes.data() + i, ESC, bytes.size() - i);
+                if (!esc) return result;
+                i = size_t(static_cast<const char*>(esc) - bytes.data());
+                state_ = Escape;
                 break;
+            }
             case Escape:
                 if (byte == ']') {
                     state_ = Payload;

@@ -76,6 +76,25 @@ TEST(EncodeKey, UnmodifiedNamedKeys) {
     }
 }
 
+// Keys outside the modifier-parameter table ignore modifiers, except Shift+Tab and Ctrl+Space.
+TEST(EncodeKey, OtherNamedKeysAcrossModifierSets) {
+    const std::pair<const char*, std::string> keys[] = {
+        {"f1", "\x1bOP"},     {"f4", "\x1bOS"},     {"f5", "\x1b[15~"}, {"f12", "\x1b[24~"},
+        {"enter", "\r"},      {"backspace", "\x7f"}, {"escape", "\x1b"}, {"tab", "\t"}, {"space", " "},
+    };
+    for (uint32_t mode : {NORMAL, APP}) {
+        for (const Mods& m : kAllModifierSets) {
+            for (const auto& [name, plain] : keys) {
+                std::string want = plain;
+                if (std::string(name) == "tab" && m.shift) want = "\x1b[Z";
+                if (std::string(name) == "space" && m.ctrl) want = std::string(1, '\0');
+                EXPECT_EQ(show(encode_key(key(name, m), mode)), show(want))
+                    << name << " ctrl=" << m.ctrl << " alt=" << m.alt << " shift=" << m.shift;
+            }
+        }
+    }
+}
+
 TEST(EncodeKey, ModifierRulesOfTheSecondStep) {
     struct Case {
         const char* what;
