@@ -1,6 +1,8 @@
 #include "state/live_terminals.h"
 
+#include "settings_changes/terminal_settings.h"
 #include "shell/folders.h"
+#include "theme/global_theme.h"
 #include "state/app_state.h"
 #include "terminal-view/view.h"
 
@@ -41,7 +43,8 @@ void LiveTerminals::start_missing_shells(AppState& state) {
     }
     if (work.empty()) return;
     const TerminalSettings settings = state.store.settings.terminal;
-    const TerminalConfig config = make_config_ ? make_config_(settings) : TerminalConfig{};
+    const TerminalConfig config =
+        make_config_ ? make_config_(settings) : terminal_config_from_settings(settings, current_theme());
     const QPointer<AppState> app(&state);
     for (auto& [pane_id, folder] : work) {
         // The pane's exit action: close the pane when its shell ends by itself.
@@ -76,6 +79,12 @@ void LiveTerminals::kill_all() {
 }
 
 bool LiveTerminals::has_shell(const std::string& pane_id) const { return terminals_.contains(pane_id); }
+
+std::vector<TerminalView*> LiveTerminals::live_terminal_views() {
+    std::vector<TerminalView*> out;
+    for (const auto& [id, live] : terminals_) out.push_back(live.view());
+    return out;
+}
 
 TerminalView* LiveTerminals::view(const std::string& pane_id) const {
     auto it = terminals_.find(pane_id);

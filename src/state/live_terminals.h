@@ -5,6 +5,7 @@
 
 #include "model/store_data.h"
 #include "shell/pane_cwds.h"
+#include "settings_changes/settings_changes.h"
 #include "shell/spawn_shell.h"
 #include "state/shell_host.h"
 
@@ -20,13 +21,14 @@ namespace korvid {
 class AppState;
 class TerminalView;
 
-class LiveTerminals : public QObject, public ShellHost {
+class LiveTerminals : public QObject, public ShellHost, public LiveTerminalViews {
 public:
     // Builds the terminal configuration of a new shell from the terminal settings.
     using ConfigFactory = std::function<TerminalConfig(const TerminalSettings&)>;
 
-    // `state_dir` is handed to the shells for their integration state.
-    LiveTerminals(QString state_dir, ConfigFactory make_config, QObject* parent = nullptr);
+    // `state_dir` is handed to the shells for their integration state. Without a
+    // factory the configuration comes from the settings and the current theme.
+    LiveTerminals(QString state_dir, ConfigFactory make_config = {}, QObject* parent = nullptr);
     // Kills whatever still runs.
     ~LiveTerminals() override;
 
@@ -37,6 +39,8 @@ public:
 
     // Every running shell at once; nothing is left running.
     void kill_all();
+
+    std::vector<TerminalView*> live_terminal_views() override;
 
     // The terminal view of a pane, or null when it has no running shell.
     TerminalView* view(const std::string& pane_id) const;

@@ -108,8 +108,16 @@ protected:
 TEST_F(LivePanes, ShellStartsInTheWorkspaceFolderWithTheTerminalsEnvironment) {
     const QString folder = tmp_.path() + "/project";
     QDir().mkpath(folder);
-    start(store_with({workspace("w1", {"p1"}, folder.toStdString())}));
+    StoreData data = store_with({workspace("w1", {"p1"}, folder.toStdString())});
+    data.settings.terminal.scrollback = 1234;
+    data.settings.terminal.option_as_meta = true;
+    data.settings.terminal.copy_on_select = true;
+    start(std::move(data));
     ASSERT_TRUE(shells_->has_shell("p1"));
+    EXPECT_EQ(view("p1").config().scrollback, 1234u);
+    EXPECT_TRUE(view("p1").option_as_meta);
+    EXPECT_TRUE(view("p1").copy_on_select);
+    EXPECT_EQ(shells_->live_terminal_views(), std::vector<TerminalView*>{&view("p1")});
     run("p1", "echo \"$TERM|$COLORTERM|$TERM_PROGRAM|$TERM_PROGRAM_VERSION|$(pwd)\" > env.txt");
     EXPECT_EQ(read_text(folder + "/env.txt"), "xterm-256color|truecolor|korvid|0.2.3|" + folder);
 }
@@ -156,6 +164,15 @@ TEST_F(LivePanes, ParkingStopsShellsAndUnparkingStartsThemWhereTheyWere) {
     EXPECT_TRUE(process_gone(old2));
     EXPECT_EQ(cwd_of("p1"), a.toStdString());
     EXPECT_EQ(cwd_of("p2"), b.toStdString());
+
+    // The header shows the remembered folder while it exists, else the workspace folder.
+    EXPECT_EQ(pane_folder(*state_, "p1"), a.toStdString());
+    state_->workspace_mut("w1")->folder = b.toStdString();
+    QDir(a).removeRecursively();
+    EXPECT_EQ(pane_folder(*state_, "p1"), b.toStdString());
+    EXPECT_EQ(pane_folder(*state_, "p3"), home_.toStdString());  // refreshed with the others
+    EXPECT_EQ(pane_folder(*state_, "nope"), std::nullopt);
+    QDir().mkpath(a);
 
     state_->set_parked("w1", false);
     ASSERT_TRUE(shells_->has_shell("p1"));
