@@ -1,9 +1,9 @@
 #pragma once
 // Folders a pane's shell starts in and the working folders read back from it.
 
+#include <sys/types.h>
 #include <QString>
 #include <optional>
-#include <sys/types.h>
 
 namespace korvid {
 

@@ -1,10 +1,10 @@
 #include "shell/integration.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace korvid {
 
@@ -17,7 +17,9 @@ bool exists(const QString& path) {
 
 }  // namespace
 
-QString build_time_integration_dir() { return QStringLiteral(KORVID_SHELL_INTEGRATION_DIR); }
+QString build_time_integration_dir() {
+    return QStringLiteral(KORVID_SHELL_INTEGRATION_DIR);
+}
 
 std::optional<QString> executable_dir() {
     QString exe;

@@ -7,14 +7,8 @@ namespace korvid {
 
 ShellLaunch plan_shell_launch(const QString& shell_setting, bool suggestions, const Environment& own,
                               const QString& start_dir, const ZshFinder& find_zsh) {
-    std::optional<QString> shell_env;
-    if (auto it = own.find("SHELL"); it != own.end()) {
-        const QByteArray raw = QByteArray::fromStdString(it->second);
-        const QString text = QString::fromUtf8(raw);
-        if (text.toUtf8() == raw) shell_env = text;
-    }
     ShellLaunch launch;
-    launch.program = choose_shell_program(shell_setting, shell_env);
+    launch.program = choose_shell_program(shell_setting, utf8_variable(own, "SHELL"));
     launch.args = shell_arguments(shell_kind(launch.program), suggestions);
     launch.env = shell_environment(own, launch.program, suggestions, find_zsh);
     launch.cwd = start_dir;
@@ -23,8 +17,8 @@ ShellLaunch plan_shell_launch(const QString& shell_setting, bool suggestions, co
 
 ZshFinder installed_zsh_finder(const QString& state_dir) {
     return [state_dir]() {
-        return prepare_zsh_integration(find_shell_integration_dir(executable_dir(), build_time_integration_dir()),
-                                       state_dir);
+        return prepare_zsh_integration(
+            find_shell_integration_dir(executable_dir(), build_time_integration_dir()), state_dir);
     };
 }
 

@@ -29,7 +29,8 @@ struct PaneFolder {
 
 // Reads the working folder of each process; unreadable ones are left out. Blocking:
 // the poll runs it on the thread pool.
-std::vector<PaneFolder> read_pane_cwds(const std::vector<PanePid>& pids, const std::string& proc_root = "/proc");
+std::vector<PaneFolder> read_pane_cwds(const std::vector<PanePid>& pids,
+                                       const std::string& proc_root = "/proc");
 
 // Writes the polled folders and then the reported ones into `cwds` where they differ
 // from what is stored, skipping panes for which `pane_exists` says no (a pane closed

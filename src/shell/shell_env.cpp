@@ -12,17 +12,23 @@ namespace korvid {
 namespace {
 
 constexpr std::array<std::string_view, 7> kStrippedNames = {
-    "INIT_CWD",           "CLAUDECODE",           "CLAUDE_PID",
-    "CLAUDE_EFFORT",      "CLAUDE_CODE_EXECPATH", "CLAUDE_CODE_ENTRYPOINT",
+    "INIT_CWD",
+    "CLAUDECODE",
+    "CLAUDE_PID",
+    "CLAUDE_EFFORT",
+    "CLAUDE_CODE_EXECPATH",
+    "CLAUDE_CODE_ENTRYPOINT",
     "CLAUDE_CODE_CHILD_SESSION",
 };
-constexpr std::array<std::string_view, 4> kStrippedPrefixes = {
-    "npm_", "ELECTRON_", "CLAUDE_CODE_SESSION_", "CLAUDE_CODE_MESSAGING_"};
+constexpr std::array<std::string_view, 4> kStrippedPrefixes = {"npm_", "ELECTRON_", "CLAUDE_CODE_SESSION_",
+                                                               "CLAUDE_CODE_MESSAGING_"};
 
 // cmd's prompt with the working-folder report in front: ESC ]9;9;<drive and folder> ESC \.
 constexpr const char* kCmdPrompt = "$E]9;9;$P$E\\$P$G";
 
-std::string to_bytes(const QString& s) { return s.toLocal8Bit().toStdString(); }
+std::string to_bytes(const QString& s) {
+    return s.toLocal8Bit().toStdString();
+}
 
 }  // namespace
 
@@ -35,6 +41,15 @@ Environment current_environment() {
         env.emplace(std::string(entry.substr(0, eq)), std::string(entry.substr(eq + 1)));
     }
     return env;
+}
+
+std::optional<QString> utf8_variable(const Environment& env, const std::string& name) {
+    auto it = env.find(name);
+    if (it == env.end()) return std::nullopt;
+    const QByteArray raw = QByteArray::fromStdString(it->second);
+    QString text = QString::fromUtf8(raw);
+    if (text.toUtf8() != raw) return std::nullopt;  // invalid sequences were replaced
+    return text;
 }
 
 bool is_stripped_variable(const std::string& name) {
@@ -69,12 +84,7 @@ Environment shell_environment(const Environment& own, const QString& program, bo
 
     if (wants_zsh_integration(program, suggestions) && find_zsh) {
         if (std::optional<ZshIntegration> zsh = find_zsh()) {
-            std::string previous;
-            if (auto it = own.find("ZDOTDIR"); it != own.end()) {
-                const QByteArray raw = QByteArray::fromStdString(it->second);
-                // Only a value that survives the round trip through UTF-8 is kept.
-                if (QString::fromUtf8(raw).toUtf8() == raw) previous = it->second;
-            }
+            const std::string previous = utf8_variable(own, "ZDOTDIR").value_or(QString()).toStdString();
             env["ZDOTDIR"] = to_bytes(zsh->zsh_dir);
             env["KORVID_ZDOTDIR_ORIG"] = previous;
             env["KORVID_SHELL_DIR"] = to_bytes(zsh->shell_dir);

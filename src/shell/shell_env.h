@@ -19,6 +19,9 @@ Environment current_environment();
 
 inline constexpr const char* kTermProgramVersion = "0.2.3";
 
+// The value of a variable when it is set and valid UTF-8.
+std::optional<QString> utf8_variable(const Environment& env, const std::string& name);
+
 // Variables inherited from the tools that may have started korvid (npm scripts,
 // Electron, coding agents); a shell must not think it runs under them.
 bool is_stripped_variable(const std::string& name);

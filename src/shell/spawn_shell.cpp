@@ -23,9 +23,13 @@ LiveTerminal& LiveTerminal::operator=(LiveTerminal&& other) noexcept {
     return *this;
 }
 
-LiveTerminal::~LiveTerminal() { drop_view(); }
+LiveTerminal::~LiveTerminal() {
+    drop_view();
+}
 
-TerminalView* LiveTerminal::view() const { return view_.data(); }
+TerminalView* LiveTerminal::view() const {
+    return view_.data();
+}
 
 void LiveTerminal::drop_view() {
     // Later, not now: the view may be the one whose handler is running (a key that
@@ -38,11 +42,11 @@ void LiveTerminal::drop_view() {
     view_ = nullptr;
 }
 
-Result<LiveTerminal> spawn_shell(const TerminalSettings& settings, TerminalConfig config, const QString& start_dir,
-                                 const QString& state_dir, std::function<void()> exit_action,
-                                 const Environment& own) {
-    const ShellLaunch plan = plan_shell_launch(QString::fromStdString(settings.shell), settings.suggestions, own,
-                                               start_dir, installed_zsh_finder(state_dir));
+Result<LiveTerminal> spawn_shell(const TerminalSettings& settings, TerminalConfig config,
+                                 const QString& start_dir, const QString& state_dir,
+                                 std::function<void()> exit_action, const Environment& own) {
+    const ShellLaunch plan = plan_shell_launch(QString::fromStdString(settings.shell), settings.suggestions,
+                                               own, start_dir, installed_zsh_finder(state_dir));
     Result<ShellProcess> started =
         start_shell_process(plan, PtySize{uint16_t(config.rows), uint16_t(config.cols), 0, 0});
     if (!started) return started.error();

@@ -40,8 +40,9 @@ private:
 // view from `config`. `exit_action` runs once, after the current event has been
 // handled, when the shell has ended. `state_dir` is where the zsh integration keeps
 // its state; `own` the environment the shell's is derived from.
-Result<LiveTerminal> spawn_shell(const TerminalSettings& settings, TerminalConfig config, const QString& start_dir,
-                                 const QString& state_dir, std::function<void()> exit_action,
+Result<LiveTerminal> spawn_shell(const TerminalSettings& settings, TerminalConfig config,
+                                 const QString& start_dir, const QString& state_dir,
+                                 std::function<void()> exit_action,
                                  const Environment& own = current_environment());
 
 }  // namespace korvid

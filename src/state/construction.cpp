@@ -61,12 +61,14 @@ void give_fresh_ids_to_duplicates(StoreData& data) {
 }
 
 AppState* create_app_state(LoadedStore loaded, const std::filesystem::path& state_dir,
-                           std::function<TerminalConfig(const TerminalSettings&)> make_config, QObject* parent) {
+                           std::function<TerminalConfig(const TerminalSettings&)> make_config,
+                           QObject* parent) {
     give_fresh_ids_to_duplicates(loaded.data);
     auto* state = new AppState(std::move(loaded), state_dir, parent);
     state->resources = new ResourceFeed(state->store.settings.resources.interval_ms, state);
     state->open_windows.clear();
-    auto* shells = new LiveTerminals(QString::fromStdString(state_dir.string()), std::move(make_config), state);
+    auto* shells =
+        new LiveTerminals(QString::fromStdString(state_dir.string()), std::move(make_config), state);
     state->set_shell_host(shells);
     state->ensure_terminals();
     state->poll_task = start_pane_cwd_poll(*state, *shells);
@@ -85,7 +87,8 @@ Task start_pane_cwd_poll(AppState& state, LiveTerminals& shells, int interval_ms
             [app, host](std::vector<PaneFolder> polled) {
                 if (!app || !host) return;
                 const auto pane_exists = [&](const std::string& id) { return app->pane_mut(id) != nullptr; };
-                if (merge_pane_cwds(app->store.pane_cwds, polled, host->reported_pane_folders(), pane_exists)) {
+                if (merge_pane_cwds(app->store.pane_cwds, polled, host->reported_pane_folders(),
+                                    pane_exists)) {
                     app->schedule_save_quietly();
                 }
             });

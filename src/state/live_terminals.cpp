@@ -2,9 +2,9 @@
 
 #include "settings_changes/terminal_settings.h"
 #include "shell/folders.h"
-#include "theme/global_theme.h"
 #include "state/app_state.h"
 #include "terminal-view/view.h"
+#include "theme/global_theme.h"
 
 #include <QPointer>
 #include <cstdio>
@@ -13,7 +13,9 @@ namespace korvid {
 
 namespace {
 
-QString qs(const std::string& s) { return QString::fromStdString(s); }
+QString qs(const std::string& s) {
+    return QString::fromStdString(s);
+}
 
 const std::string* remembered_cwd(const AppState& state, const std::string& pane_id) {
     auto it = state.store.pane_cwds.find(pane_id);
@@ -25,9 +27,12 @@ const std::string* remembered_cwd(const AppState& state, const std::string& pane
 LiveTerminals::LiveTerminals(QString state_dir, ConfigFactory make_config, QObject* parent)
     : QObject(parent), state_dir_(std::move(state_dir)), make_config_(std::move(make_config)) {}
 
-LiveTerminals::~LiveTerminals() { kill_all(); }
+LiveTerminals::~LiveTerminals() {
+    kill_all();
+}
 
-QString LiveTerminals::start_dir(const AppState& state, const Workspace& workspace, const std::string& pane_id) {
+QString LiveTerminals::start_dir(const AppState& state, const Workspace& workspace,
+                                 const std::string& pane_id) {
     const std::string* remembered = remembered_cwd(state, pane_id);
     return choose_start_dir(remembered ? qs(*remembered) : QString(), qs(workspace.folder),
                             qs(state.store.settings.terminal.start_directory), home_dir());
@@ -78,7 +83,9 @@ void LiveTerminals::kill_all() {
     kill_shells(ids);
 }
 
-bool LiveTerminals::has_shell(const std::string& pane_id) const { return terminals_.contains(pane_id); }
+bool LiveTerminals::has_shell(const std::string& pane_id) const {
+    return terminals_.contains(pane_id);
+}
 
 std::vector<TerminalView*> LiveTerminals::live_terminal_views() {
     std::vector<TerminalView*> out;

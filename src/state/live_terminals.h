@@ -4,8 +4,8 @@
 // folder on behalf of the application state.
 
 #include "model/store_data.h"
-#include "shell/pane_cwds.h"
 #include "settings_changes/settings_changes.h"
+#include "shell/pane_cwds.h"
 #include "shell/spawn_shell.h"
 #include "state/shell_host.h"
 

@@ -1,17 +1,17 @@
 // Panes with real shells on real PTYs: start folders, environment, folder polling,
 // exit, parking, construction and shutdown.
+#include "state/live_terminals.h"
 #include "common/test_util.h"
 #include "shell/folders.h"
 #include "state/app_state.h"
 #include "state/construction.h"
-#include "state/live_terminals.h"
 #include "terminal-view/view.h"
 
+#include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
-#include <sys/stat.h>
 
 using namespace korvid;
 using korvid::testing::wait_until;
@@ -20,7 +20,8 @@ namespace {
 
 constexpr int kWaitMs = 20000;
 
-Workspace workspace(std::string id, std::vector<std::string> panes, std::string folder = {}, bool parked = false) {
+Workspace workspace(std::string id, std::vector<std::string> panes, std::string folder = {},
+                    bool parked = false) {
     Workspace w;
     w.id = std::move(id);
     w.name = w.id;
@@ -204,8 +205,9 @@ TEST_F(LivePanes, AShellThatCannotStartIsReportedAndLeavesThePaneEmpty) {
 }
 
 TEST_F(LivePanes, ConstructionWithoutWorkspacesMakesTheFirstOne) {
-    for (const char* doc : {"{}", "{\"workspaces\": null}",
-                            "{\"workspaces\": {\"workspaces\": [], \"activeByWindow\": {\"main\": \"wx\"}}}"}) {
+    for (const char* doc :
+         {"{}", "{\"workspaces\": null}",
+          "{\"workspaces\": {\"workspaces\": [], \"activeByWindow\": {\"main\": \"wx\"}}}"}) {
         SCOPED_TRACE(doc);
         Result<StoreData> data = StoreData::from_json(doc);
         ASSERT_TRUE(data.ok()) << data.error().format_chain();

@@ -1,9 +1,9 @@
 #include "shell/pane_cwds.h"
 
-#include <QDir>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <unistd.h>
+#include <QDir>
+#include <QTemporaryDir>
 
 using namespace korvid;
 

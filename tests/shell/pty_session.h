@@ -63,10 +63,12 @@ public:
         for (;;) {
             const size_t at = output_.find(needle, from);
             if (at != std::string::npos) return at;
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                end - std::chrono::steady_clock::now());
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
             if (left.count() <= 0) return std::string::npos;
-            struct pollfd p {master_, POLLIN, 0};
+            struct pollfd p {
+                master_, POLLIN, 0
+            };
             if (::poll(&p, 1, int(left.count())) <= 0) continue;
             char buf[4096];
             const ssize_t n = ::read(master_, buf, sizeof buf);

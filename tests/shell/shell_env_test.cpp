@@ -1,5 +1,5 @@
-#include "shell/launch_plan.h"
 #include "shell/shell_env.h"
+#include "shell/launch_plan.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,12 @@ namespace {
 
 const ZshIntegration kZsh{"/opt/k/shell/zsh", "/opt/k/shell", "/home/u/.config/korvid/shell"};
 
-std::optional<ZshIntegration> no_zsh() { return std::nullopt; }
-std::optional<ZshIntegration> some_zsh() { return kZsh; }
+std::optional<ZshIntegration> no_zsh() {
+    return std::nullopt;
+}
+std::optional<ZshIntegration> some_zsh() {
+    return kZsh;
+}
 
 Environment env_for(const Environment& own, const QString& program = "/bin/bash") {
     return shell_environment(own, program, false, no_zsh);
@@ -20,13 +24,24 @@ Environment env_for(const Environment& own, const QString& program = "/bin/bash"
 
 TEST(ShellEnvironment, StripsVariablesOfWhoeverStartedUs) {
     const Environment own = {
-        {"npm_config_cache", "/x"},   {"ELECTRON_RUN_AS_NODE", "1"}, {"CLAUDE_CODE_SESSION_ID", "s"},
-        {"INIT_CWD", "/w"},           {"CLAUDECODE", "1"},           {"CLAUDE_PID", "9"},
-        {"CLAUDE_EFFORT", "high"},    {"CLAUDE_CODE_EXECPATH", "/c"}, {"CLAUDE_CODE_ENTRYPOINT", "cli"},
-        {"CLAUDE_CODE_CHILD_SESSION", "1"}, {"CLAUDE_CODE_MESSAGING_X", "1"},
+        {"npm_config_cache", "/x"},
+        {"ELECTRON_RUN_AS_NODE", "1"},
+        {"CLAUDE_CODE_SESSION_ID", "s"},
+        {"INIT_CWD", "/w"},
+        {"CLAUDECODE", "1"},
+        {"CLAUDE_PID", "9"},
+        {"CLAUDE_EFFORT", "high"},
+        {"CLAUDE_CODE_EXECPATH", "/c"},
+        {"CLAUDE_CODE_ENTRYPOINT", "cli"},
+        {"CLAUDE_CODE_CHILD_SESSION", "1"},
+        {"CLAUDE_CODE_MESSAGING_X", "1"},
         // These look alike but stay.
-        {"NPM_TOKEN_FILE", "/t"},     {"CLAUDE_CODE_SESSION", "s"},  {"INIT_CWD_X", "/w"},
-        {"npm", "x"},                 {"MY_npm_x", "y"},             {"PATH", "/usr/bin"},
+        {"NPM_TOKEN_FILE", "/t"},
+        {"CLAUDE_CODE_SESSION", "s"},
+        {"INIT_CWD_X", "/w"},
+        {"npm", "x"},
+        {"MY_npm_x", "y"},
+        {"PATH", "/usr/bin"},
     };
     const Environment env = env_for(own);
     for (const auto& [name, value] : own) {

@@ -1,9 +1,9 @@
 // Shells started the way a pane starts them, on real PTYs.
 #include "shell/shell_process.h"
 
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 #include <atomic>
 #include <thread>
@@ -44,17 +44,20 @@ void type(PtyWriter& writer, const std::string& text) {
 
 TEST(ShellProcess, StartsInTheFolderWithTheTerminalsEnvironment) {
     QTemporaryDir tmp;
-    const Environment own = {{"PATH", "/usr/bin:/bin"}, {"TERM", "dumb"}, {"npm_config_x", "1"},
+    const Environment own = {{"PATH", "/usr/bin:/bin"},
+                             {"TERM", "dumb"},
+                             {"npm_config_x", "1"},
                              {"HOME", tmp.path().toStdString()}};
     const ShellLaunch plan = plan_shell_launch("/bin/sh", false, own, tmp.path(), {});
     auto shell = start_shell_process(plan, PtySize{24, 80, 0, 0});
     ASSERT_TRUE(shell.ok()) << shell.error().format_chain();
 
-    type(shell->writer, "echo \"T=$TERM C=$COLORTERM P=$TERM_PROGRAM V=$TERM_PROGRAM_VERSION L=$LANG "
-                        "N=${npm_config_x-none} D=$(pwd)\"\n");
+    type(shell->writer,
+         "echo \"T=$TERM C=$COLORTERM P=$TERM_PROGRAM V=$TERM_PROGRAM_VERSION L=$LANG "
+         "N=${npm_config_x-none} D=$(pwd)\"\n");
     std::string out;
-    const std::string expected = "T=xterm-256color C=truecolor P=korvid V=0.2.3 L=en_US.UTF-8 N=none D=" +
-                                 tmp.path().toStdString();
+    const std::string expected =
+        "T=xterm-256color C=truecolor P=korvid V=0.2.3 L=en_US.UTF-8 N=none D=" + tmp.path().toStdString();
     EXPECT_TRUE(read_until(shell->reader, out, expected)) << out;
 
     // The resize callback takes columns first, the PTY gets rows by columns.

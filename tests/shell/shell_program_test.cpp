@@ -1,8 +1,8 @@
 #include "shell/shell_program.h"
 
+#include <gtest/gtest.h>
 #include <QFile>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 using namespace korvid;
 
@@ -45,7 +45,7 @@ TEST(ShellProgram, SettingThenShellThenBash) {
         std::optional<QString> shell_env;
         QString expected;
     } cases[] = {
-        {"  " + runnable + "  ", QString("/bin/sh"), runnable},  // trimmed, existing path
+        {"  " + runnable + "  ", QString("/bin/sh"), runnable},   // trimmed, existing path
         {dir.filePath("absent"), QString("/bin/sh"), "/bin/sh"},  // absent path falls back to SHELL
         {plain, QString("/bin/sh"), "/bin/sh"},                   // a file we cannot run does too
         {dir.path(), unset, "/bin/bash"},                         // so does a folder
@@ -65,7 +65,8 @@ namespace {
 
 // Decodes an -EncodedCommand argument back to the script's UTF-8 bytes.
 QByteArray decode_powershell_command(const QString& arg) {
-    const QByteArray utf16le = QByteArray::fromBase64(arg.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    const QByteArray utf16le =
+        QByteArray::fromBase64(arg.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
     QString text;
     for (qsizetype i = 0; i + 1 < utf16le.size(); i += 2) {
         text += QChar(char16_t(uchar(utf16le[i]) | (uchar(utf16le[i + 1]) << 8)));
@@ -88,8 +89,9 @@ TEST(ShellArguments, PowerShellGetsTheEncodedPromptWrapper) {
             EXPECT_TRUE(script.contains(
                 "\n        $shown = \"$([char]27)]9;9;`\"$($where.ProviderPath)`\"$([char]27)\\$shown\"\n"));
             EXPECT_EQ(script.endsWith("\n    $shown\n}\n"), !suggestions);
-            EXPECT_EQ(script.endsWith("}\n\ntry { Set-PSReadLineOption -PredictionSource History } catch { }\n"),
-                      suggestions);
+            EXPECT_EQ(
+                script.endsWith("}\n\ntry { Set-PSReadLineOption -PredictionSource History } catch { }\n"),
+                suggestions);
         }
     }
 }

@@ -4,10 +4,10 @@
 #include "shell/integration.h"
 #include "shell/launch_plan.h"
 
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 using namespace korvid;
 using korvid::testing::PtySession;
@@ -23,7 +23,9 @@ void write_file(const QString& path, const QByteArray& text) {
     f.write(text);
 }
 
-QString integration_source() { return qEnvironmentVariable("KORVID_SOURCE_DIR") + "/resources/shell"; }
+QString integration_source() {
+    return qEnvironmentVariable("KORVID_SOURCE_DIR") + "/resources/shell";
+}
 
 // Starts zsh as a pane would, with HOME in `home`, the given own environment additions and
 // korvid's state folder in `state`.
@@ -33,9 +35,8 @@ std::unique_ptr<PtySession> start_zsh(const QString& home, const QString& state,
     own["PATH"] = "/usr/bin:/bin";
     own["HOST"] = "box";
     own["LANG"] = "C.UTF-8";  // always installed, unlike the fallback locale
-    const ShellLaunch plan = plan_shell_launch(kZsh, true, own, cwd, [&] {
-        return prepare_zsh_integration(integration_source(), state);
-    });
+    const ShellLaunch plan = plan_shell_launch(
+        kZsh, true, own, cwd, [&] { return prepare_zsh_integration(integration_source(), state); });
     EXPECT_EQ(plan.env.at("ZDOTDIR"), (integration_source() + "/zsh").toStdString());
     std::vector<std::string> argv{plan.program.toStdString()};
     for (const QString& a : plan.args) argv.push_back(a.toStdString());
@@ -72,10 +73,7 @@ TEST_F(ZshScripts, RunsTheUsersStartupFilesAndHandsZdotdirBack) {
           {home_ + "/.zshrc", "R+=r\n"},
           {home_ + "/.zlogin", "R+=l\n"}},
          "eprl:unset"},
-        {"own ZDOTDIR",
-         zdot,
-         {{zdot + "/.zshrc", "R+=z\n"}, {home_ + "/.zshrc", "R+=HOME\n"}},
-         "z:" + zdot},
+        {"own ZDOTDIR", zdot, {{zdot + "/.zshrc", "R+=z\n"}, {home_ + "/.zshrc", "R+=HOME\n"}}, "z:" + zdot},
         {"ZDOTDIR moved by .zshenv",
          std::nullopt,
          {{home_ + "/.zshenv", "R+=e; ZDOTDIR=" + moved.toUtf8() + "\n"},
@@ -90,7 +88,8 @@ TEST_F(ZshScripts, RunsTheUsersStartupFilesAndHandsZdotdirBack) {
         if (c.own_zdotdir) own["ZDOTDIR"] = c.own_zdotdir->toStdString();
         auto zsh = start_zsh(home_, state_, tmp_.path(), own);
         ASSERT_TRUE(zsh->started());
-        ASSERT_NE(zsh->wait_for("\x1b]7;file://box" + tmp_.path().toStdString() + "\x1b\\"), std::string::npos)
+        ASSERT_NE(zsh->wait_for("\x1b]7;file://box" + tmp_.path().toStdString() + "\x1b\\"),
+                  std::string::npos)
             << zsh->output();
         const size_t mark = zsh->output().size();
         zsh->type("print -r -- \"=$R:${ZDOTDIR-unset}:${+functions[_korvid_done]}=\"\r");
@@ -123,7 +122,8 @@ TEST_F(ZshScripts, SuggestsFromHistoryAndRightArrowTakesIt) {
     ASSERT_NE(zsh->wait_for("gested-thing", mark), std::string::npos) << zsh->output().substr(mark);
     mark = zsh->output().size();
     zsh->type("\x1b[C\r");
-    EXPECT_NE(zsh->wait_for("\nkorvid-suggested-thing", mark), std::string::npos) << zsh->output().substr(mark);
+    EXPECT_NE(zsh->wait_for("\nkorvid-suggested-thing", mark), std::string::npos)
+        << zsh->output().substr(mark);
 
     // Without the right arrow the typed text alone runs.
     mark = zsh->output().size();
