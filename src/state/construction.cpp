@@ -60,12 +60,16 @@ void give_fresh_ids_to_duplicates(StoreData& data) {
     }
 }
 
+ResourceFeed* new_resource_feed_entity(uint32_t interval_ms, QObject* parent) {
+    return new ResourceFeed(interval_ms, parent);
+}
+
 AppState* create_app_state(LoadedStore loaded, const std::filesystem::path& state_dir,
                            std::function<TerminalConfig(const TerminalSettings&)> make_config,
                            QObject* parent) {
     give_fresh_ids_to_duplicates(loaded.data);
     auto* state = new AppState(std::move(loaded), state_dir, parent);
-    state->resources = new ResourceFeed(state->store.settings.resources.interval_ms, state);
+    state->resources = new_resource_feed_entity(state->store.settings.resources.interval_ms, state);
     state->open_windows.clear();
     auto* shells =
         new LiveTerminals(QString::fromStdString(state_dir.string()), std::move(make_config), state);
@@ -97,7 +101,7 @@ Task start_pane_cwd_poll(AppState& state, LiveTerminals& shells, int interval_ms
 
 void shutdown_app_state(AppState& state) {
     state.refresh_pane_cwds();
-    if (auto* shells = dynamic_cast<LiveTerminals*>(state.shell_host())) shells->kill_all();
+    if (LiveTerminals* shells = live_terminals_of(state)) shells->kill_all();
     state.save_task.cancel();
     state.save();
 }

@@ -24,6 +24,11 @@ class LiveTerminals;
 // How often the working folders of the shells are read.
 inline constexpr int kPaneCwdPollMs = 5000;
 
+class ResourceFeed;
+
+// The shared resource sampler, sampling every `interval_ms`.
+ResourceFeed* new_resource_feed_entity(uint32_t interval_ms, QObject* parent);
+
 // The application state of a start-up (the store already loaded from `state_dir`):
 // duplicate ids mended, "Workspace 1" made when there is none, the resource feed,
 // the active workspace of every window, a shell for every pane of every workspace

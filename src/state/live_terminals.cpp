@@ -125,6 +125,10 @@ void LiveTerminals::refresh_pane_cwds(AppState& state) {
                     [this](const std::string& id) { return terminals_.contains(id); });
 }
 
+LiveTerminals* live_terminals_of(const AppState& state) {
+    return dynamic_cast<LiveTerminals*>(state.shell_host());
+}
+
 std::optional<std::string> pane_folder(const AppState& state, const std::string& pane_id) {
     const std::string* remembered = remembered_cwd(state, pane_id);
     QString workspace_folder;

@@ -60,6 +60,9 @@ private:
     std::map<std::string, LiveTerminal> terminals_;
 };
 
+// The live terminals of the application state (its shell host), if it has them.
+LiveTerminals* live_terminals_of(const AppState& state);
+
 // The folder a pane header shows: its remembered folder, else its workspace's folder,
 // each only when it is an existing directory.
 std::optional<std::string> pane_folder(const AppState& state, const std::string& pane_id);

@@ -67,7 +67,7 @@ protected:
 
     AppState& start(StoreData data) {
         state_ = create_app_state(LoadedStore{std::move(data), std::nullopt}, state_dir_.toStdString(), {});
-        shells_ = dynamic_cast<LiveTerminals*>(state_->shell_host());
+        shells_ = live_terminals_of(*state_);
         return *state_;
     }
 
@@ -133,6 +133,24 @@ TEST_F(LivePanes, PollFollowsTheFolderAndReportedFoldersWin) {
     run("p1", "printf '\\033]7;file:///reported/here\\033\\\\'");
     EXPECT_TRUE(wait_until([&] { return cwd_of("p1") == "/reported/here"; }, kWaitMs)) << cwd_of("p1");
     EXPECT_EQ(pid_of("p1"), 0);  // and /proc is not read for it any more
+}
+
+TEST_F(LivePanes, ZshReportsItsFolderAndProcIsNotReadForIt) {
+    if (!QFileInfo("/usr/bin/zsh").isExecutable()) GTEST_SKIP() << "zsh is not installed";
+    // The integration scripts are installed beside this test program (resources/shell).
+    const QString odd = tmp_.path() + "/with space";
+    QDir().mkpath(odd);
+    StoreData data = store_with({workspace("w1", {"p1"})});
+    data.settings.terminal.shell = "/usr/bin/zsh";
+    data.settings.terminal.suggestions = true;
+    start(std::move(data));
+    state_->poll_task = start_pane_cwd_poll(*state_, *shells_, 50);
+    run("p1", "cd '" + odd.toStdString() + "'");
+    EXPECT_TRUE(wait_until([&] { return cwd_of("p1") == odd.toStdString(); }, kWaitMs)) << cwd_of("p1");
+    EXPECT_EQ(view("p1").terminal().cwd(), odd.toStdString());
+    EXPECT_EQ(pid_of("p1"), 0);
+    run("p1", "echo \"$ZDOTDIR|$KORVID_SUGGESTIONS\" > zsh.txt");
+    EXPECT_EQ(read_text(odd + "/zsh.txt"), "|1");  // ZDOTDIR handed back to the user's (none)
 }
 
 TEST_F(LivePanes, ExitClosesThePane) {
