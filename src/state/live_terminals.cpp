@@ -103,6 +103,8 @@ std::vector<PanePid> LiveTerminals::running_shell_pids() const {
     for (const auto& [id, live] : terminals_) {
         TerminalView* v = live.view();
         if (v && v->terminal().cwd()) continue;
+        // A reaped shell's id may already belong to another process: never read its folder.
+        if (live.child().wait_status()) continue;
         const pid_t pid = live.child().pid();
         if (pid > 0) out.push_back({id, pid});
     }
