@@ -16,7 +16,9 @@ Hsla from_hex(uint32_t rgb) {
     return rgb_to_hsla(uint8_t(rgb >> 16), uint8_t(rgb >> 8), uint8_t(rgb));
 }
 
-uint8_t cube_level(int step) { return step == 0 ? 0 : uint8_t(55 + 40 * step); }
+uint8_t cube_level(int step) {
+    return step == 0 ? 0 : uint8_t(55 + 40 * step);
+}
 
 Hsla scale_lightness(Hsla c, float factor) {
     c.l = std::min(1.0f, c.l * factor);
@@ -32,7 +34,9 @@ float hue_to_channel(float p, float q, float t) {
     return p;
 }
 
-uint8_t to_byte(float v) { return uint8_t(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
+uint8_t to_byte(float v) {
+    return uint8_t(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+}
 
 }  // namespace
 

@@ -23,7 +23,9 @@ struct Hsla {
 };
 
 Hsla rgb_to_hsla(uint8_t r, uint8_t g, uint8_t b);
-inline Hsla rgb_to_hsla(vt::Rgb c) { return rgb_to_hsla(c.r, c.g, c.b); }
+inline Hsla rgb_to_hsla(vt::Rgb c) {
+    return rgb_to_hsla(c.r, c.g, c.b);
+}
 // Bytes of the colour (alpha ignored), each channel rounded to the nearest byte.
 vt::Rgb hsla_to_rgb(const Hsla& c);
 QColor to_qcolor(const Hsla& c);
@@ -54,9 +56,9 @@ Hsla resolve_color(const TerminalPalette& palette, const ColorOverrides& overrid
 
 // One cell ready to paint.
 struct RenderCell {
-    char32_t ch = 0;   // 0 for a never-written cell
-    Hsla fg;           // after inverse and dim
-    Hsla bg;           // after inverse
+    char32_t ch = 0;  // 0 for a never-written cell
+    Hsla fg;          // after inverse and dim
+    Hsla bg;          // after inverse
     uint16_t flags = 0;
     bool selected = false;
 };

@@ -11,8 +11,8 @@ constexpr char ESC = '\x1b';
 
 struct ModifiedKey {
     std::string_view name;
-    char final;     // letter form: CSI 1 ; m <final>
-    int number;     // tilde form: CSI <number> ; m ~  (0 for the letter form)
+    char final;  // letter form: CSI 1 ; m <final>
+    int number;  // tilde form: CSI <number> ; m ~  (0 for the letter form)
 };
 
 constexpr std::array<ModifiedKey, 10> kModifiedKeys = {{
@@ -34,11 +34,24 @@ struct NamedKey {
 };
 
 constexpr std::array<NamedKey, 18> kPlainKeys = {{
-    {"home", "\x1b[H"},   {"end", "\x1b[F"},     {"insert", "\x1b[2~"}, {"delete", "\x1b[3~"},
-    {"pageup", "\x1b[5~"}, {"pagedown", "\x1b[6~"}, {"f1", "\x1bOP"},     {"f2", "\x1bOQ"},
-    {"f3", "\x1bOR"},     {"f4", "\x1bOS"},      {"f5", "\x1b[15~"},    {"f6", "\x1b[17~"},
-    {"f7", "\x1b[18~"},   {"f8", "\x1b[19~"},    {"f9", "\x1b[20~"},    {"f10", "\x1b[21~"},
-    {"f11", "\x1b[23~"},  {"f12", "\x1b[24~"},
+    {"home", "\x1b[H"},
+    {"end", "\x1b[F"},
+    {"insert", "\x1b[2~"},
+    {"delete", "\x1b[3~"},
+    {"pageup", "\x1b[5~"},
+    {"pagedown", "\x1b[6~"},
+    {"f1", "\x1bOP"},
+    {"f2", "\x1bOQ"},
+    {"f3", "\x1bOR"},
+    {"f4", "\x1bOS"},
+    {"f5", "\x1b[15~"},
+    {"f6", "\x1b[17~"},
+    {"f7", "\x1b[18~"},
+    {"f8", "\x1b[19~"},
+    {"f9", "\x1b[20~"},
+    {"f10", "\x1b[21~"},
+    {"f11", "\x1b[23~"},
+    {"f12", "\x1b[24~"},
 }};
 
 std::optional<std::string> encode_with_modifiers(const KeyStroke& key) {
@@ -73,13 +86,20 @@ std::optional<char> control_code(char c) {
     if (c >= 'a' && c <= 'z') return char(c - 'a' + 1);
     if (c >= 'A' && c <= 'Z') return char(c - 'A' + 1);
     switch (c) {
-        case '?': return '\x7f';
-        case '[': return '\x1b';
-        case '\\': return '\x1c';
-        case ']': return '\x1d';
-        case '^': return '\x1e';
-        case '_': return '\x1f';
-        default: return std::nullopt;
+        case '?':
+            return '\x7f';
+        case '[':
+            return '\x1b';
+        case '\\':
+            return '\x1c';
+        case ']':
+            return '\x1d';
+        case '^':
+            return '\x1e';
+        case '_':
+            return '\x1f';
+        default:
+            return std::nullopt;
     }
 }
 
@@ -116,24 +136,40 @@ std::string encode_wheel(int32_t lines, uint32_t column, int32_t row, uint8_t mo
 
 std::string key_name_for_qt_key(int qt_key) {
     switch (qt_key) {
-        case Qt::Key_Up: return "up";
-        case Qt::Key_Down: return "down";
-        case Qt::Key_Right: return "right";
-        case Qt::Key_Left: return "left";
-        case Qt::Key_Home: return "home";
-        case Qt::Key_End: return "end";
-        case Qt::Key_Insert: return "insert";
-        case Qt::Key_Delete: return "delete";
-        case Qt::Key_PageUp: return "pageup";
-        case Qt::Key_PageDown: return "pagedown";
+        case Qt::Key_Up:
+            return "up";
+        case Qt::Key_Down:
+            return "down";
+        case Qt::Key_Right:
+            return "right";
+        case Qt::Key_Left:
+            return "left";
+        case Qt::Key_Home:
+            return "home";
+        case Qt::Key_End:
+            return "end";
+        case Qt::Key_Insert:
+            return "insert";
+        case Qt::Key_Delete:
+            return "delete";
+        case Qt::Key_PageUp:
+            return "pageup";
+        case Qt::Key_PageDown:
+            return "pagedown";
         case Qt::Key_Tab:
-        case Qt::Key_Backtab: return "tab";
+        case Qt::Key_Backtab:
+            return "tab";
         case Qt::Key_Return:
-        case Qt::Key_Enter: return "enter";
-        case Qt::Key_Backspace: return "backspace";
-        case Qt::Key_Escape: return "escape";
-        case Qt::Key_Space: return "space";
-        default: break;
+        case Qt::Key_Enter:
+            return "enter";
+        case Qt::Key_Backspace:
+            return "backspace";
+        case Qt::Key_Escape:
+            return "escape";
+        case Qt::Key_Space:
+            return "space";
+        default:
+            break;
     }
     if (qt_key >= Qt::Key_F1 && qt_key <= Qt::Key_F35) return "f" + std::to_string(qt_key - Qt::Key_F1 + 1);
     if (qt_key >= Qt::Key_A && qt_key <= Qt::Key_Z) return std::string(1, char(qt_key - Qt::Key_A + 'a'));

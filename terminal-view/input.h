@@ -1,8 +1,8 @@
 #pragma once
 // Keystrokes and wheel steps turned into the bytes an xterm-compatible application reads.
 
-#include <Qt>
 #include <QString>
+#include <Qt>
 #include <cstdint>
 #include <optional>
 #include <string>

@@ -13,7 +13,9 @@ namespace {
 constexpr std::array<std::u32string_view, 5> kSchemes = {U"https://", U"http://", U"ftp://", U"file://",
                                                          U"mailto:"};
 
-char32_t ascii_lower(char32_t c) { return (c >= U'A' && c <= U'Z') ? c + 32 : c; }
+char32_t ascii_lower(char32_t c) {
+    return (c >= U'A' && c <= U'Z') ? c + 32 : c;
+}
 
 bool starts_with_ignoring_case(std::u32string_view s, size_t at, std::u32string_view prefix) {
     if (s.size() - at < prefix.size()) return false;
@@ -31,8 +33,16 @@ bool is_letter_or_digit(char32_t c) {
 bool is_stop_char(char32_t c) {
     if (c <= 0x20 || (c >= 0x7f && c <= 0xa0)) return true;  // controls, space, U+0085, U+00A0
     switch (c) {
-        case U'"': case U'<': case U'>': case U'`':
-        case 0x1680: case 0x2028: case 0x2029: case 0x202f: case 0x205f: case 0x3000:
+        case U'"':
+        case U'<':
+        case U'>':
+        case U'`':
+        case 0x1680:
+        case 0x2028:
+        case 0x2029:
+        case 0x202f:
+        case 0x205f:
+        case 0x3000:
             return true;
         default:
             return c >= 0x2000 && c <= 0x200a;
@@ -182,7 +192,7 @@ bool same_hyperlink_at(const vt::Emulator& grid, int32_t line, uint32_t column, 
 }
 
 std::optional<LinkAt> link_at(const vt::Emulator& grid, uint32_t column, int32_t line) {
-    if (grid.columns() == 0) return std::nullopt;
+    if (column >= grid.columns()) return std::nullopt;  // also covers a grid without columns
     if (const auto uri = hyperlink_uri(grid, line, column)) return hyperlink_at(grid, column, line, *uri);
 
     const LineText text = logical_line(grid, line);

@@ -1,7 +1,7 @@
 #include "terminal-view/terminal.h"
 
-#include <QString>
 #include <unistd.h>
+#include <QString>
 
 #include <cstring>
 
@@ -52,7 +52,8 @@ bool same_host(std::string_view a, std::string_view b) {
 }
 
 bool is_local_host(std::string_view host, std::string_view local_host) {
-    return host.empty() || same_host(host, "localhost") || (!local_host.empty() && same_host(host, local_host));
+    return host.empty() || same_host(host, "localhost") ||
+           (!local_host.empty() && same_host(host, local_host));
 }
 
 std::optional<std::string> file_url_path(std::string_view url, std::string_view local_host) {
@@ -70,7 +71,9 @@ std::string trim_quoted(std::string_view text) {
     return s.mid(from, to - from).toStdString();
 }
 
-bool is_ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool is_ascii_letter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
 
 }  // namespace
 
@@ -166,13 +169,17 @@ void TerminalListener::on_title(const std::optional<std::string_view>& title) {
     send_event({TerminalEvent::Kind::Title, title ? std::string(*title) : std::string()});
 }
 
-void TerminalListener::on_bell() { send_event({TerminalEvent::Kind::Bell, {}}); }
+void TerminalListener::on_bell() {
+    send_event({TerminalEvent::Kind::Bell, {}});
+}
 
 void TerminalListener::on_clipboard_store(std::string_view text) {
     send_event({TerminalEvent::Kind::ClipboardStore, std::string(text)});
 }
 
-void TerminalListener::on_wakeup() { send_event({TerminalEvent::Kind::Wakeup, {}}); }
+void TerminalListener::on_wakeup() {
+    send_event({TerminalEvent::Kind::Wakeup, {}});
+}
 
 SharedEmulator::SharedEmulator(uint32_t cols, uint32_t rows, TerminalListener listener_, vt::Config config)
     : listener(std::move(listener_)), emulator(cols, rows, &listener, std::move(config)) {
@@ -201,15 +208,31 @@ Terminal::Terminal(uint32_t cols, uint32_t rows, TerminalListener listener, size
       cols_(cols),
       rows_(rows) {}
 
-void Terminal::process(std::string_view bytes) {
-    if (auto folder = osc_scanner_.scan(bytes)) cwd_ = std::move(folder);
+template <typename Step>
+void Terminal::run_parser(Step step) {
     std::string replies;
     {
         std::lock_guard lock(term_->mutex);
-        if (!bytes.empty()) parser_.advance(term_->emulator, bytes);
+        step();
         replies.swap(term_->pending_replies);
     }
     if (!replies.empty() && reply_handler_) reply_handler_(replies);
+}
+
+void Terminal::process(std::string_view bytes) {
+    if (auto folder = osc_scanner_.scan(bytes)) cwd_ = std::move(folder);
+    run_parser([&] {
+        if (!bytes.empty()) parser_.advance(term_->emulator, bytes);
+    });
+}
+
+bool Terminal::sync_pending() {
+    std::lock_guard lock(term_->mutex);
+    return parser_.sync_pending();
+}
+
+void Terminal::flush_sync() {
+    run_parser([&] { parser_.flush_sync(term_->emulator); });
 }
 
 void Terminal::select_all() {

@@ -26,6 +26,8 @@ public:
 
     enum State : uint8_t { Normal = 0, Escape = 1, Payload = 2, PayloadEscape = 3 };
 
+    OscScanner() { buffer_.reserve(MAX_PAYLOAD); }  // no allocation while scanning
+
     // The folder of the last report that ends within these bytes, if any.
     std::optional<std::string> scan(std::string_view bytes);
 
@@ -92,9 +94,17 @@ public:
     // the emulator lock. Query answers go to the reply handler after the lock is released.
     void process(std::string_view bytes);
 
+    // Whether a synchronized update (CSI ? 2026 h) is holding output back.
+    bool sync_pending();
+    // Ends a held synchronized update now and shows what it held; the view calls this when
+    // an update has been held too long, so a stray CSI ? 2026 h never freezes the pane.
+    void flush_sync();
+
     // Where the engine's answers to queries (device attributes, cursor position, ...) go;
     // the view connects it to the PTY writer. Without one they are dropped.
-    void set_reply_handler(std::function<void(std::string_view)> handler) { reply_handler_ = std::move(handler); }
+    void set_reply_handler(std::function<void(std::string_view)> handler) {
+        reply_handler_ = std::move(handler);
+    }
 
     // The last working folder the shell reported; none before the first report.
     const std::optional<std::string>& cwd() const { return cwd_; }
@@ -111,6 +121,11 @@ public:
     bool has_selection();
 
 private:
+    // Runs `step` on the parser and emulator under the lock, then hands the query answers it
+    // produced to the reply handler once the lock is released.
+    template <typename Step>
+    void run_parser(Step step);
+
     vt::Parser parser_;
     OscScanner osc_scanner_;
     std::optional<std::string> cwd_;

@@ -4,14 +4,12 @@ namespace korvid {
 
 void TerminalEventSender::send(TerminalEvent event) const {
     if (!queue_) return;
-    std::function<void()> wake;
-    {
-        std::lock_guard lock(queue_->mutex);
-        if (!queue_->receiver_alive) return;
-        if (queue_->events.empty()) wake = queue_->wake;
-        queue_->events.push_back(std::move(event));
-    }
-    if (wake) wake();
+    std::lock_guard lock(queue_->mutex);
+    if (!queue_->receiver_alive) return;
+    const bool was_empty = queue_->events.empty();
+    queue_->events.push_back(std::move(event));
+    // Under the lock, so that once the receiver is closed the callback never runs again.
+    if (was_empty && queue_->wake) queue_->wake();
 }
 
 TerminalEventReceiver& TerminalEventReceiver::operator=(TerminalEventReceiver&& other) noexcept {
@@ -22,7 +20,9 @@ TerminalEventReceiver& TerminalEventReceiver::operator=(TerminalEventReceiver&& 
     return *this;
 }
 
-TerminalEventReceiver::~TerminalEventReceiver() { close(); }
+TerminalEventReceiver::~TerminalEventReceiver() {
+    close();
+}
 
 void TerminalEventReceiver::close() {
     if (!queue_) return;
@@ -36,7 +36,8 @@ std::vector<TerminalEvent> TerminalEventReceiver::drain() {
     std::vector<TerminalEvent> out;
     if (!queue_) return out;
     std::lock_guard lock(queue_->mutex);
-    out.assign(std::make_move_iterator(queue_->events.begin()), std::make_move_iterator(queue_->events.end()));
+    out.assign(std::make_move_iterator(queue_->events.begin()),
+               std::make_move_iterator(queue_->events.end()));
     queue_->events.clear();
     return out;
 }

@@ -51,8 +51,9 @@ public:
 
     // Everything sent so far, oldest first.
     std::vector<TerminalEvent> drain();
-    // Called (on the sending thread) when an event arrives in an empty queue, so a view can
-    // schedule one render per batch of events.
+    // Called when an event arrives in an empty queue, so a view can schedule one render per
+    // batch of events. It runs on the sending thread with the channel locked: it must only
+    // post work (a queued call), never drain or send.
     void set_wake(std::function<void()> wake);
 
 private:

@@ -1,6 +1,5 @@
 #include "terminal-view/text_rules.h"
 
-#include <QChar>
 #include <QString>
 #include <algorithm>
 
@@ -129,13 +128,7 @@ FindPattern find_pattern(std::string_view query) {
         if (kSpecial.find(c) != std::string_view::npos) result.pattern += '\\';
         result.pattern += c;
     }
-    const QString text = QString::fromUtf8(query.data(), qsizetype(query.size()));
-    for (char32_t cp : text.toUcs4()) {
-        if (QChar::isUpper(cp)) {
-            result.ignore_case = false;
-            break;
-        }
-    }
+    result.ignore_case = !vt::has_uppercase(query);
     return result;
 }
 

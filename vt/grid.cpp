@@ -21,7 +21,7 @@ std::u32string& Row::extras_for(uint32_t column) {
 
 uint32_t Row::occupied() const {
     static const Cell blank{};
-    uint32_t n = static_cast<uint32_t>(cells.size());
+    uint32_t n = static_cast<uint32_t>(std::min<size_t>(cells.size(), dirty));
     while (n > 0) {
         const Cell& c = cells[n - 1];
         if (c.ch != 0 || c.flags != 0 || !(c.bg == blank.bg) || c.link != 0) break;

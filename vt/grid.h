@@ -1,6 +1,7 @@
 #pragma once
 // Screen rows: full cells in a ring, so scrolling the whole screen moves no cell data.
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -16,9 +17,22 @@ using CellExtras = std::vector<std::pair<uint16_t, std::u32string>>;
 struct Row {
     std::vector<Cell> cells;
     CellExtras extras;  // entries are valid only for cells with has_extras set
+    // Cells from this column on are never-written blanks (Cell{}); lets reset() and
+    // occupied() skip the empty right side of a row. Writers raise it with touch().
+    uint32_t dirty = UINT32_MAX;
 
+    void touch(uint32_t end) {
+        if (end > dirty) dirty = end;
+    }
     void reset(uint32_t columns, const Cell& blank) {
-        cells.assign(columns, blank);
+        static const Cell empty{};
+        if (blank == empty && cells.size() == columns) {
+            std::fill(cells.begin(), cells.begin() + std::min<size_t>(dirty, columns), empty);
+            dirty = 0;
+        } else {
+            cells.assign(columns, blank);
+            dirty = blank == empty ? 0 : UINT32_MAX;
+        }
         extras.clear();
     }
     bool wrapped() const { return !cells.empty() && (cells.back().flags & 0x0010); }

@@ -1,38 +1,63 @@
 #include "vt/history.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstring>
 
 namespace vt {
 namespace {
 
-bool same_style(const StyleRun& run, const Cell& c) {
-    return run.flags == (c.flags & ~flags::WRAPLINE) && run.fg == c.fg && run.bg == c.bg && run.link == c.link;
+static_assert(offsetof(Cell, flags) == 4 && offsetof(Cell, fg) == 6 && offsetof(Cell, bg) == 12 &&
+              offsetof(Cell, link) == 20 && sizeof(ColorRef) == 6);
+
+// Flags (without WRAPLINE), colours and link of two cells are equal. Compares
+// whole words instead of field by field: this runs for every cell moved into history.
+inline bool same_style(const Cell& a, const Cell& b) {
+    uint64_t a1, b1, a2, b2;
+    std::memcpy(&a1, reinterpret_cast<const char*>(&a) + 4, 8);  // flags, fg
+    std::memcpy(&b1, reinterpret_cast<const char*>(&b) + 4, 8);
+    std::memcpy(&a2, reinterpret_cast<const char*>(&a) + 10, 8);  // end of fg, bg
+    std::memcpy(&b2, reinterpret_cast<const char*>(&b) + 10, 8);
+    constexpr uint64_t no_wrap = ~static_cast<uint64_t>(flags::WRAPLINE);
+    return ((a1 ^ b1) & no_wrap) == 0 && a2 == b2 && a.link == b.link;
 }
 
 }  // namespace
 
 CompactRow CompactRow::from(const Row& row) {
     CompactRow out;
-    out.wrapped = row.wrapped();
-    uint32_t n = row.occupied();
-    out.chars.reserve(n);
-    for (uint32_t i = 0; i < n; ++i) {
-        const Cell& c = row.cells[i];
-        out.chars.push_back(c.ch);
-        if (out.runs.empty() || !same_style(out.runs.back(), c))
-            out.runs.push_back({static_cast<uint16_t>(i), static_cast<uint16_t>(c.flags & ~flags::WRAPLINE), c.fg,
-                                c.bg, c.link});
-        if (c.has_extras) {
-            if (const auto* e = row.extras_at(i)) out.extras.emplace_back(static_cast<uint16_t>(i), *e);
-        }
-    }
-    out.runs.shrink_to_fit();
+    out.assign(row);
+    if (out.runs.capacity() > out.runs.size() + 4) out.runs.shrink_to_fit();
     return out;
+}
+
+void CompactRow::assign(const Row& row) {
+    wrapped = row.wrapped();
+    const uint32_t n = row.occupied();
+    chars.resize(n);
+    runs.clear();
+    extras.clear();
+    const Cell* cells = row.cells.data();
+    bool any_extras = false;
+    for (uint32_t i = 0; i < n; ++i) {
+        const Cell& c = cells[i];
+        chars[i] = c.ch;
+        any_extras |= c.has_extras != 0;
+        if (i > 0 && same_style(cells[i - 1], c)) continue;
+        runs.push_back({static_cast<uint16_t>(i), static_cast<uint16_t>(c.flags & ~flags::WRAPLINE), c.fg, c.bg,
+                        c.link});
+    }
+    if (!any_extras) return;
+    for (uint32_t i = 0; i < n; ++i) {
+        if (!cells[i].has_extras) continue;
+        if (const auto* e = row.extras_at(i)) extras.emplace_back(static_cast<uint16_t>(i), *e);
+    }
 }
 
 void CompactRow::expand(uint32_t columns, Row& out) const {
     out.cells.assign(columns, Cell{});
     out.extras.clear();
+    out.dirty = UINT32_MAX;
     uint32_t n = std::min<uint32_t>(columns, static_cast<uint32_t>(chars.size()));
     size_t r = 0;
     for (uint32_t i = 0; i < n; ++i) {
@@ -76,7 +101,19 @@ size_t CompactRow::bytes() const {
     return b;
 }
 
-size_t History::push(const Row& row) { return push(CompactRow::from(row)); }
+size_t History::push(const Row& row) {
+    if (limit_ == 0) return 0;
+    if (rows_.size() < limit_) {
+        rows_.push_back(CompactRow::from(row));
+        return 0;
+    }
+    // Full: the oldest row's buffers are reused for the new one.
+    CompactRow recycled = std::move(rows_.front());
+    rows_.pop_front();
+    recycled.assign(row);
+    rows_.push_back(std::move(recycled));
+    return 1;
+}
 
 size_t History::push(CompactRow row) {
     if (limit_ == 0) return 0;

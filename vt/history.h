@@ -26,6 +26,7 @@ struct CompactRow {
     bool wrapped = false;
 
     static CompactRow from(const Row& row);
+    void assign(const Row& row);  // reuses this row's buffers
     // Expands into `out` with `columns` cells (blank padding, WRAPLINE on the last cell).
     void expand(uint32_t columns, Row& out) const;
     Cell cell(uint32_t column) const;

@@ -47,8 +47,22 @@ public:
     bool osc_overflow = false;
 
     bool holding = false;
+    bool sync_started = false;  // set by parse() when CSI ? 2026 h ended it early
     std::string held;
     SyncScanner scanner;
+
+    void begin_hold_if_started() {
+        if (!sync_started) return;
+        sync_started = false;
+        holding = true;
+        scanner.reset();
+    }
+    // Parses output that was held; an update that begins inside it holds the rest again.
+    void apply_held(Term& t, const std::string& bytes) {
+        size_t used = parse(t, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+        begin_hold_if_started();
+        if (holding) held.append(bytes, used);
+    }
 
 private:
     void clear_sequence() {
@@ -190,7 +204,10 @@ size_t ParserState::parse(Term& t, const uint8_t* s, size_t n) {
                 state = State::CsiIntermediate;
             } else if (b >= 0x40 && b < 0x7F) {
                 state = State::Ground;
-                if (csi_end(t, static_cast<char>(b))) return i;
+                if (csi_end(t, static_cast<char>(b))) {
+                    sync_started = true;
+                    return i;
+                }
             }
             break;
         case State::CsiIntermediate:
@@ -199,7 +216,10 @@ size_t ParserState::parse(Term& t, const uint8_t* s, size_t n) {
             else if (b < 0x40) state = State::CsiIgnore;
             else if (b < 0x7F) {
                 state = State::Ground;
-                if (!inter_overflow && csi_end(t, static_cast<char>(b))) return i;
+                if (!inter_overflow && csi_end(t, static_cast<char>(b))) {
+                    sync_started = true;
+                    return i;
+                }
             }
             break;
         case State::CsiIgnore:
@@ -235,7 +255,8 @@ void Parser::flush_sync(Emulator& emulator) {
     std::string held;
     held.swap(ps.held);
     ps.held.reserve(SYNC_BUFFER_CAPACITY);
-    advance(emulator, held);
+    ps.apply_held(emulator.term(), held);
+    emulator.term().end_of_chunk();
 }
 
 void Parser::advance(Emulator& emulator, std::string_view bytes) {
@@ -251,12 +272,7 @@ void Parser::advance(Emulator& emulator, std::string_view bytes) {
                 std::string held;
                 held.swap(ps.held);
                 ps.held.reserve(SYNC_BUFFER_CAPACITY);
-                size_t used = ps.parse(t, reinterpret_cast<const uint8_t*>(held.data()), held.size());
-                if (used < held.size()) {  // an update began inside what was held
-                    ps.holding = true;
-                    ps.scanner.reset();
-                    ps.held.append(held, used);
-                }
+                ps.apply_held(t, held);
                 continue;
             }
             size_t end = ps.scanner.scan(data, n);
@@ -268,24 +284,13 @@ void Parser::advance(Emulator& emulator, std::string_view bytes) {
             std::string held;
             held.swap(ps.held);
             ps.held.reserve(SYNC_BUFFER_CAPACITY);
-            size_t used = ps.parse(t, reinterpret_cast<const uint8_t*>(held.data()), held.size());
-            if (used < held.size()) {
-                ps.holding = true;
-                ps.scanner.reset();
-                ps.held.append(held, used);
-            }
+            ps.apply_held(t, held);
             continue;
         }
         size_t used = ps.parse(t, data, n);
         data += used;
         n -= used;
-        if (n > 0 || used > 0) {
-            // parse() stops early only when a synchronized update begins.
-        }
-        if (n > 0) {
-            ps.holding = true;
-            ps.scanner.reset();
-        }
+        ps.begin_hold_if_started();
     }
     t.end_of_chunk();
 }

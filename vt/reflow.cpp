@@ -50,6 +50,7 @@ public:
         size_t first_row = out_.size();
         auto emit = [&](bool wrapped) {
             if (wrapped) row.cells[width_ - 1].flags |= flags::WRAPLINE;
+            row.dirty = UINT32_MAX;
             out_.push_back(CompactRow::from(row));
             row.reset(width_, Cell{});
             col = 0;
@@ -59,7 +60,7 @@ public:
             if (c.flags & flags::WIDE_CHAR_SPACER) continue;  // re-created with its wide character
             bool wide = (c.flags & flags::WIDE_CHAR) && width_ >= 2;
             if (col + (wide ? 2 : 1) > width_) {
-                if (wide) row.cells[col].flags |= flags::LEADING_WIDE_CHAR_SPACER;
+                if (wide && col < width_) row.cells[col].flags |= flags::LEADING_WIDE_CHAR_SPACER;
                 emit(true);
             }
             if (want_cursor_ && !spot.found && i >= cursor_offset_) {
@@ -194,6 +195,7 @@ void Term::resize(uint32_t columns, uint32_t lines) {
         std::erase_if(row.extras, [&](const auto& e) { return e.first >= columns; });
         if (columns > 0 && (row.cells[columns - 1].flags & flags::WIDE_CHAR)) row.cells[columns - 1] = Cell{};
         row.cells[columns - 1].flags &= static_cast<uint16_t>(~flags::WRAPLINE);
+        row.dirty = UINT32_MAX;
     }
     alternate_.assign(columns, std::move(alt));
     CursorData& other = alt_ ? cursor_ : saved_alt_;

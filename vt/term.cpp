@@ -71,6 +71,7 @@ void Term::attach_to_last(char32_t c) {
 
 void Term::attach_to_last_at(Row& rw, uint32_t col, char32_t c) {
     Cell& cell = rw.cells[col];
+    rw.touch(col + 1);
     if (cell.ch == 0) cell.ch = U' ';
     std::u32string* extras = cell.has_extras ? &rw.extras_for(col) : nullptr;
     if (!extras) {
@@ -84,7 +85,9 @@ void Term::attach_to_last_at(Row& rw, uint32_t col, char32_t c) {
 }
 
 void Term::wrap_to_next_line() {
-    row(cursor_.row).cells[cols_ - 1].flags |= flags::WRAPLINE;
+    Row& r = row(cursor_.row);
+    r.cells[cols_ - 1].flags |= flags::WRAPLINE;
+    r.touch(cols_);
     cursor_.col = 0;
     cursor_.pending_wrap = false;
     linefeed();
@@ -103,6 +106,7 @@ void Term::write_cell(char32_t c, int width) {
             Row& r = row(cursor_.row);
             clear_row_range(r, cursor_.col, cols_);
             r.cells[cursor_.col].flags |= flags::LEADING_WIDE_CHAR_SPACER;
+            r.touch(cols_);
             wrap_to_next_line();
         } else {
             cursor_.col = cols_ - 2;
@@ -113,7 +117,8 @@ void Term::write_cell(char32_t c, int width) {
     // The wrap mark belongs to the row, not to the character written over it.
     bool wrapped = r.wrapped();
     if (mode_ & mode::INSERT) insert_blank(static_cast<uint32_t>(width));
-    clear_row_range(r, col, col + static_cast<uint32_t>(width));
+    split_wide_at_edges(r, col, col + static_cast<uint32_t>(width));
+    r.touch(col + static_cast<uint32_t>(width));
     Cell& cell = r.cells[col];
     cell = cursor_.pen;
     cell.ch = c;
@@ -161,7 +166,8 @@ void Term::print_ascii(const uint8_t* s, size_t n) {
         uint32_t room = cols_ - col;
         uint32_t k = static_cast<uint32_t>(std::min<size_t>(n, room));
         bool wrapped = r.wrapped();
-        clear_row_range(r, col, col + k);
+        split_wide_at_edges(r, col, col + k);
+        r.touch(col + k);
         Cell* cell = r.cells.data() + col;
         const Cell& pen = cursor_.pen;
         for (uint32_t i = 0; i < k; ++i) {
@@ -183,14 +189,25 @@ void Term::print_ascii(const uint8_t* s, size_t n) {
     }
 }
 
+// Blanks the halves of wide characters that lie outside [from, to) while their
+// other half is about to be overwritten.
+void Term::split_wide_at_edges(Row& r, uint32_t from, uint32_t to) {
+    Cell* c = r.cells.data();
+    if (from > 0 && (c[from].flags & flags::WIDE_CHAR_SPACER)) c[from - 1] = blank();
+    if (to < cols_ && (c[to - 1].flags & flags::WIDE_CHAR)) {
+        c[to] = blank();
+        r.touch(to + 1);
+    }
+}
+
 // Blanks cells [from, to) and the halves of wide characters cut at either edge.
 void Term::clear_row_range(Row& r, uint32_t from, uint32_t to) {
     to = std::min(to, cols_);
     if (from >= to) return;
-    Cell* c = r.cells.data();
+    split_wide_at_edges(r, from, to);
     Cell b = blank();
-    if (from > 0 && (c[from].flags & flags::WIDE_CHAR_SPACER)) c[from - 1] = b;
-    if (to < cols_ && (c[to - 1].flags & flags::WIDE_CHAR)) c[to] = b;
+    if (!(b == Cell{})) r.touch(to);
+    Cell* c = r.cells.data();
     for (uint32_t i = from; i < to; ++i) c[i] = b;
 }
 
@@ -363,6 +380,7 @@ void Term::insert_blank(uint32_t n) {
     Row& r = row(cursor_.row);
     uint32_t col = cursor_.col;
     n = std::min(n, cols_ - col);
+    r.touch(cols_);
     bool wrapped = r.wrapped();
     if (col > 0 && (r.cells[col].flags & flags::WIDE_CHAR_SPACER)) r.cells[col - 1] = blank();
     // The wide character pushed half off the right edge loses both halves.
@@ -380,6 +398,7 @@ void Term::delete_chars(uint32_t n) {
     Row& r = row(cursor_.row);
     uint32_t col = cursor_.col;
     n = std::min(n, cols_ - col);
+    r.touch(cols_);
     if (col > 0 && (r.cells[col].flags & flags::WIDE_CHAR_SPACER)) r.cells[col - 1] = blank();
     if (col + n < cols_ && (r.cells[col + n].flags & flags::WIDE_CHAR_SPACER)) r.cells[col + n] = blank();
     bool wrapped = r.wrapped();

@@ -178,6 +178,7 @@ public:
     void attach_to_last(char32_t c);
     void attach_to_last_at(Row& r, uint32_t col, char32_t c);
     void clear_row_range(Row& r, uint32_t from, uint32_t to);
+    void split_wide_at_edges(Row& r, uint32_t from, uint32_t to);
     void reset_tabs();
     uint32_t link_for(std::string_view id, std::string_view uri);
     const Row* row_at(int32_t line, Row& scratch) const;

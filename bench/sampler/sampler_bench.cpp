@@ -40,9 +40,13 @@ void BM_VisibleRows(benchmark::State& state) {
     const bool group = state.range(0) != 0;
     const char* filter = state.range(1) != 0 ? "name-1" : "";
     for (auto _ : state)
-        benchmark::DoNotOptimize(korvid::visible_process_rows(list, filter, korvid::ProcessSort::Memory, group));
+        benchmark::DoNotOptimize(
+            korvid::visible_process_rows(list, filter, korvid::ProcessSort::Memory, group));
 }
-BENCHMARK(BM_VisibleRows)->ArgsProduct({{0, 1}, {0, 1}})->ArgNames({"group", "filter"})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_VisibleRows)
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->ArgNames({"group", "filter"})
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -9,7 +9,8 @@ namespace {
 
 struct Screen {
     Screen(uint32_t cols, uint32_t rows, std::string_view bytes)
-        : channel(make_terminal_event_channel()), terminal(cols, rows, TerminalListener(channel.first), 1000, 0, false) {
+        : channel(make_terminal_event_channel()),
+          terminal(cols, rows, TerminalListener(channel.first), 1000, 0, false) {
         terminal.process(bytes);
     }
     std::pair<TerminalEventSender, TerminalEventReceiver> channel;

@@ -85,9 +85,16 @@ Json workspace_json(const Workspace& w) {
             {"activePaneId", w.active_pane_id ? Json(*w.active_pane_id) : Json(nullptr)}};
 }
 
+// Appends an entry whose key is known to be new. The ordered object's own
+// insert looks for the key first, which makes building a large map quadratic.
+void append_entry(Json& object, const std::string& key, Json value) {
+    auto& entries = object.get_ref<Json::object_t&>();
+    static_cast<Json::object_t::Container&>(entries).emplace_back(key, std::move(value));
+}
+
 Json text_map_json(const TextMap& map) {
     Json out = Json::object();
-    for (const auto& [key, value] : map) out[key] = value;
+    for (const auto& [key, value] : map) append_entry(out, key, value);
     return out;
 }
 
@@ -95,7 +102,8 @@ Json bounds_map_json(const BoundsMap& map) {
     Json out = Json::object();
     for (const auto& [key, b] : map) {
         if (!is_finite(b)) continue;
-        out[key] = {{"x", b.x}, {"y", b.y}, {"width", b.width}, {"height", b.height}, {"maximized", b.maximized}};
+        append_entry(out, key,
+                     {{"x", b.x}, {"y", b.y}, {"width", b.width}, {"height", b.height}, {"maximized", b.maximized}});
     }
     return out;
 }

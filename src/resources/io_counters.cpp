@@ -11,7 +11,9 @@ namespace {
 // /proc/diskstats counts in 512-byte sectors whatever the device's block size.
 constexpr uint64_t kSectorBytes = 512;
 
-uint64_t difference(uint64_t now, uint64_t before) { return now >= before ? now - before : 0; }
+uint64_t difference(uint64_t now, uint64_t before) {
+    return now >= before ? now - before : 0;
+}
 
 bool is_whole_disk(const SystemRoots& roots, std::string_view name) {
     static constexpr std::array<std::string_view, 5> kVirtual = {"loop", "ram", "zram", "dm-", "md"};

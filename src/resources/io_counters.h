@@ -13,7 +13,7 @@
 namespace korvid {
 
 struct IoCounter {
-    std::string name;  // the device's name as the kernel spells it (bytes)
+    std::string name;        // the device's name as the kernel spells it (bytes)
     uint64_t total_in = 0;   // bytes read (disks) or received (interfaces) since boot
     uint64_t total_out = 0;  // bytes written (disks) or sent (interfaces) since boot
     uint64_t delta_in = 0;   // since the previous refresh, 0 when the counter went back

@@ -118,8 +118,8 @@ std::vector<ProcessRow> grouped_process_rows(const std::vector<ProcessGroup>& gr
     return rows;
 }
 
-std::vector<ProcessRow> visible_process_rows(const std::vector<ProcessSample>& samples, std::string_view filter,
-                                             ProcessSort sort, bool group) {
+std::vector<ProcessRow> visible_process_rows(const std::vector<ProcessSample>& samples,
+                                             std::string_view filter, ProcessSort sort, bool group) {
     const std::string query = process_filter_query(filter);
     if (group) {
         std::vector<ProcessGroup> groups;

@@ -10,7 +10,7 @@
 namespace korvid {
 
 struct ProcessSample {
-    std::string name;  // UTF-8, invalid bytes replaced by U+FFFD
+    std::string name;     // UTF-8, invalid bytes replaced by U+FFFD
     uint64_t memory = 0;  // resident bytes
     uint32_t pid = 0;
     float cpu = 0;  // percent of one core
@@ -53,7 +53,7 @@ std::vector<ProcessRow> grouped_process_rows(const std::vector<ProcessGroup>& gr
 
 // The rows of one render: filtered, grouped by exact name when group is set,
 // sorted stably by the key (largest first) and cut to kMaxProcessRows.
-std::vector<ProcessRow> visible_process_rows(const std::vector<ProcessSample>& samples, std::string_view filter,
-                                             ProcessSort sort, bool group);
+std::vector<ProcessRow> visible_process_rows(const std::vector<ProcessSample>& samples,
+                                             std::string_view filter, ProcessSort sort, bool group);
 
 }  // namespace korvid

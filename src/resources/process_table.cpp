@@ -27,7 +27,8 @@ std::optional<StatLine> parse_process_stat(std::string_view text) {
     // it ends at the last ')'.
     size_t open = text.find('(');
     size_t close = text.rfind(')');
-    if (open == std::string_view::npos || close == std::string_view::npos || close < open) return std::nullopt;
+    if (open == std::string_view::npos || close == std::string_view::npos || close < open)
+        return std::nullopt;
     auto f = procfs::split_fields(text.substr(close + 1));
     // Field 3 of the line (state) is f[0]: utime is field 14, stime 15, starttime 22.
     if (f.size() < 20) return std::nullopt;

@@ -20,7 +20,9 @@ ResourceFeed::ResourceFeed(uint32_t interval_ms, SamplerHandle sampler, QObject*
 
 ResourceFeed::~ResourceFeed() = default;
 
-void ResourceFeed::set_feed_interval(uint32_t interval_ms) { interval_ms_ = interval_ms; }
+void ResourceFeed::set_feed_interval(uint32_t interval_ms) {
+    interval_ms_ = interval_ms;
+}
 
 uint32_t ResourceFeed::push_resource_sample(const ResourceSample& sample) {
     history_.push_back(sample);

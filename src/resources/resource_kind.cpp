@@ -9,15 +9,25 @@ namespace korvid {
 
 namespace {
 
-std::optional<float> cpu_value(const ResourceSample& s) { return s.cpu_percent; }
+std::optional<float> cpu_value(const ResourceSample& s) {
+    return s.cpu_percent;
+}
 
 std::optional<float> narrow(std::optional<double> v) {
     return v ? std::optional<float>(float(*v)) : std::nullopt;
 }
-std::optional<float> disk_read_value(const ResourceSample& s) { return narrow(s.disk_read); }
-std::optional<float> disk_write_value(const ResourceSample& s) { return narrow(s.disk_write); }
-std::optional<float> net_down_value(const ResourceSample& s) { return narrow(s.net_down); }
-std::optional<float> net_up_value(const ResourceSample& s) { return narrow(s.net_up); }
+std::optional<float> disk_read_value(const ResourceSample& s) {
+    return narrow(s.disk_read);
+}
+std::optional<float> disk_write_value(const ResourceSample& s) {
+    return narrow(s.disk_write);
+}
+std::optional<float> net_down_value(const ResourceSample& s) {
+    return narrow(s.net_down);
+}
+std::optional<float> net_up_value(const ResourceSample& s) {
+    return narrow(s.net_up);
+}
 
 std::string rate_format(std::optional<float> v, bool bits) {
     return rate_text(v ? std::optional<double>(double(*v)) : std::nullopt, bits);
@@ -36,35 +46,53 @@ std::string scaled(double value, const char* const units[5]) {
     return buf;
 }
 
-std::string whole_percent_text(float v) { return std::to_string(whole_percent(v)) + "%"; }
+std::string whole_percent_text(float v) {
+    return std::to_string(whole_percent(v)) + "%";
+}
 
 // In cards and rows a total of 0 reads as 0% rather than "n/a".
-std::string memory_percent_text(const ResourceSample& s) { return whole_percent_text(memory_percent(s).value_or(0)); }
+std::string memory_percent_text(const ResourceSample& s) {
+    return whole_percent_text(memory_percent(s).value_or(0));
+}
 
-std::string memory_detail(const ResourceSample& s) { return byte_text(s.mem_used) + " of " + byte_text(s.mem_total); }
+std::string memory_detail(const ResourceSample& s) {
+    return byte_text(s.mem_used) + " of " + byte_text(s.mem_total);
+}
 
 }  // namespace
 
 std::vector<ResourceKind> kinds_of_pop_out(PopOutKind kind) {
     switch (kind) {
-    case PopOutKind::Summary: return {ResourceKind::Cpu, ResourceKind::Ram, ResourceKind::Disk, ResourceKind::Net};
-    case PopOutKind::Cpu: return {ResourceKind::Cpu};
-    case PopOutKind::CpuRam: return {ResourceKind::CpuRam};
-    case PopOutKind::Ram: return {ResourceKind::Ram};
-    case PopOutKind::Disk: return {ResourceKind::Disk};
-    case PopOutKind::Net: return {ResourceKind::Net};
-    case PopOutKind::Processes: return {};
+        case PopOutKind::Summary:
+            return {ResourceKind::Cpu, ResourceKind::Ram, ResourceKind::Disk, ResourceKind::Net};
+        case PopOutKind::Cpu:
+            return {ResourceKind::Cpu};
+        case PopOutKind::CpuRam:
+            return {ResourceKind::CpuRam};
+        case PopOutKind::Ram:
+            return {ResourceKind::Ram};
+        case PopOutKind::Disk:
+            return {ResourceKind::Disk};
+        case PopOutKind::Net:
+            return {ResourceKind::Net};
+        case PopOutKind::Processes:
+            return {};
     }
     return {};
 }
 
 const char* title(ResourceKind kind) {
     switch (kind) {
-    case ResourceKind::Cpu: return "CPU";
-    case ResourceKind::Ram: return "RAM";
-    case ResourceKind::CpuRam: return "CPU and RAM";
-    case ResourceKind::Disk: return "Disk I/O";
-    case ResourceKind::Net: return "Network I/O";
+        case ResourceKind::Cpu:
+            return "CPU";
+        case ResourceKind::Ram:
+            return "RAM";
+        case ResourceKind::CpuRam:
+            return "CPU and RAM";
+        case ResourceKind::Disk:
+            return "Disk I/O";
+        case ResourceKind::Net:
+            return "Network I/O";
     }
     return "";
 }
@@ -73,13 +101,17 @@ std::vector<ResourceSeries> series(ResourceKind kind) {
     const ResourceSeries cpu{"CPU", cpu_value, percent_text, true};
     const ResourceSeries ram{"RAM", memory_percent, percent_text, true};
     switch (kind) {
-    case ResourceKind::Cpu: return {cpu};
-    case ResourceKind::Ram: return {ram};
-    case ResourceKind::CpuRam: return {cpu, {"RAM", memory_percent, percent_text, false}};
-    case ResourceKind::Disk:
-        return {{"Read", disk_read_value, rate_format, true}, {"Write", disk_write_value, rate_format, false}};
-    case ResourceKind::Net:
-        return {{"Down", net_down_value, rate_format, true}, {"Up", net_up_value, rate_format, false}};
+        case ResourceKind::Cpu:
+            return {cpu};
+        case ResourceKind::Ram:
+            return {ram};
+        case ResourceKind::CpuRam:
+            return {cpu, {"RAM", memory_percent, percent_text, false}};
+        case ResourceKind::Disk:
+            return {{"Read", disk_read_value, rate_format, true},
+                    {"Write", disk_write_value, rate_format, false}};
+        case ResourceKind::Net:
+            return {{"Down", net_down_value, rate_format, true}, {"Up", net_up_value, rate_format, false}};
     }
     return {};
 }
@@ -87,13 +119,16 @@ std::vector<ResourceSeries> series(ResourceKind kind) {
 std::string value_text(ResourceKind kind, const ResourceSample* s, bool bits) {
     if (!s) return "n/a";
     switch (kind) {
-    case ResourceKind::Cpu:
-    case ResourceKind::CpuRam: return whole_percent_text(s->cpu_percent);
-    case ResourceKind::Ram: return memory_percent_text(*s);
-    case ResourceKind::Disk:
-        if (!s->disk_read) return "n/a";
-        return rate_text(*s->disk_read + s->disk_write.value_or(0), bits);
-    case ResourceKind::Net: return rate_text(s->net_down, bits);
+        case ResourceKind::Cpu:
+        case ResourceKind::CpuRam:
+            return whole_percent_text(s->cpu_percent);
+        case ResourceKind::Ram:
+            return memory_percent_text(*s);
+        case ResourceKind::Disk:
+            if (!s->disk_read) return "n/a";
+            return rate_text(*s->disk_read + s->disk_write.value_or(0), bits);
+        case ResourceKind::Net:
+            return rate_text(s->net_down, bits);
     }
     return "";
 }
@@ -101,11 +136,16 @@ std::string value_text(ResourceKind kind, const ResourceSample* s, bool bits) {
 std::string headline_text(ResourceKind kind, const ResourceSample* s, bool bits) {
     if (!s) return "n/a";
     switch (kind) {
-    case ResourceKind::Cpu: return whole_percent_text(s->cpu_percent);
-    case ResourceKind::Ram: return memory_percent_text(*s);
-    case ResourceKind::CpuRam: return whole_percent_text(s->cpu_percent) + " / " + memory_percent_text(*s);
-    case ResourceKind::Disk: return rate_text(s->disk_read, bits) + " read";
-    case ResourceKind::Net: return rate_text(s->net_down, bits) + " down";
+        case ResourceKind::Cpu:
+            return whole_percent_text(s->cpu_percent);
+        case ResourceKind::Ram:
+            return memory_percent_text(*s);
+        case ResourceKind::CpuRam:
+            return whole_percent_text(s->cpu_percent) + " / " + memory_percent_text(*s);
+        case ResourceKind::Disk:
+            return rate_text(s->disk_read, bits) + " read";
+        case ResourceKind::Net:
+            return rate_text(s->net_down, bits) + " down";
     }
     return "";
 }
@@ -113,11 +153,16 @@ std::string headline_text(ResourceKind kind, const ResourceSample* s, bool bits)
 std::string detail_text(ResourceKind kind, const ResourceSample* s, bool bits) {
     if (!s) return "";
     switch (kind) {
-    case ResourceKind::Cpu: return std::to_string(s->cores) + " cores";
-    case ResourceKind::Ram: return memory_detail(*s);
-    case ResourceKind::CpuRam: return std::to_string(s->cores) + " cores, " + memory_detail(*s);
-    case ResourceKind::Disk: return rate_text(s->disk_write, bits) + " write";
-    case ResourceKind::Net: return rate_text(s->net_up, bits) + " up";
+        case ResourceKind::Cpu:
+            return std::to_string(s->cores) + " cores";
+        case ResourceKind::Ram:
+            return memory_detail(*s);
+        case ResourceKind::CpuRam:
+            return std::to_string(s->cores) + " cores, " + memory_detail(*s);
+        case ResourceKind::Disk:
+            return rate_text(s->disk_write, bits) + " write";
+        case ResourceKind::Net:
+            return rate_text(s->net_up, bits) + " up";
     }
     return "";
 }

@@ -8,13 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "resources/pop_out_kind.h"
 #include "resources/sampler.h"
 
 namespace korvid {
 
 enum class ResourceKind : uint8_t { Cpu = 0, Ram = 1, CpuRam = 2, Disk = 3, Net = 4 };
-
-enum class PopOutKind : uint8_t { Summary = 0, Cpu = 1, CpuRam = 2, Ram = 3, Disk = 4, Net = 5, Processes = 6 };
 
 struct ResourceSeries {
     const char* label;

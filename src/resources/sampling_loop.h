@@ -25,9 +25,6 @@ public:
     SamplingLoop(const SamplingLoop&) = delete;
     SamplingLoop& operator=(const SamplingLoop&) = delete;
 
-    // True while a job runs (false while waiting for the next one).
-    bool job_running() const { return job_task_.active() && !wait_.active(); }
-
 private:
     void run() {
         job_task_ = run_in_background(owner_, job_, [this](R result) {

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <optional>
 
-#include "resources/process_table.h"
 #include "resources/proc_files.h"
+#include "resources/process_table.h"
 
 namespace korvid {
 
@@ -26,7 +26,6 @@ public:
     uint64_t total_memory() const { return mem_total_; }
     uint64_t available_memory() const { return mem_available_; }
     const std::vector<ProcessInfo>& processes() const { return processes_.processes(); }
-    const SystemRoots& roots() const { return roots_; }
 
 private:
     explicit SystemReader(SystemRoots roots);

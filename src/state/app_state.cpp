@@ -28,6 +28,8 @@ AppState::AppState(LoadedStore loaded, std::filesystem::path state_dir, QObject*
     request_focus_on_active_pane("main");
 }
 
+AppState::AppState(QObject* parent) : AppState(load_store(), state_dir(), parent) {}
+
 AppState::~AppState() = default;
 
 PersistedWorkspaces& AppState::persisted() {

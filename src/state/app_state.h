@@ -43,6 +43,8 @@ public:
     // pane of "main". Shells are started by ensure_terminals() once a shell
     // host is set.
     AppState(LoadedStore loaded, std::filesystem::path state_dir, QObject* parent = nullptr);
+    // The same over the user's store (load_store() in state_dir()).
+    explicit AppState(QObject* parent = nullptr);
     ~AppState() override;
 
     // ---- fields ----

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <type_traits>
 #include <variant>
 
 namespace korvid {
@@ -44,6 +45,7 @@ struct UpdateStatus {
 
     UpdateStatus() = default;
     template <class T>
+        requires std::is_constructible_v<decltype(value), T>
     UpdateStatus(T v) : value(std::move(v)) {}
 
     template <class T>

@@ -58,11 +58,11 @@ constexpr Hsla Theme::*kSlots[Theme::kColorCount] = {
 // The interface colours in slot order, as RGB plus an alpha byte: background, text,
 // sidebar, accent, accent_text, surface, muted, hover; border, border_strong; then the
 // eight pane colours cyan, blue, green, amber, orange, rose, violet, graphite.
-struct ColorSpec {
+struct RgbAlpha {
     std::uint32_t rgb;
     std::uint8_t alpha = 0xff;
 };
-using ThemeColors = std::array<ColorSpec, Theme::kColorCount>;
+using ThemeColors = std::array<RgbAlpha, Theme::kColorCount>;
 
 // clang-format off
 constexpr ThemeColors kDarkColors = {{

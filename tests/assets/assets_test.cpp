@@ -15,6 +15,8 @@ using korvid::Assets;
 namespace {
 
 QByteArray source_file(std::string_view rel) {
+    if (qEnvironmentVariableIsEmpty("KORVID_SOURCE_DIR"))
+        ADD_FAILURE() << "KORVID_SOURCE_DIR is not set (ctest sets it)";
     QFile f(qEnvironmentVariable("KORVID_SOURCE_DIR") + "/assets/" +
             QString::fromUtf8(rel.data(), rel.size()));
     if (!f.open(QIODevice::ReadOnly)) return {};

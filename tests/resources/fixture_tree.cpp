@@ -11,19 +11,26 @@ FixtureTree::FixtureTree() {
     make_dir("sys");
 }
 
-std::string FixtureTree::root() const { return dir_.path().toStdString(); }
+std::string FixtureTree::root() const {
+    return dir_.path().toStdString();
+}
 
-SystemRoots FixtureTree::roots() const { return {root() + "/proc", root() + "/sys"}; }
+SystemRoots FixtureTree::roots() const {
+    return {root() + "/proc", root() + "/sys"};
+}
 
 void FixtureTree::write(const std::string& path, const std::string& text) {
     const QString full = dir_.filePath(QString::fromStdString(path));
     QDir().mkpath(QFileInfo(full).path());
     QFile f(full);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) qFatal("cannot write fixture %s", qPrintable(full));
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        qFatal("cannot write fixture %s", qPrintable(full));
     f.write(text.data(), qint64(text.size()));
 }
 
-void FixtureTree::make_dir(const std::string& path) { QDir().mkpath(dir_.filePath(QString::fromStdString(path))); }
+void FixtureTree::make_dir(const std::string& path) {
+    QDir().mkpath(dir_.filePath(QString::fromStdString(path)));
+}
 
 void FixtureTree::remove(const std::string& path) {
     const QString full = dir_.filePath(QString::fromStdString(path));

@@ -29,7 +29,8 @@ const char* kNetHeader =
     "carrier compressed\n";
 
 std::string net_line(const std::string& name, uint64_t rx, uint64_t tx) {
-    return "  " + name + ": " + std::to_string(rx) + " 10 0 0 0 0 0 0 " + std::to_string(tx) + " 5 0 0 0 0 0 0\n";
+    return "  " + name + ": " + std::to_string(rx) + " 10 0 0 0 0 0 0 " + std::to_string(tx) +
+           " 5 0 0 0 0 0 0\n";
 }
 
 }  // namespace
@@ -41,8 +42,8 @@ TEST(DiskList, CountsWholeDisksOnly) {
         t.make_dir(std::string("sys/block/") + d + "/device");
     t.make_dir("sys/block/nbd0");  // listed but no device entry
     std::string stats;
-    for (const char* d : {"loop0", "vda", "vda1", "sda", "sda2", "nvme0n1", "nvme0n1p1", "ram0", "zram0", "dm-0",
-                          "md127", "nbd0", "cciss/c0d0", "sr0"})
+    for (const char* d : {"loop0", "vda", "vda1", "sda", "sda2", "nvme0n1", "nvme0n1p1", "ram0", "zram0",
+                          "dm-0", "md127", "nbd0", "cciss/c0d0", "sr0"})
         stats += disk_line(d, 10, 20);
     t.write("proc/diskstats", stats);
     DiskList disks(t.roots());
@@ -64,7 +65,8 @@ TEST(DiskList, BytesMovedSincePreviousRefresh) {
     }
     // sda moved forward, sdb's counters went back (reset): nothing, sdc is new: its
     // counters since boot are not traffic of this interval.
-    t.write("proc/diskstats", disk_line("sda", 104, 1010) + disk_line("sdb", 10, 10) + disk_line("sdc", 9000, 9000));
+    t.write("proc/diskstats",
+            disk_line("sda", 104, 1010) + disk_line("sdb", 10, 10) + disk_line("sdc", 9000, 9000));
     disks.refresh();
     ASSERT_EQ(names(disks.disks()), (std::vector<std::string>{"sda", "sdb", "sdc"}));
     EXPECT_EQ(disks.disks()[0].delta_in, 4u * 512);

@@ -30,8 +30,10 @@ TEST(SystemReader, CpuPercentIsBusyShareOfTicksSincePreviousRefresh) {
         {"irq, softirq, steal are busy", "0 0 0 100 0 0 0 0 0 0", "0 0 0 125 0 25 25 25 0 0", 0.0f, 75.0f},
         {"guest is already in user", "0 0 0 100 0 0 0 0 0 0", "50 0 0 150 0 0 0 0 50 0", 0.0f, 50.0f},
         {"all busy", "10 0 0 0 0 0 0 0 0 0", "110 0 0 0 0 0 0 0 0 0", 100.0f, 100.0f},
-        {"no tick since: last figure kept", "100 0 100 800 0 0 0 0 0 0", "100 0 100 800 0 0 0 0 0 0", 20.0f, 20.0f},
-        {"counters restarted: since-boot again", "500 0 0 500 0 0 0 0 0 0", "30 0 0 70 0 0 0 0 0 0", 50.0f, 30.0f},
+        {"no tick since: last figure kept", "100 0 100 800 0 0 0 0 0 0", "100 0 100 800 0 0 0 0 0 0", 20.0f,
+         20.0f},
+        {"counters restarted: since-boot again", "500 0 0 500 0 0 0 0 0 0", "30 0 0 70 0 0 0 0 0 0", 50.0f,
+         30.0f},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -71,8 +73,8 @@ TEST(SystemReader, MemoryFromMeminfo) {
         {"available", "MemTotal:       16000000 kB\nMemFree:  1000 kB\nMemAvailable:    6000000 kB\n",
          16000000ull * 1024, 6000000ull * 1024},
         {"old kernel: free + buffers + cached",
-         "MemTotal: 8000 kB\nMemFree: 1000 kB\nBuffers: 200 kB\nCached: 300 kB\nSwapCached: 999 kB\n", 8000 * 1024,
-         1500 * 1024},
+         "MemTotal: 8000 kB\nMemFree: 1000 kB\nBuffers: 200 kB\nCached: 300 kB\nSwapCached: 999 kB\n",
+         8000 * 1024, 1500 * 1024},
         {"key prefixes are not keys", "MemTotalX: 5 kB\nMemTotal: 10 kB\nMemAvailable: 4 kB\n", 10 * 1024,
          4 * 1024},
     };
@@ -109,18 +111,32 @@ TEST(AvailableProcessors, AffinityLoweredByCgroupQuota) {
     const Case cases[] = {
         {"affinity only", {{status, "Name:\tx\nCpus_allowed:\tff\nCpus_allowed_list:\t0-7\n"}}, 8},
         {"affinity with gaps", {{status, "Cpus_allowed_list:\t0-3,6,9-10\n"}}, 7},
-        {"v2 unlimited", {{status, "Cpus_allowed_list:\t0-7\n"}, {cgroup, "0::/\n"}, {"sys/fs/cgroup/cpu.max", "max 100000\n"}}, 8},
+        {"v2 unlimited",
+         {{status, "Cpus_allowed_list:\t0-7\n"},
+          {cgroup, "0::/\n"},
+          {"sys/fs/cgroup/cpu.max", "max 100000\n"}},
+         8},
         {"v2 quota rounds up",
-         {{status, "Cpus_allowed_list:\t0-7\n"}, {cgroup, "0::/a/b\n"}, {"sys/fs/cgroup/a/b/cpu.max", "max 100000\n"},
+         {{status, "Cpus_allowed_list:\t0-7\n"},
+          {cgroup, "0::/a/b\n"},
+          {"sys/fs/cgroup/a/b/cpu.max", "max 100000\n"},
           {"sys/fs/cgroup/a/cpu.max", "150000 100000\n"}},
          2},
         {"v2 tightest of the chain",
-         {{status, "Cpus_allowed_list:\t0-7\n"}, {cgroup, "0::/a/b\n"}, {"sys/fs/cgroup/a/b/cpu.max", "300000 100000\n"},
+         {{status, "Cpus_allowed_list:\t0-7\n"},
+          {cgroup, "0::/a/b\n"},
+          {"sys/fs/cgroup/a/b/cpu.max", "300000 100000\n"},
           {"sys/fs/cgroup/a/cpu.max", "500000 100000\n"}},
          3},
-        {"half a processor is one", {{status, "Cpus_allowed_list:\t0-7\n"}, {cgroup, "0::/\n"}, {"sys/fs/cgroup/cpu.max", "50000 100000\n"}}, 1},
+        {"half a processor is one",
+         {{status, "Cpus_allowed_list:\t0-7\n"},
+          {cgroup, "0::/\n"},
+          {"sys/fs/cgroup/cpu.max", "50000 100000\n"}},
+         1},
         {"affinity tighter than quota",
-         {{status, "Cpus_allowed_list:\t0-1\n"}, {cgroup, "0::/x\n"}, {"sys/fs/cgroup/x/cpu.max", "400000 100000\n"}},
+         {{status, "Cpus_allowed_list:\t0-1\n"},
+          {cgroup, "0::/x\n"},
+          {"sys/fs/cgroup/x/cpu.max", "400000 100000\n"}},
          2},
         {"v1 quota",
          {{status, "Cpus_allowed_list:\t0-7\n"},
@@ -153,4 +169,6 @@ TEST(AvailableProcessors, AffinityLoweredByCgroupQuota) {
     }
 }
 
-TEST(AvailableProcessors, LiveSystemHasAtLeastOne) { EXPECT_GE(korvid::available_processors(), 1u); }
+TEST(AvailableProcessors, LiveSystemHasAtLeastOne) {
+    EXPECT_GE(korvid::available_processors(), 1u);
+}

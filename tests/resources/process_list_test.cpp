@@ -21,9 +21,9 @@ std::vector<std::string> names(const std::vector<ProcessRow>& rows) {
 
 // A stored list as the sampler leaves it: highest CPU first.
 const std::vector<ProcessSample> kSamples = {
-    {"node", 300, 11, 40.0f},     {"firefox", 900, 12, 30.0f}, {"node", 200, 13, 20.0f},
-    {"FireWatcher", 100, 14, 15.0f}, {"Code", 500, 15, 12.0f},  {"code", 500, 16, 11.0f},
-    {"node", 100, 17, 5.0f},      {"bash", 900, 18, 1.0f},
+    {"node", 300, 11, 40.0f},        {"firefox", 900, 12, 30.0f}, {"node", 200, 13, 20.0f},
+    {"FireWatcher", 100, 14, 15.0f}, {"Code", 500, 15, 12.0f},    {"code", 500, 16, 11.0f},
+    {"node", 100, 17, 5.0f},         {"bash", 900, 18, 1.0f},
 };
 
 }  // namespace
@@ -37,18 +37,37 @@ TEST(VisibleProcessRows, FilterGroupAndSort) {
         std::vector<std::string> names;
     };
     const Case cases[] = {
-        {"plain list keeps the sampled order", "", ProcessSort::Cpu, false,
+        {"plain list keeps the sampled order",
+         "",
+         ProcessSort::Cpu,
+         false,
          {"node", "firefox", "node", "FireWatcher", "Code", "code", "node", "bash"}},
-        {"white space only is no filter", " \t\u00a0", ProcessSort::Cpu, false,
+        {"white space only is no filter",
+         " \t\u00a0",
+         ProcessSort::Cpu,
+         false,
          {"node", "firefox", "node", "FireWatcher", "Code", "code", "node", "bash"}},
-        {"trimmed, case-insensitive substring", "  Fire  ", ProcessSort::Cpu, false, {"firefox", "FireWatcher"}},
+        {"trimmed, case-insensitive substring",
+         "  Fire  ",
+         ProcessSort::Cpu,
+         false,
+         {"firefox", "FireWatcher"}},
         {"inner blanks are kept", "fire fox", ProcessSort::Cpu, false, {}},
-        {"groups sum their cpu and can outrank a busier process", "", ProcessSort::Cpu, true,
+        {"groups sum their cpu and can outrank a busier process",
+         "",
+         ProcessSort::Cpu,
+         true,
          {"node", "firefox", "FireWatcher", "Code", "code", "bash"}},
         {"grouping is case-sensitive", "code", ProcessSort::Cpu, true, {"Code", "code"}},
-        {"memory: equal keys keep cpu order", "", ProcessSort::Memory, false,
+        {"memory: equal keys keep cpu order",
+         "",
+         ProcessSort::Memory,
+         false,
          {"firefox", "bash", "Code", "code", "node", "node", "FireWatcher", "node"}},
-        {"grouped by memory", "", ProcessSort::Memory, true,
+        {"grouped by memory",
+         "",
+         ProcessSort::Memory,
+         true,
          {"firefox", "bash", "node", "Code", "code", "FireWatcher"}},
         {"filter keeps whole groups", "ODE", ProcessSort::Memory, true, {"node", "Code", "code"}},
     };
@@ -61,7 +80,9 @@ TEST(VisibleProcessRows, FilterGroupAndSort) {
 TEST(VisibleProcessRows, GroupRowsCarrySumsAndCounts) {
     auto rows = visible_process_rows(kSamples, "", ProcessSort::Cpu, true);
     ASSERT_EQ(rows[0].name, "node");
-    EXPECT_EQ(rows[0].id_text, "\xC3\x97" "3");  // multiplication sign and the count
+    EXPECT_EQ(rows[0].id_text,
+              "\xC3\x97"
+              "3");  // multiplication sign and the count
     EXPECT_FLOAT_EQ(rows[0].cpu, 65.0f);
     EXPECT_EQ(rows[0].memory, 600u);
     ASSERT_EQ(rows[1].name, "firefox");
@@ -89,8 +110,8 @@ TEST(VisibleProcessRows, AtMostSixtyRowsWithTheLargestKeys) {
 
 TEST(VisibleProcessRows, CpuIsNotCappedAndNanSortsFirst) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    std::vector<ProcessSample> s = {{"a", 0, 1, 100.0f}, {"b", 0, 2, 400.0f}, {"c", 0, 3, nan}, {"d", 0, 4, -0.0f},
-                                    {"e", 0, 5, 0.0f}};
+    std::vector<ProcessSample> s = {
+        {"a", 0, 1, 100.0f}, {"b", 0, 2, 400.0f}, {"c", 0, 3, nan}, {"d", 0, 4, -0.0f}, {"e", 0, 5, 0.0f}};
     EXPECT_EQ(names(visible_process_rows(s, "", ProcessSort::Cpu, false)),
               (std::vector<std::string>{"c", "b", "a", "e", "d"}));
 }
@@ -123,11 +144,15 @@ TEST(LossyUtf8, EachInvalidSequenceBecomesOneReplacement) {
     const Case cases[] = {
         {"plain", "plain"},
         {"caf\xc3\xa9", "caf\xc3\xa9"},
-        {"a\xff" "b", "a" + R + "b"},
-        {"\xe2\x82", R},                  // cut three-byte sequence: one replacement
-        {"\xe2\x82" "x", R + "x"},
-        {"\xc0\xaf", R + R},              // overlong form: each byte
-        {"\xed\xa0\x80", R + R + R},      // surrogate
+        {"a\xff"
+         "b",
+         "a" + R + "b"},
+        {"\xe2\x82", R},  // cut three-byte sequence: one replacement
+        {"\xe2\x82"
+         "x",
+         R + "x"},
+        {"\xc0\xaf", R + R},          // overlong form: each byte
+        {"\xed\xa0\x80", R + R + R},  // surrogate
         {"\xf0\x9f\x98\x80", "\xf0\x9f\x98\x80"},
         {"\xf4\x90\x80\x80", R + R + R + R},  // beyond U+10FFFF
     };

@@ -82,8 +82,8 @@ TEST(ProcessTable, NamesAsTheKernelGivesThem) {
     using namespace std::string_literals;
     const Case cases[] = {
         {"blanks and parentheses", "my (odd) name", "", "my (odd) name"},
-        {"cut name completed from the program path", "Isolated Web Co", "/usr/lib/firefox/Isolated Web Content\0-x\0"s,
-         "Isolated Web Content"},
+        {"cut name completed from the program path", "Isolated Web Co",
+         "/usr/lib/firefox/Isolated Web Content\0-x\0"s, "Isolated Web Content"},
         {"cut name kept when the path does not continue it", "kworker/u16:3-e", "", "kworker/u16:3-e"},
         {"cut name kept when argv0 differs", "VeryLongProcess", "/bin/other\0"s, "VeryLongProcess"},
         {"short name not completed", "bash", "/usr/bin/bashful\0"s, "bash"},
@@ -121,7 +121,10 @@ TEST(SamplerProcesses, HighestCpuFirstNamesMadeValidUtf8) {
     t.write_proc_stat(0, 0, 10000, 1);
     t.write("proc/meminfo", "MemTotal: 1 kB\n");
     t.write_process(1, "idle", 0, 0, 0, 1);
-    t.write_process(2, "a\xff" "b", 5000, 0, 0, 1);
+    t.write_process(2,
+                    "a\xff"
+                    "b",
+                    5000, 0, 0, 1);
     t.write_process(3, "half", 2500, 2500, 0, 1);
     t.write_process(4, "quarter", 2500, 0, 0, 1);
     korvid::Sampler s(t.roots());
@@ -130,7 +133,9 @@ TEST(SamplerProcesses, HighestCpuFirstNamesMadeValidUtf8) {
     // pids 2 and 3 both used 50%: equal figures keep the table's order.
     std::vector<std::string> names;
     for (const auto& p : list) names.push_back(p.name);
-    const std::string bad = "a\xEF\xBF\xBD" "b";
+    const std::string bad =
+        "a\xEF\xBF\xBD"
+        "b";
     auto pos2 = std::find(names.begin(), names.end(), bad) - names.begin();
     auto pos3 = std::find(names.begin(), names.end(), "half") - names.begin();
     EXPECT_LT(std::max(pos2, pos3), 2);

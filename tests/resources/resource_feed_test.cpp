@@ -91,7 +91,8 @@ TEST(ProcessRefresh, FirstListAtOnceThenEveryPeriodUntilDropped) {
     auto sampler = fixture_sampler(t);
     QObject view;
     std::vector<std::vector<korvid::ProcessSample>> lists;
-    auto refresh = korvid::run_process_refresh(&view, sampler, [&](auto list) { lists.push_back(std::move(list)); }, 20);
+    auto refresh = korvid::run_process_refresh(
+        &view, sampler, [&](auto list) { lists.push_back(std::move(list)); }, 20);
     ASSERT_TRUE(wait_until([&] { return lists.size() == 1; }));
     ASSERT_EQ(lists[0].size(), 1u);
     EXPECT_EQ(lists[0][0].name, "five");
@@ -111,7 +112,8 @@ TEST(ProcessRefresh, EndsQuietlyWhenTheViewIsGone) {
     auto view = std::make_unique<QObject>();
     int applied = 0;
     std::unique_lock lock(sampler->mutex);  // the first job waits for the sampler
-    auto refresh = korvid::run_process_refresh(view.get(), sampler, [&](auto) { ++applied; }, 10);
+    auto refresh = korvid::run_process_refresh(
+        view.get(), sampler, [&](auto) { ++applied; }, 10);
     view.reset();
     lock.unlock();
     // Held now by the test and the loop only: the job that was waiting has finished.

@@ -17,12 +17,12 @@ TEST(ResourceTexts, RatesAndBytes) {
         const char* text;
     };
     const Case rates[] = {
-        {std::nullopt, false, "n/a"},  {std::nullopt, true, "n/a"},    {0, false, "0 B/s"},
-        {999, false, "999 B/s"},       {1000, false, "1.00 KB/s"},     {12345, false, "12.3 KB/s"},
-        {123456, false, "123 KB/s"},   {1000, true, "8.00 Kb/s"},      {1e6, true, "8.00 Mb/s"},
-        {999999, false, "1000 KB/s"},  {5e15, false, "5000 TB/s"},     {5e15, true, "40000 Tb/s"},
-        {2000, false, "2.00 KB/s"},    {99.5, false, "100 B/s"},       {9.999e6, false, "10.00 MB/s"},
-        {1.5, false, "2 B/s"},         {0.4, true, "3 b/s"},
+        {std::nullopt, false, "n/a"}, {std::nullopt, true, "n/a"}, {0, false, "0 B/s"},
+        {999, false, "999 B/s"},      {1000, false, "1.00 KB/s"},  {12345, false, "12.3 KB/s"},
+        {123456, false, "123 KB/s"},  {1000, true, "8.00 Kb/s"},   {1e6, true, "8.00 Mb/s"},
+        {999999, false, "1000 KB/s"}, {5e15, false, "5000 TB/s"},  {5e15, true, "40000 Tb/s"},
+        {2000, false, "2.00 KB/s"},   {99.5, false, "100 B/s"},    {9.999e6, false, "10.00 MB/s"},
+        {1.5, false, "2 B/s"},        {0.4, true, "3 b/s"},
     };
     for (const auto& c : rates) {
         SCOPED_TRACE(c.text);
@@ -48,9 +48,9 @@ TEST(ResourceTexts, WholePercent) {
         std::optional<float> value;
         const char* text;
     };
-    const Case cases[] = {{23.5f, "24%"},  {0.4f, "0%"},   {0.5f, "1%"},      {-0.5f, "-1%"},
-                          {99.49f, "99%"}, {100, "100%"}, {std::nullopt, "n/a"},
-                          {NAN, "0%"},     {inf, "2147483647%"}, {-inf, "-2147483648%"}};
+    const Case cases[] = {{23.5f, "24%"},       {0.4f, "0%"},          {0.5f, "1%"},          {-0.5f, "-1%"},
+                          {99.49f, "99%"},      {100, "100%"},         {std::nullopt, "n/a"}, {NAN, "0%"},
+                          {inf, "2147483647%"}, {-inf, "-2147483648%"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(korvid::percent_text(c.value, true), c.text);
@@ -99,7 +99,8 @@ TEST(ResourceTexts, PerKind) {
         EXPECT_EQ(korvid::detail_text(c.kind, c.sample, c.bits), c.detail);
     }
     // Before the first sample.
-    for (auto kind : {ResourceKind::Cpu, ResourceKind::Ram, ResourceKind::CpuRam, ResourceKind::Disk, ResourceKind::Net}) {
+    for (auto kind : {ResourceKind::Cpu, ResourceKind::Ram, ResourceKind::CpuRam, ResourceKind::Disk,
+                      ResourceKind::Net}) {
         EXPECT_EQ(korvid::value_text(kind, nullptr, false), "n/a");
         EXPECT_EQ(korvid::headline_text(kind, nullptr, false), "n/a");
         EXPECT_EQ(korvid::detail_text(kind, nullptr, false), "");
@@ -118,7 +119,8 @@ TEST(ResourceTexts, DiskRowAddsWriteAndCountsAnAbsentWriteAsZero) {
 
 TEST(ResourceKinds, TitlesPopOutsAndSeries) {
     using K = ResourceKind;
-    EXPECT_EQ(korvid::kinds_of_pop_out(PopOutKind::Summary), (std::vector<K>{K::Cpu, K::Ram, K::Disk, K::Net}));
+    EXPECT_EQ(korvid::kinds_of_pop_out(PopOutKind::Summary),
+              (std::vector<K>{K::Cpu, K::Ram, K::Disk, K::Net}));
     EXPECT_EQ(korvid::kinds_of_pop_out(PopOutKind::CpuRam), (std::vector<K>{K::CpuRam}));
     EXPECT_EQ(korvid::kinds_of_pop_out(PopOutKind::Ram), (std::vector<K>{K::Ram}));
     EXPECT_TRUE(korvid::kinds_of_pop_out(PopOutKind::Processes).empty());

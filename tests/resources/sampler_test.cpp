@@ -30,10 +30,16 @@ TEST(PickNetworkInterface, BusiestOrdinaryInterfaceLastOnTies) {
         {"only virtual",
          {i("lo", 1, 1), i("docker0", 1, 1), i("veth12ab", 1, 1), i("virbr0", 1, 1), i("tun0", 1, 1),
           i("tap0", 1, 1), i("tailscale0", 1, 1), i("bridge0", 1, 1), i("vmnet8", 1, 1), i("utun3", 1, 1),
-          i("awdl0", 1, 1), i("llw0", 1, 1), i("ap1", 1, 1), i("gif0", 1, 1), i("stf0", 1, 1), i("anpi0", 1, 1),
-          i("vEthernet (WSL)", 1, 1), i("Loopback Pseudo-Interface 1", 1, 1)},
+          i("awdl0", 1, 1), i("llw0", 1, 1), i("ap1", 1, 1), i("gif0", 1, 1), i("stf0", 1, 1),
+          i("anpi0", 1, 1), i("vEthernet (WSL)", 1, 1), i("Loopback Pseudo-Interface 1", 1, 1)},
          nullptr},
-        {"invalid UTF-8 name is still compared", {i("\xff" "eth", 3, 0), i("eth0", 2, 0)}, "\xff" "eth"},
+        {"invalid UTF-8 name is still compared",
+         {i("\xff"
+            "eth",
+            3, 0),
+          i("eth0", 2, 0)},
+         "\xff"
+         "eth"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -67,7 +73,8 @@ struct FakeMachine {
             return std::string("8 0 ") + name + " 1 0 " + std::to_string(r) + " 0 1 0 " + std::to_string(w) +
                    " 0 0 0 0\n";
         };
-        tree.write("proc/diskstats", disk("loop0", read_sectors * 7, 0) + disk("sda", read_sectors, written_sectors));
+        tree.write("proc/diskstats",
+                   disk("loop0", read_sectors * 7, 0) + disk("sda", read_sectors, written_sectors));
         auto net = [](const char* name, uint64_t r, uint64_t t) {
             return std::string(name) + ": " + std::to_string(r) + " 0 0 0 0 0 0 0 " + std::to_string(t) +
                    " 0 0 0 0 0 0 0\n";

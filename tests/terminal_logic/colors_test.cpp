@@ -7,7 +7,9 @@
 namespace korvid {
 namespace {
 
-vt::Rgb hex(uint32_t v) { return {uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v)}; }
+vt::Rgb hex(uint32_t v) {
+    return {uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v)};
+}
 
 void expect_near_rgb(const Hsla& c, vt::Rgb want, const std::string& what) {
     const vt::Rgb got = hsla_to_rgb(c);
@@ -19,11 +21,11 @@ void expect_near_rgb(const Hsla& c, vt::Rgb want, const std::string& what) {
 TEST(Palette, FixedSlots) {
     const auto p = TerminalPalette::make_default();
     const std::vector<std::pair<size_t, uint32_t>> fixed = {
-        {0, 0x000000},   {1, 0xcc0000},   {2, 0x4e9a06},   {3, 0xc4a000},   {4, 0x3465a4},   {5, 0x75507b},
-        {6, 0x06989a},   {7, 0xd3d7cf},   {8, 0x555753},   {9, 0xef2929},   {10, 0x8ae234},  {11, 0xfce94f},
-        {12, 0x729fcf},  {13, 0xad7fa8},  {14, 0x34e2e2},  {15, 0xeeeeec},  {16, 0x000000},  {17, 0x00005f},
-        {52, 0x5f0000},  {231, 0xffffff}, {232, 0x080808}, {255, 0xeeeeee}, {272, 0xd4d4d4}, {273, 0x1e1e1e},
-        {274, 0xffffff},
+        {0, 0x000000},   {1, 0xcc0000},   {2, 0x4e9a06},   {3, 0xc4a000},   {4, 0x3465a4},
+        {5, 0x75507b},   {6, 0x06989a},   {7, 0xd3d7cf},   {8, 0x555753},   {9, 0xef2929},
+        {10, 0x8ae234},  {11, 0xfce94f},  {12, 0x729fcf},  {13, 0xad7fa8},  {14, 0x34e2e2},
+        {15, 0xeeeeec},  {16, 0x000000},  {17, 0x00005f},  {52, 0x5f0000},  {231, 0xffffff},
+        {232, 0x080808}, {255, 0xeeeeee}, {272, 0xd4d4d4}, {273, 0x1e1e1e}, {274, 0xffffff},
     };
     for (auto [slot, rgb] : fixed) {
         EXPECT_EQ(hsla_to_rgb(p[slot]), hex(rgb)) << "slot " << slot;
@@ -39,7 +41,8 @@ TEST(Palette, CubeAndGreyRamps) {
         for (int g = 0; g < 6; ++g)
             for (int b = 0; b < 6; ++b) {
                 const size_t slot = 16 + 36 * r + 6 * g + b;
-                EXPECT_EQ(hsla_to_rgb(p[slot]), (vt::Rgb{levels[r], levels[g], levels[b]})) << "slot " << slot;
+                EXPECT_EQ(hsla_to_rgb(p[slot]), (vt::Rgb{levels[r], levels[g], levels[b]}))
+                    << "slot " << slot;
             }
     for (int i = 0; i < 24; ++i) {
         const auto v = uint8_t(8 + 10 * i);
@@ -53,9 +56,9 @@ TEST(Hsl, KnownConversions) {
         float h, s, l;
     };
     const Case cases[] = {
-        {0xff0000, 0, 1, 0.5f},          {0x00ff00, 1.0f / 3, 1, 0.5f}, {0x0000ff, 2.0f / 3, 1, 0.5f},
-        {0xff00ff, 5.0f / 6, 1, 0.5f},   {0xff0080, 0.9163f, 1, 0.5f},  {0x808080, 0, 0, 128 / 255.0f},
-        {0xffffff, 0, 0, 1},             {0x000000, 0, 0, 0},
+        {0xff0000, 0, 1, 0.5f},        {0x00ff00, 1.0f / 3, 1, 0.5f}, {0x0000ff, 2.0f / 3, 1, 0.5f},
+        {0xff00ff, 5.0f / 6, 1, 0.5f}, {0xff0080, 0.9163f, 1, 0.5f},  {0x808080, 0, 0, 128 / 255.0f},
+        {0xffffff, 0, 0, 1},           {0x000000, 0, 0, 0},
     };
     for (const auto& c : cases) {
         const Hsla got = rgb_to_hsla(hex(c.rgb));
@@ -129,7 +132,8 @@ TEST(ResolveColor, Table) {
 TEST(ResolveColor, BrightForegroundLightnessClamps) {
     auto p = TerminalPalette::make_default();
     p[TerminalPalette::FOREGROUND] = Hsla{0.5f, 0.2f, 0.9f, 1};
-    const Hsla got = resolve_color(p, ColorOverrides{}, vt::ColorRef::make_named(vt::named::BrightForeground));
+    const Hsla got =
+        resolve_color(p, ColorOverrides{}, vt::ColorRef::make_named(vt::named::BrightForeground));
     EXPECT_FLOAT_EQ(got.l, 1.0f);
     expect_near_rgb(got, {255, 255, 255}, "clamped to white");
 }

@@ -18,7 +18,8 @@ TEST(EventChannel, DeliversInOrderAndWakesOncePerBatch) {
     copy.send({Kind::Bell, ""});
     sender.send({Kind::Exit, ""});
     EXPECT_EQ(wakes, 1);
-    EXPECT_EQ(receiver.drain(), (std::vector<TerminalEvent>{{Kind::Title, "a"}, {Kind::Bell, ""}, {Kind::Exit, ""}}));
+    EXPECT_EQ(receiver.drain(),
+              (std::vector<TerminalEvent>{{Kind::Title, "a"}, {Kind::Bell, ""}, {Kind::Exit, ""}}));
     EXPECT_TRUE(receiver.drain().empty());
     sender.send({Kind::ClipboardStore, "x"});
     EXPECT_EQ(wakes, 2);
@@ -46,9 +47,7 @@ TEST(EventChannel, SendsAfterTheReceiverIsGoneAreDiscarded) {
     int wakes = 0;
     channel.second.set_wake([&] { ++wakes; });
     sender.send({Kind::Bell, ""});
-    {
-        TerminalEventReceiver gone = std::move(channel.second);
-    }
+    { TerminalEventReceiver gone = std::move(channel.second); }
     sender.send({Kind::Title, "late"});  // must neither crash nor wake
     EXPECT_EQ(wakes, 1);
     TerminalEventSender unconnected;

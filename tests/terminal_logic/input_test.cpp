@@ -12,7 +12,8 @@ struct Mods {
     bool ctrl, alt, shift;
 };
 
-KeyStroke key(std::string name, Mods m = {false, false, false}, std::optional<std::string> text = std::nullopt) {
+KeyStroke key(std::string name, Mods m = {false, false, false},
+              std::optional<std::string> text = std::nullopt) {
     return KeyStroke{m.ctrl, m.alt, m.shift, std::move(name), std::move(text)};
 }
 
@@ -31,12 +32,13 @@ std::string show(const std::optional<std::string>& bytes) {
     return out;
 }
 
-const Mods kAllModifierSets[] = {{false, false, true}, {false, true, false}, {false, true, true}, {true, false, false},
-                                 {true, false, true},  {true, true, false},  {true, true, true}};
+const Mods kAllModifierSets[] = {{false, false, true}, {false, true, false}, {false, true, true},
+                                 {true, false, false}, {true, false, true},  {true, true, false},
+                                 {true, true, true}};
 
 TEST(EncodeKey, ModifiedCursorAndEditingKeysInEveryModeAndModifierSet) {
-    const std::pair<const char*, std::string> letter_keys[] = {{"up", "A"},    {"down", "B"}, {"right", "C"},
-                                                               {"left", "D"},  {"end", "F"},  {"home", "H"}};
+    const std::pair<const char*, std::string> letter_keys[] = {{"up", "A"},   {"down", "B"}, {"right", "C"},
+                                                               {"left", "D"}, {"end", "F"},  {"home", "H"}};
     const std::pair<const char*, std::string> tilde_keys[] = {
         {"insert", "2"}, {"delete", "3"}, {"pageup", "5"}, {"pagedown", "6"}};
     for (uint32_t mode : {NORMAL, APP}) {
@@ -60,15 +62,33 @@ TEST(EncodeKey, UnmodifiedNamedKeys) {
         std::string normal, app;
     };
     const Case cases[] = {
-        {"up", "\x1b[A", "\x1bOA"},       {"down", "\x1b[B", "\x1bOB"},     {"right", "\x1b[C", "\x1bOC"},
-        {"left", "\x1b[D", "\x1bOD"},     {"home", "\x1b[H", "\x1b[H"},     {"end", "\x1b[F", "\x1b[F"},
-        {"insert", "\x1b[2~", "\x1b[2~"}, {"delete", "\x1b[3~", "\x1b[3~"}, {"pageup", "\x1b[5~", "\x1b[5~"},
-        {"pagedown", "\x1b[6~", "\x1b[6~"}, {"f1", "\x1bOP", "\x1bOP"},     {"f2", "\x1bOQ", "\x1bOQ"},
-        {"f3", "\x1bOR", "\x1bOR"},       {"f4", "\x1bOS", "\x1bOS"},       {"f5", "\x1b[15~", "\x1b[15~"},
-        {"f6", "\x1b[17~", "\x1b[17~"},   {"f7", "\x1b[18~", "\x1b[18~"},   {"f8", "\x1b[19~", "\x1b[19~"},
-        {"f9", "\x1b[20~", "\x1b[20~"},   {"f10", "\x1b[21~", "\x1b[21~"},  {"f11", "\x1b[23~", "\x1b[23~"},
-        {"f12", "\x1b[24~", "\x1b[24~"},  {"tab", "\t", "\t"},              {"enter", "\r", "\r"},
-        {"backspace", "\x7f", "\x7f"},    {"escape", "\x1b", "\x1b"},       {"space", " ", " "},
+        {"up", "\x1b[A", "\x1bOA"},
+        {"down", "\x1b[B", "\x1bOB"},
+        {"right", "\x1b[C", "\x1bOC"},
+        {"left", "\x1b[D", "\x1bOD"},
+        {"home", "\x1b[H", "\x1b[H"},
+        {"end", "\x1b[F", "\x1b[F"},
+        {"insert", "\x1b[2~", "\x1b[2~"},
+        {"delete", "\x1b[3~", "\x1b[3~"},
+        {"pageup", "\x1b[5~", "\x1b[5~"},
+        {"pagedown", "\x1b[6~", "\x1b[6~"},
+        {"f1", "\x1bOP", "\x1bOP"},
+        {"f2", "\x1bOQ", "\x1bOQ"},
+        {"f3", "\x1bOR", "\x1bOR"},
+        {"f4", "\x1bOS", "\x1bOS"},
+        {"f5", "\x1b[15~", "\x1b[15~"},
+        {"f6", "\x1b[17~", "\x1b[17~"},
+        {"f7", "\x1b[18~", "\x1b[18~"},
+        {"f8", "\x1b[19~", "\x1b[19~"},
+        {"f9", "\x1b[20~", "\x1b[20~"},
+        {"f10", "\x1b[21~", "\x1b[21~"},
+        {"f11", "\x1b[23~", "\x1b[23~"},
+        {"f12", "\x1b[24~", "\x1b[24~"},
+        {"tab", "\t", "\t"},
+        {"enter", "\r", "\r"},
+        {"backspace", "\x7f", "\x7f"},
+        {"escape", "\x1b", "\x1b"},
+        {"space", " ", " "},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(show(encode_key(key(c.name), NORMAL)), show(c.normal)) << c.name;
@@ -79,8 +99,8 @@ TEST(EncodeKey, UnmodifiedNamedKeys) {
 // Keys outside the modifier-parameter table ignore modifiers, except Shift+Tab and Ctrl+Space.
 TEST(EncodeKey, OtherNamedKeysAcrossModifierSets) {
     const std::pair<const char*, std::string> keys[] = {
-        {"f1", "\x1bOP"},     {"f4", "\x1bOS"},     {"f5", "\x1b[15~"}, {"f12", "\x1b[24~"},
-        {"enter", "\r"},      {"backspace", "\x7f"}, {"escape", "\x1b"}, {"tab", "\t"}, {"space", " "},
+        {"f1", "\x1bOP"},      {"f4", "\x1bOS"},   {"f5", "\x1b[15~"}, {"f12", "\x1b[24~"}, {"enter", "\r"},
+        {"backspace", "\x7f"}, {"escape", "\x1b"}, {"tab", "\t"},      {"space", " "},
     };
     for (uint32_t mode : {NORMAL, APP}) {
         for (const Mods& m : kAllModifierSets) {
@@ -123,10 +143,14 @@ TEST(EncodeKey, ModifierRulesOfTheSecondStep) {
         {"ctrl+?", key("?", ctrl), "\x7f"},
         {"ctrl+1 nothing", key("1", ctrl), std::nullopt},
         {"ctrl+@ nothing", key("@", ctrl), std::nullopt},
-        {"ctrl+alt+1", key("1", ctrl_alt), "\x1b" "1"},
+        {"ctrl+alt+1", key("1", ctrl_alt),
+         "\x1b"
+         "1"},
         {"ctrl+alt+x control code only", key("x", ctrl_alt), "\x18"},
         {"alt+x", key("x", alt, "x"), "\x1bx"},
-        {"alt+shift+a keeps the name", key("a", alt_shift, "A"), "\x1b" "a"},
+        {"alt+shift+a keeps the name", key("a", alt_shift, "A"),
+         "\x1b"
+         "a"},
         {"text as typed", key("a", shift, "A"), "A"},
         {"layout text wins", key("q", none, "й"), "й"},
         {"no text, shift uppercases", key("b", shift), "B"},
@@ -153,7 +177,7 @@ TEST(EncodeWheel, Reports) {
         std::string want;
     };
     const Case cases[] = {
-        {1, 0, 0, 16, "\x1b[<80;1;1M"},  {3, 4, 9, 0, "\x1b[<64;5;10M"}, {-1, 0, 0, 0, "\x1b[<65;1;1M"},
+        {1, 0, 0, 16, "\x1b[<80;1;1M"}, {3, 4, 9, 0, "\x1b[<64;5;10M"},      {-1, 0, 0, 0, "\x1b[<65;1;1M"},
         {0, 2, 2, 0, "\x1b[<65;3;3M"},  {-2, 79, 23, 24, "\x1b[<89;80;24M"}, {1, 0, 0, 8, "\x1b[<72;1;1M"},
     };
     for (const auto& c : cases) EXPECT_EQ(show(encode_wheel(c.lines, c.column, c.row, c.mods)), show(c.want));

@@ -1,7 +1,9 @@
 #include "terminal-view/links.h"
 
-#include <QString>
 #include <gtest/gtest.h>
+#include <QString>
+
+#include <random>
 
 namespace korvid {
 namespace {
@@ -20,9 +22,9 @@ std::optional<TextUrl> url_at(const std::string& line, const std::string& at) {
 
 TEST(IsOpenableUri, Schemes) {
     const std::pair<const char*, bool> cases[] = {
-        {"http://a", true},     {"https://a", true},    {"HTTPS://A", true}, {"MailTo:x@y", true},
-        {"file:///etc", false}, {"ftp://host", false},  {"ssh://h", false},  {"javascript:x", false},
-        {"http:/a", false},     {"", false},            {" https://a", false},
+        {"http://a", true},     {"https://a", true},   {"HTTPS://A", true},   {"MailTo:x@y", true},
+        {"file:///etc", false}, {"ftp://host", false}, {"ssh://h", false},    {"javascript:x", false},
+        {"http:/a", false},     {"", false},           {" https://a", false},
     };
     for (auto [uri, want] : cases) EXPECT_EQ(is_openable_uri(uri), want) << uri;
 }
@@ -93,6 +95,33 @@ TEST(FindTextUrl, ReportsIndexRange) {
     // The pointer on the last character and one past it.
     EXPECT_TRUE(find_text_url(line, got->last));
     EXPECT_FALSE(find_text_url(line, got->last + 1));
+}
+
+// Random lines built from URL-ish pieces: every URL found covers the pointer, starts with a
+// scheme or "www.", and ends on no trimmed character.
+TEST(FindTextUrl, RandomLinesKeepTheInvariants) {
+    const std::u32string pieces[] = {U"http://", U"https://", U"www.",    U"a", U"é",   U"1",
+                                     U".",       U",",        U"(",       U")", U"[",   U"]",
+                                     U" ",       U"\"",       U"mailto:", U"?", U"x/y", U"\u3000"};
+    std::mt19937 rng(7);
+    for (int round = 0; round < 3000; ++round) {
+        std::u32string line;
+        const int n = int(rng() % 12);
+        for (int i = 0; i < n; ++i) line += pieces[rng() % std::size(pieces)];
+        for (size_t p = 0; p <= line.size(); ++p) {
+            const auto url = find_text_url(line, p);
+            if (!url) continue;
+            ASSERT_LE(url->first, p);
+            ASSERT_GE(url->last, p);
+            ASSERT_LT(url->last, line.size());
+            const char32_t tail = line[url->last];
+            ASSERT_EQ(std::u32string_view(U"!',.:;?").find(tail), std::u32string_view::npos);
+            const auto text = QString::fromStdString(url->text).toLower();
+            ASSERT_TRUE(text.startsWith("http://") || text.startsWith("https://") ||
+                        text.startsWith("mailto:"))
+                << url->text;
+        }
+    }
 }
 
 }  // namespace

@@ -5,7 +5,9 @@
 namespace korvid {
 namespace {
 
-const std::string& host() { return local_host_name(); }
+const std::string& host() {
+    return local_host_name();
+}
 
 TEST(ParseCwdReport, Payloads) {
     struct Case {

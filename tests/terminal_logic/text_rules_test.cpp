@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <cstdio>
-#include <fstream>
 #include <unistd.h>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
 
 namespace korvid {
 namespace {
@@ -98,12 +98,8 @@ TEST(StripControls, DropsC0AndC1Only) {
         std::string in, want;
     };
     const Case cases[] = {
-        {"plain", "plain"},
-        {"a\tb\r\nc", "abc"},
-        {std::string("a\0b", 3), "ab"},
-        {"x\x7fy", "xy"},
-        {"c1\xc2\x85\xc2\x9b!", "c1!"},
-        {"nbsp\xc2\xa0ok", "nbsp\xc2\xa0ok"},
+        {"plain", "plain"},     {"a\tb\r\nc", "abc"},           {std::string("a\0b", 3), "ab"},
+        {"x\x7fy", "xy"},       {"c1\xc2\x85\xc2\x9b!", "c1!"}, {"nbsp\xc2\xa0ok", "nbsp\xc2\xa0ok"},
         {"émoji 😀", "émoji 😀"},
     };
     for (const auto& c : cases) EXPECT_EQ(strip_controls(c.in), c.want) << c.in;
@@ -126,7 +122,9 @@ TEST(QuotePath, Forms) {
         {"bad\xff", "$'bad\\xff'"},
         {"q'\\\x01", "$'q\\'\\\\\\x01'"},
         {"c1\xc2\x9b", "$'c1\\xc2\\x9b'"},
-        {"\x01" "ab", "$'\\x01ab'"},
+        {"\x01"
+         "ab",
+         "$'\\x01ab'"},
     };
     for (const auto& c : cases) EXPECT_EQ(quote_path(c.path), c.want) << c.path;
 }
@@ -161,8 +159,24 @@ TEST(QuotePath, ShellReadsBackTheExactName) {
     }
     if (shells.empty()) GTEST_SKIP() << "neither bash nor zsh is installed";
     const std::vector<std::string> names = {
-        "/tmp/a b.txt", "it's", "", "a\nb", "x\x1b[31my", "bad\xff\xfe", "q'\\\x01", "c1\xc2\x9b", "tab\there",
-        "$(echo pwned)", "`x` ; y", "*?[ab]", "-n", "trailing\\", "\x7f", "hex\x01" "ff", "naïve €",
+        "/tmp/a b.txt",
+        "it's",
+        "",
+        "a\nb",
+        "x\x1b[31my",
+        "bad\xff\xfe",
+        "q'\\\x01",
+        "c1\xc2\x9b",
+        "tab\there",
+        "$(echo pwned)",
+        "`x` ; y",
+        "*?[ab]",
+        "-n",
+        "trailing\\",
+        "\x7f",
+        "hex\x01"
+        "ff",
+        "naïve €",
     };
     for (const std::string& shell : shells) {
         for (const std::string& name : names) {

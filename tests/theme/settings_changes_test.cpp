@@ -14,24 +14,13 @@
 #include "src/theme/appearance.h"
 #include "src/theme/global_theme.h"
 #include "state/app_state.h"
+#include "terminal_fixture.h"
 
 using namespace korvid;
+using korvid::testing::TestShellHost;
 using korvid::testing::wait_until;
 
 namespace {
-
-// Shell host of the tests: no shells are started; the running views are whatever
-// the test put there.
-class FakeHost : public ShellHost, public LiveTerminalViews {
-public:
-    void start_missing_shells(AppState&) override {}
-    void kill_shells(const std::vector<std::string>&) override {}
-    bool has_shell(const std::string&) const override { return false; }
-    void refresh_pane_cwds(AppState&) override {}
-    std::vector<TerminalView*> live_terminal_views() override { return views; }
-
-    std::vector<TerminalView*> views;
-};
 
 class SettingsChanges : public ::testing::Test {
 protected:
@@ -60,7 +49,7 @@ protected:
     }
 
     QTemporaryDir dir;
-    FakeHost host;
+    TestShellHost host;
     std::unique_ptr<AppState> state;
     std::unique_ptr<ResourceFeed> feed;
     int notifies = 0;

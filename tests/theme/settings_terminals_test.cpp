@@ -11,34 +11,18 @@
 using namespace korvid;
 using namespace korvid::testing;
 
-namespace {
-
-class ViewsHost : public ShellHost, public LiveTerminalViews {
-public:
-    void start_missing_shells(AppState&) override {}
-    void kill_shells(const std::vector<std::string>&) override {}
-    bool has_shell(const std::string&) const override { return false; }
-    void refresh_pane_cwds(AppState&) override {}
-    std::vector<TerminalView*> live_terminal_views() override {
-        std::vector<TerminalView*> out;
-        for (auto& t : terminals) out.push_back(t->view.get());
-        return out;
-    }
-    std::vector<std::unique_ptr<RunningTerminal>> terminals;
-};
-
-}  // namespace
-
 TEST(SettingsTerminals, EveryRunningTerminalIsReconfigured) {
     QTemporaryDir dir;
     set_appearance_source(std::make_shared<FixedAppearance>(Appearance::Dark));
     AppState state(LoadedStore{}, dir.path().toStdString());
-    ViewsHost host;
+    TestShellHost host;
     state.set_shell_host(&host);
+    std::vector<std::unique_ptr<RunningTerminal>> terminals;
     for (int i = 0; i < 3; ++i) {
-        host.terminals.push_back(
+        terminals.push_back(
             start_terminal(terminal_config_from_settings(state.store.settings.terminal, Theme::make_dark())));
-        ASSERT_TRUE(host.terminals.back());
+        ASSERT_TRUE(terminals.back());
+        host.views.push_back(terminals.back()->view.get());
     }
 
     set_cursor_style(state, CursorStyle::Bar);
@@ -47,7 +31,7 @@ TEST(SettingsTerminals, EveryRunningTerminalIsReconfigured) {
     set_theme(state, ThemeMode::Light);
     increase_font_size(state);
 
-    for (auto& t : host.terminals) {
+    for (auto& t : terminals) {
         const TerminalConfig& c = t->view->config();
         EXPECT_EQ(c.cursor_shape, 2);
         EXPECT_EQ(c.palette, Theme::make_light().terminal_palette());
@@ -57,10 +41,10 @@ TEST(SettingsTerminals, EveryRunningTerminalIsReconfigured) {
         EXPECT_TRUE(t->view->option_as_meta);
     }
     // Each terminal holds a configuration of its own.
-    EXPECT_NE(&host.terminals[0]->view->config(), &host.terminals[1]->view->config());
+    EXPECT_NE(&terminals[0]->view->config(), &terminals[1]->view->config());
 
     reset_settings(state);
-    for (auto& t : host.terminals) {
+    for (auto& t : terminals) {
         EXPECT_EQ(t->view->config().cursor_shape, 0);
         EXPECT_EQ(t->view->config().palette,
                   Theme::make_dark().terminal_palette());  // System on a dark desktop
@@ -73,7 +57,7 @@ TEST(SettingsTerminals, EveryRunningTerminalIsReconfigured) {
 TEST(SettingsTerminals, WithoutRunningTerminalsOnlyThemeAndFeedChange) {
     QTemporaryDir dir;
     AppState state(LoadedStore{}, dir.path().toStdString());
-    ViewsHost host;  // no terminals
+    TestShellHost host;  // no terminals
     state.set_shell_host(&host);
     set_cursor_style(state, CursorStyle::Underline);
     EXPECT_EQ(state.store.settings.terminal.cursor_style, CursorStyle::Underline);

@@ -4,6 +4,8 @@
 #include <memory>
 #include <vector>
 
+#include "src/settings_changes/settings_changes.h"
+#include "state/shell_host.h"
 #include "terminal-view/pty.h"
 #include "terminal-view/view.h"
 
@@ -13,6 +15,18 @@ struct RunningTerminal {
     std::unique_ptr<ChildProcess> child;
     std::unique_ptr<TerminalView> view;
     ~RunningTerminal();
+};
+
+// A shell host that starts nothing; its running views are whatever the test put in `views`.
+class TestShellHost : public ShellHost, public LiveTerminalViews {
+public:
+    void start_missing_shells(AppState&) override {}
+    void kill_shells(const std::vector<std::string>&) override {}
+    bool has_shell(const std::string&) const override { return false; }
+    void refresh_pane_cwds(AppState&) override {}
+    std::vector<TerminalView*> live_terminal_views() override { return views; }
+
+    std::vector<TerminalView*> views;
 };
 
 // Starts /bin/sh in a new view (not shown) with the given configuration.

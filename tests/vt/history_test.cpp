@@ -1,0 +1,130 @@
+// History, viewport and the scrollback limit.
+#include <gtest/gtest.h>
+
+#include "vt/term.h"
+#include "vt_test_util.h"
+
+using vt::Point;
+using vt::testing::lines;
+using vt::testing::Term;
+
+namespace {
+
+std::string numbered(int from, int to) {
+    std::string s;
+    for (int i = from; i <= to; ++i) s += (i == from ? "" : "\r\n") + std::to_string(i);
+    return s;
+}
+
+TEST(History, LinesScrollIntoHistory) {
+    Term t(10, 3);
+    t.feed(numbered(1, 5));
+    EXPECT_EQ(t.emu.history_size(), 2u);
+    EXPECT_EQ(t.all(), lines({"1", "2", "3", "4", "5"}));
+    EXPECT_EQ(t.line(-1), "2");
+    EXPECT_EQ(t.line(-2), "1");
+    EXPECT_EQ(t.line(-3), "");  // beyond the history reads blank
+}
+
+TEST(History, KeepsStyleWrapAndMarks) {
+    Term t(4, 1);
+    t.feed("\x1b[1;31mab\x1b[0m\xe4\xb8\xad" "e\xcc\x81xyz\r\nq");
+    ASSERT_EQ(t.emu.history_size(), 2u);
+    vt::Cell a = t.emu.cell({-2, 0});
+    EXPECT_EQ(a.ch, U'a');
+    EXPECT_EQ(a.flags, vt::flags::BOLD);
+    EXPECT_EQ(a.fg, vt::ColorRef::make_named(1));
+    EXPECT_TRUE(t.emu.cell({-2, 2}).flags & vt::flags::WIDE_CHAR);
+    EXPECT_TRUE(t.emu.is_wrapped(-2));
+    EXPECT_EQ(t.line(-1), "e\xcc\x81xyz");
+    EXPECT_FALSE(t.emu.is_wrapped(-1));
+    std::vector<vt::Cell> row;
+    t.emu.read_line(-2, row);
+    ASSERT_EQ(row.size(), 4u);
+    EXPECT_TRUE(row[3].flags & vt::flags::WRAPLINE);
+}
+
+TEST(History, LimitDropsOldestAndShrinksAtRunTime) {
+    vt::Config c;
+    c.scrollback = 3;
+    Term t(10, 2, c);
+    t.feed(numbered(1, 10));
+    EXPECT_EQ(t.emu.history_size(), 3u);
+    EXPECT_EQ(t.line(-3), "6");
+    t.emu.set_scrollback(1);
+    EXPECT_EQ(t.emu.history_size(), 1u);
+    EXPECT_EQ(t.line(-1), "8");
+    t.emu.set_scrollback(0);
+    t.feed("\r\n11");
+    EXPECT_EQ(t.emu.history_size(), 0u);
+}
+
+TEST(Viewport, ScrollClampsAndFollowsContent) {
+    Term t(10, 3);
+    t.feed(numbered(1, 10));  // history 1..7
+    t.emu.scroll_display(2);
+    EXPECT_EQ(t.emu.display_offset(), 2u);
+    t.emu.scroll_display(100);
+    EXPECT_EQ(t.emu.display_offset(), 7u);
+    t.emu.scroll_display(-3);
+    EXPECT_EQ(t.emu.display_offset(), 4u);  // top visible line is -4: "4"
+    t.feed("\r\n11\r\n12");
+    EXPECT_EQ(t.emu.display_offset(), 6u);  // still showing "4" at the top
+    EXPECT_EQ(t.line(-static_cast<int32_t>(t.emu.display_offset())), "4");
+    t.emu.scroll_to_bottom();
+    EXPECT_EQ(t.emu.display_offset(), 0u);
+}
+
+TEST(Viewport, ScrollToPointMovesTheLeast) {
+    struct Case {
+        size_t offset_before;
+        int32_t line;
+        size_t offset_after;
+    };
+    const Case cases[] = {
+        {0, 1, 0},     // visible
+        {0, -1, 1},    // one above the top
+        {0, -5, 5},
+        {0, -99, 7},   // clamped to the oldest line
+        {5, -6, 6},
+        {5, -3, 5},    // visible: -5..-3
+        {5, 0, 2},     // bring line 0 to the bottom row
+        {5, 50, 0},
+    };
+    for (const auto& c : cases) {
+        Term t(10, 3);
+        t.feed(numbered(1, 10));
+        t.emu.scroll_display(static_cast<int32_t>(c.offset_before));
+        t.emu.scroll_to_point({c.line, 0});
+        EXPECT_EQ(t.emu.display_offset(), c.offset_after) << c.offset_before << " -> " << c.line;
+    }
+}
+
+TEST(History, ClearHistoryAndEd3) {
+    Term t(10, 3);
+    t.feed(numbered(1, 6));
+    t.emu.scroll_display(2);
+    t.emu.start_selection(vt::SelectionKind::Simple, {-1, 0}, vt::Side::Left);
+    t.emu.update_selection({1, 0}, vt::Side::Right);
+    t.emu.clear_history();
+    EXPECT_EQ(t.emu.history_size(), 0u);
+    EXPECT_EQ(t.emu.display_offset(), 0u);
+    EXPECT_FALSE(t.emu.has_selection());
+    EXPECT_EQ(t.screen(), lines({"4", "5", "6"}));
+    t.feed("\r\n7\x1b[3J");
+    EXPECT_EQ(t.emu.history_size(), 0u);
+    EXPECT_EQ(t.screen(), lines({"5", "6", "7"}));
+}
+
+TEST(History, TrailingBlanksAreNotStored) {
+    vt::Config c;
+    c.scrollback = 1000;
+    vt::Emulator e(200, 10, nullptr, c);
+    vt::Parser p;
+    for (int i = 0; i < 1000; ++i) p.advance(e, "short line\r\n");
+    EXPECT_EQ(e.history_size(), 991u);
+    const vt::Emulator& ce = e;
+    EXPECT_EQ(ce.term().history_.at(0).chars.size(), 10u);
+}
+
+}  // namespace
