@@ -44,13 +44,19 @@ public:
     GlyphBatcher(QPainter& p, FontSet& fonts, float baseline) : p_(p), fonts_(fonts), baseline_(baseline) {}
     ~GlyphBatcher() { flush(); }
 
-    void add(char32_t ch, float x, const Hsla& color, bool bold, bool italic) {
-        quint32 g = fonts_.glyph(bold, italic, ch);
+    // box_width: the cell's width, two cells for a wide character.
+    void add(char32_t ch, float x, const Hsla& color, bool bold, bool italic, float box_width, bool wide) {
+        quint32 g = wide ? 0 : fonts_.glyph(bold, italic, ch);
         if (g == 0) {
+            // Drawn alone, with font fallback, centred in its box when narrower
+            // (a wide character from a font with other proportions).
             flush();
-            p_.setFont(fonts_.font(bold, italic));
+            const QFont& font = fonts_.font(bold, italic);
+            const QString text = to_qstring(ch);
+            const float advance = float(QFontMetricsF(font).horizontalAdvance(text));
+            p_.setFont(font);
             p_.setPen(to_qcolor(color));
-            p_.drawText(QPointF(x, baseline_), to_qstring(ch));
+            p_.drawText(QPointF(x + std::max(0.0f, (box_width - advance) / 2), baseline_), text);
             return;
         }
         if (!glyphs_.empty() && (color != color_ || bold != bold_ || italic != italic_)) flush();
@@ -136,8 +142,10 @@ void paint_row(QPainter& p, const PaintSnapshot& s, FontSet& fonts, const std::v
         for (uint32_t c = 0; c < cols; ++c) {
             const RenderCell& rc = cells[c];
             if (rc.flags & (vt::flags::WIDE_CHAR_SPACER | vt::flags::HIDDEN)) continue;
+            const bool wide = rc.flags & vt::flags::WIDE_CHAR;
             if (!is_blank(rc.ch))
-                glyphs.add(rc.ch, x0 + c * cw, rc.fg, rc.flags & vt::flags::BOLD, rc.flags & vt::flags::ITALIC);
+                glyphs.add(rc.ch, x0 + c * cw, rc.fg, rc.flags & vt::flags::BOLD, rc.flags & vt::flags::ITALIC,
+                           wide ? 2 * cw : cw, wide);
         }
     }
     for (uint32_t c = 0; c < cols; ++c) {
@@ -167,7 +175,8 @@ void paint_cursor(QPainter& p, const PaintSnapshot& s, FontSet& fonts, const vt:
                 p.fillRect(QRectF(x, y, D, L), color);
                 if (!is_blank(cell.ch) && !(cell.flags & vt::flags::HIDDEN)) {
                     GlyphBatcher g(p, fonts, y + baseline_offset(fonts, L));
-                    g.add(cell.ch, x, default_bg, cell.flags & vt::flags::BOLD, cell.flags & vt::flags::ITALIC);
+                    g.add(cell.ch, x, default_bg, cell.flags & vt::flags::BOLD, cell.flags & vt::flags::ITALIC, D,
+                          cell.flags & vt::flags::WIDE_CHAR);
                 }
                 break;
             case vt::CursorShape::Underline:

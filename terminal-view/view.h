@@ -12,7 +12,6 @@
 #include <QTimer>
 #include <QWidget>
 #include <chrono>
-#include <concepts>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -31,13 +30,6 @@ class PtyWriteQueue;
 class FindBar;
 class TerminalContextMenu;
 
-// A terminal core that can report and end a held synchronized update.
-template <class T>
-inline constexpr bool can_flush_sync = requires(T& t) {
-    { t.sync_pending() } -> std::convertible_to<bool>;
-    t.flush_sync();
-};
-
 enum class MenuAction : uint8_t { Copy = 0, Paste = 1, SelectAll = 2, Clear = 3 };
 
 class TerminalView : public QWidget {
@@ -53,9 +45,6 @@ public:
     static constexpr int pump_budget_ms = 8;
     // Repaints while output streams in come at most this often (about 60 Hz).
     static constexpr int repaint_interval_ms = 16;
-
-    // Whether the terminal core lets the view end a held synchronized update.
-    static constexpr bool flushes_held_updates = can_flush_sync<Terminal>;
 
     // Starts the reader thread, the output pump and the blink. UI thread only.
     TerminalView(PtyWriter writer, PtyReader reader, TerminalConfig config, QWidget* parent = nullptr);
@@ -79,6 +68,7 @@ public:
     // Applies queued terminal events (titles, exit), refreshes a stale search,
     // tracks focus and brings the find bar and the context menu in line.
     void render();
+    using QWidget::render;  // painting into a device
 
     // Find: searches the whole history for the query, taken literally.
     void find(bool jump);
@@ -136,12 +126,15 @@ protected:
     bool focusNextPrevChild(bool next) override;
 
 private:
+    TerminalView(PtyWriter writer, PtyReader reader, TerminalConfig config, QWidget* parent,
+                 std::pair<TerminalEventSender, TerminalEventReceiver> events);
     void pump_pty_output();
     void feed_pty_output(std::string_view chunk);
     void notify_pty_closed();
     void blink_cursor();
     void collect_events();
-    void apply_events();
+    // False when an exit callback deleted the view.
+    bool apply_events();
     void update_sync_timer();
     void schedule_repaint();
     void sync_children();

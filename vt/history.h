@@ -1,10 +1,13 @@
 #pragma once
-// Scrollback history: rows that left the top of the primary screen, stored
-// compactly (trailing blanks dropped, one style record per run of equal style).
+// Scrollback history: rows that left the top of the primary screen, packed one
+// after another into large blocks (trailing blanks dropped, one style record per
+// run of equal style, one byte per character on rows without non-ASCII text).
+// Blocks are freed as their oldest lines drop out.
 
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <vector>
 
 #include "vt/grid.h"
@@ -19,40 +22,75 @@ struct StyleRun {
     uint32_t link;
 };
 
-struct CompactRow {
-    std::vector<char32_t> chars;  // trailing blank cells not stored
-    std::vector<StyleRun> runs;
-    CellExtras extras;
-    bool wrapped = false;
+// Read access to one packed history line.
+class LineView {
+public:
+    struct Header {
+        uint16_t chars;
+        uint16_t runs;
+        uint16_t extras;  // bytes of the extras section
+        uint8_t bits;     // WRAPPED, NARROW
+        uint8_t reserved;
+    };
+    static constexpr uint8_t WRAPPED = 1;
+    static constexpr uint8_t NARROW = 2;  // characters stored as single bytes
 
-    static CompactRow from(const Row& row);
-    void assign(const Row& row);  // reuses this row's buffers
+    explicit LineView(const uint8_t* data) : p_(data) {}
+
+    bool wrapped() const { return header().bits & WRAPPED; }
+    uint32_t size() const { return header().chars; }  // stored cells; the rest are blank
+    char32_t ch(uint32_t i) const;
+    const StyleRun* runs() const { return reinterpret_cast<const StyleRun*>(p_ + sizeof(Header)); }
+    uint32_t run_count() const { return header().runs; }
+    Cell cell(uint32_t column, uint32_t columns) const;
     // Expands into `out` with `columns` cells (blank padding, WRAPLINE on the last cell).
     void expand(uint32_t columns, Row& out) const;
-    Cell cell(uint32_t column) const;
-    size_t bytes() const;
+
+private:
+    const Header& header() const { return *reinterpret_cast<const Header*>(p_); }
+    const uint8_t* chars_begin() const { return p_ + sizeof(Header) + header().runs * sizeof(StyleRun); }
+    const uint8_t* extras_begin() const {
+        return chars_begin() + header().chars * ((header().bits & NARROW) ? 1 : 4);
+    }
+    const uint8_t* p_;
 };
 
 class History {
 public:
     explicit History(size_t limit) : limit_(limit) {}
 
-    size_t size() const { return rows_.size(); }
+    size_t size() const { return lines_.size(); }
     size_t limit() const { return limit_; }
     // Returns how many lines were dropped at the old end (0 or 1).
     size_t push(const Row& row);
-    size_t push(CompactRow row);
     // index 0 is the newest line (grid line -1).
-    const CompactRow& at(size_t index) const { return rows_[rows_.size() - 1 - index]; }
-    CompactRow pop_newest();
-    CompactRow pop_oldest();
+    LineView at(size_t index) const {
+        const LineRef& r = lines_[lines_.size() - 1 - index];
+        return LineView(blocks_[r.block - first_block_].data.get() + r.offset);
+    }
+    // Removes the newest line, expanded into `out`.
+    void pop_newest(uint32_t columns, Row& out);
     void set_limit(size_t limit);
-    void clear() { rows_.clear(); }
-    size_t bytes() const;
+    void clear();
+    size_t bytes() const;  // bytes of packed lines plus the line index
 
 private:
+    struct Block {
+        std::unique_ptr<uint8_t[]> data;
+        size_t capacity = 0;
+        size_t used = 0;
+    };
+    struct LineRef {
+        uint32_t block;  // sequence number of the block
+        uint32_t offset;
+    };
+    void drop_oldest();
+    uint8_t* reserve(size_t bytes, LineRef& ref);
+
     size_t limit_;
-    std::deque<CompactRow> rows_;
+    std::deque<Block> blocks_;
+    uint32_t first_block_ = 0;  // sequence number of blocks_.front()
+    std::deque<LineRef> lines_;
 };
 
 }  // namespace vt

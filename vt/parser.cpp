@@ -17,6 +17,27 @@ constexpr size_t MAX_OSC_BYTES = 1 << 20;
 // Intermediate bytes of one sequence; more make it invalid.
 constexpr size_t MAX_INTERMEDIATES = 2;
 
+// Decodes one complete, well-formed multi-byte sequence at s; 0 when it is
+// incomplete or invalid (the byte-wise decoder then handles it).
+inline size_t decode_utf8_sequence(const uint8_t* s, size_t n, char32_t& out) {
+    uint8_t b = s[0];
+    if (b < 0xE0) {
+        if (n < 2 || (s[1] & 0xC0) != 0x80) return 0;
+        out = (b & 0x1Fu) << 6 | (s[1] & 0x3Fu);
+        return 2;
+    }
+    if (b < 0xF0) {
+        if (n < 3 || (s[1] & 0xC0) != 0x80 || (s[2] & 0xC0) != 0x80) return 0;
+        out = (b & 0x0Fu) << 12 | (s[1] & 0x3Fu) << 6 | (s[2] & 0x3Fu);
+        if (out < 0x800 || (out >= 0xD800 && out <= 0xDFFF)) return 0;
+        return 3;
+    }
+    if (b > 0xF4 || n < 4 || (s[1] & 0xC0) != 0x80 || (s[2] & 0xC0) != 0x80 || (s[3] & 0xC0) != 0x80) return 0;
+    out = (b & 0x07u) << 18 | (s[1] & 0x3Fu) << 12 | (s[2] & 0x3Fu) << 6 | (s[3] & 0x3Fu);
+    if (out < 0x10000 || out > 0x10FFFF) return 0;
+    return 4;
+}
+
 enum class State : uint8_t {
     Ground,
     Escape,
@@ -135,6 +156,15 @@ size_t ParserState::parse(Term& t, const uint8_t* s, size_t n) {
                 t.print_ascii(s + i, j - i);
                 i = j;
                 continue;
+            }
+            if (b >= 0xC2 && !utf8.pending()) {
+                char32_t c;
+                size_t len = decode_utf8_sequence(s + i, n - i, c);
+                if (len > 0) {
+                    t.print(c);
+                    i += len;
+                    continue;
+                }
             }
             if (b >= 0x80 || utf8.pending()) {
                 if (b < 0x80) {

@@ -56,16 +56,18 @@ std::vector<Match> Term::search(const Regex& regex, size_t max_matches) const {
     for (int32_t line = top; line < static_cast<int32_t>(rows_) && matches.size() < max_matches; ++line) {
         bool wrapped;
         if (line < 0) {
-            const CompactRow& r = history_.at(static_cast<size_t>(-static_cast<int64_t>(line) - 1));
-            wrapped = r.wrapped;
-            uint32_t len = std::min<uint32_t>(static_cast<uint32_t>(r.chars.size()), cols_);
-            size_t run_index = 0;
+            const LineView r = history_.at(static_cast<size_t>(-static_cast<int64_t>(line) - 1));
+            wrapped = r.wrapped();
+            const uint32_t len = std::min(r.size(), cols_);
+            const StyleRun* runs = r.runs();
+            const uint32_t nruns = r.run_count();
+            uint32_t run_index = 0;
             append_row(line, len, wrapped, cols_,
                        [&](uint32_t c, uint16_t& f) -> char32_t {
-                           if (c >= r.chars.size()) return U' ';
-                           while (run_index + 1 < r.runs.size() && r.runs[run_index + 1].start <= c) ++run_index;
-                           f = r.runs[run_index].flags;
-                           return r.chars[c];
+                           if (c >= len) return U' ';
+                           while (run_index + 1 < nruns && runs[run_index + 1].start <= c) ++run_index;
+                           f = runs[run_index].flags;
+                           return r.ch(c);
                        },
                        text, points);
         } else {

@@ -570,10 +570,7 @@ Cell Term::cell(Point p) const {
         return (*grid_)[static_cast<uint32_t>(p.line)].cells[p.column];
     }
     if (-static_cast<int64_t>(p.line) > history_lines()) return {};
-    const CompactRow& r = history_.at(static_cast<size_t>(-static_cast<int64_t>(p.line) - 1));
-    Cell c = r.cell(p.column);
-    if (r.wrapped && p.column == cols_ - 1) c.flags |= flags::WRAPLINE;
-    return c;
+    return history_.at(static_cast<size_t>(-static_cast<int64_t>(p.line) - 1)).cell(p.column, cols_);
 }
 
 void Term::read_line(int32_t line, Row& out) const {
@@ -602,7 +599,7 @@ std::u32string Term::grapheme(Point p) const {
 bool Term::is_wrapped(int32_t line) const {
     if (line >= 0) return line < static_cast<int32_t>(rows_) && (*grid_)[static_cast<uint32_t>(line)].wrapped();
     if (-static_cast<int64_t>(line) > history_lines()) return false;
-    return history_.at(static_cast<size_t>(-static_cast<int64_t>(line) - 1)).wrapped;
+    return history_.at(static_cast<size_t>(-static_cast<int64_t>(line) - 1)).wrapped();
 }
 
 uint32_t Term::link_for(std::string_view id, std::string_view uri) {

@@ -137,6 +137,8 @@ public:
 
     // --- resize (reflow.cpp)
     void resize(uint32_t columns, uint32_t lines);
+    void reflow_primary(uint32_t columns, uint32_t lines);
+    void crop_alternate(uint32_t columns, uint32_t lines);
 
     // state, read by the Emulator facade
     uint32_t cols_, rows_;

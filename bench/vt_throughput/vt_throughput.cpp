@@ -121,7 +121,14 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "could not open %s\n", f.c_str());
                 return 1;
             }
-            std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            std::string raw((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            // "\n" becomes "\r\n" as the PTY's ONLCR would make it (the peers' feeders do the same).
+            std::string data;
+            data.reserve(raw.size() + raw.size() / 16);
+            for (size_t i = 0; i < raw.size(); ++i) {
+                if (raw[i] == '\n' && (i == 0 || raw[i - 1] != '\r')) data.push_back('\r');
+                data.push_back(raw[i]);
+            }
             std::printf("%s %.1f MB/s\n", f.c_str(), measure(data, history));
         }
         return 0;

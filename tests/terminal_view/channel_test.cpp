@@ -5,21 +5,11 @@
 #include <atomic>
 #include <thread>
 
+#include "pty_helpers.h"
 #include "terminal-view/channel.h"
 
 using namespace korvid;
-
-namespace {
-
-bool eventually(const std::function<bool()>& pred, int ms = 10000) {
-    for (int waited = 0; waited < ms; waited += 2) {
-        if (pred()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return pred();
-}
-
-}  // namespace
+using korvid::testing::eventually;
 
 TEST(ChunkChannel, FullChannelHoldsTheSenderBackAndKeepsOrder) {
     ChunkChannel ch(4);

@@ -11,6 +11,7 @@
 #include "terminal-view/process.h"
 
 using namespace korvid;
+using korvid::testing::eventually;
 using korvid::testing::read_until;
 using korvid::testing::spawn_sh;
 
@@ -23,14 +24,6 @@ char process_state(pid_t pid) {
     if (!std::getline(in, stat)) return 0;
     auto close = stat.rfind(')');
     return close + 2 < stat.size() ? stat[close + 2] : 0;
-}
-
-bool eventually(const std::function<bool()>& pred, int ms = 10000) {
-    for (int waited = 0; waited < ms; waited += 10) {
-        if (pred()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return pred();
 }
 
 int term_signal(const ChildProcess& c) {

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 
 namespace korvid::testing {
 
@@ -44,6 +46,14 @@ std::string read_all(PtyReader& reader) {
         if (n <= 0) return out;
         out.append(buf, static_cast<size_t>(n));
     }
+}
+
+bool eventually(const std::function<bool()>& pred, int ms) {
+    for (int waited = 0; waited < ms; waited += 2) {
+        if (pred()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return pred();
 }
 
 }  // namespace korvid::testing

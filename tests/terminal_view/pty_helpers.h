@@ -1,6 +1,7 @@
 #pragma once
 // Helpers for tests that run real programs on real PTYs.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,5 +22,8 @@ Spawned spawn_sh(const std::string& script, PtySize size = {}, Command base = {}
 bool read_until(PtyReader& reader, std::string& out, const std::string& needle);
 // Reads everything until the end of the output.
 std::string read_all(PtyReader& reader);
+
+// Polls pred every few milliseconds (no event loop) until it holds or ms pass.
+bool eventually(const std::function<bool()>& pred, int ms = 10000);
 
 }  // namespace korvid::testing

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QTimer>
+#include <filesystem>
 #include <fstream>
 
 #include "common/test_util.h"
@@ -25,6 +26,12 @@ long rss_kib() {
     return 0;
 }
 
+size_t open_descriptors() {
+    size_t n = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator("/proc/self/fd")) ++n;
+    return n;
+}
+
 void show_focused(TerminalView& v) {
     v.resize(640, 400);
     v.show();
@@ -38,6 +45,18 @@ size_t history_size(TerminalView& v) {
     auto& shared = *v.terminal().term();
     std::lock_guard lock(shared.mutex);
     return shared.emulator.history_size();
+}
+
+// Watches the cursor for `ms`: whether it was ever in its hidden blink phase.
+bool cursor_hides_within(TerminalView& v, int ms) {
+    bool seen_hidden = false;
+    wait_until(
+        [&] {
+            seen_hidden |= !v.cursor_visible();
+            return false;
+        },
+        ms);
+    return seen_hidden;
 }
 
 }  // namespace
@@ -81,14 +100,7 @@ TEST(TerminalView, UnfocusedCursorBecomesVisibleAndStaysSo) {
     ASSERT_FALSE(live->view->focused());
     live->view->set_cursor_visible(false);
     EXPECT_TRUE(wait_until([&] { return live->view->cursor_visible(); }, 5000));
-    bool seen_hidden = false;
-    wait_until(
-        [&] {
-            seen_hidden |= !live->view->cursor_visible();
-            return false;
-        },
-        3 * TerminalView::blink_interval_ms);
-    EXPECT_FALSE(seen_hidden);
+    EXPECT_FALSE(cursor_hides_within(*live->view, 3 * TerminalView::blink_interval_ms));
 }
 
 TEST(TerminalView, CursorStyleSetByTheShellWinsOverTheDefault) {
@@ -111,15 +123,8 @@ TEST(TerminalView, CursorStyleSetByTheShellWinsOverTheDefault) {
         auto live = start_view(std::string("printf '") + c.sequence + "ready'; sleep 10", cfg);
         show_focused(*live->view);
         ASSERT_TRUE(live->wait_for_text("ready"));
-        // Watch four blink periods: a blinking cursor is seen hidden at least once.
-        bool seen_hidden = false;
-        wait_until(
-            [&] {
-                seen_hidden |= !live->view->cursor_visible();
-                return false;
-            },
-            4 * TerminalView::blink_interval_ms);
-        EXPECT_EQ(seen_hidden, c.expect_blinking);
+        // Over four blink periods a blinking cursor is seen hidden at least once.
+        EXPECT_EQ(cursor_hides_within(*live->view, 4 * TerminalView::blink_interval_ms), c.expect_blinking);
     }
 }
 
@@ -178,7 +183,6 @@ TEST(TerminalView, QueriesAreAnswered) {
 }
 
 TEST(TerminalView, HeldSynchronizedUpdateIsShownAfterATimeout) {
-    if (!TerminalView::flushes_held_updates) GTEST_SKIP() << "the terminal core cannot end a held update yet";
     auto live = start_view("printf 'before\\033[?2026hheld back'; sleep 10", test_config());
     live->view->show();
     ASSERT_TRUE(live->wait_for_text("before"));
@@ -192,4 +196,31 @@ TEST(TerminalView, LaterCallbacksReplaceEarlierOnes) {
     live->view->show();
     ASSERT_TRUE(wait_until([&] { return second == 1; }));
     EXPECT_EQ(first, 0);
+}
+
+TEST(TerminalView, ExitCallbackMayDeleteTheView) {
+    auto live = start_view("printf bye; printf '\\033]2;after\\007'", test_config());
+    bool called = false;
+    live->view->on_exit([&] {
+        called = true;
+        live->view.reset();
+    });
+    live->view->show();
+    ASSERT_TRUE(wait_until([&] { return called; }));
+    korvid::testing::spin(50);
+    EXPECT_FALSE(live->view);
+}
+
+TEST(TerminalView, DroppingTheViewEndsItsReaderAndClosesThePty) {
+    const size_t before = open_descriptors();
+    auto live = start_view("echo started; exec sleep 30", test_config());
+    live->view->show();
+    ASSERT_TRUE(live->wait_for_text("started"));
+    // Drop the view and the PTY but not the process handle: once the reader has
+    // let go of the PTY too, the terminal hangs up and the shell ends by itself.
+    live->view.reset();
+    live->pty.reset();
+    EXPECT_TRUE(wait_until([&] { return open_descriptors() <= before; }))
+        << open_descriptors() - before << " descriptors left open";
+    EXPECT_TRUE(wait_until([&] { return live->child->try_wait(); })) << "the shell never saw the hang-up";
 }

@@ -124,7 +124,8 @@ TEST(History, TrailingBlanksAreNotStored) {
     for (int i = 0; i < 1000; ++i) p.advance(e, "short line\r\n");
     EXPECT_EQ(e.history_size(), 991u);
     const vt::Emulator& ce = e;
-    EXPECT_EQ(ce.term().history_.at(0).chars.size(), 10u);
+    EXPECT_EQ(ce.term().history_.at(0).size(), 10u);
+    EXPECT_LT(ce.term().history_.bytes(), 991u * 64);
 }
 
 }  // namespace

@@ -1,0 +1,285 @@
+// What the painter puts on screen, checked on grabbed images of a live view.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+
+#include "common/test_util.h"
+#include "view_fixture.h"
+
+using namespace korvid;
+using korvid::testing::start_view;
+using korvid::testing::test_config;
+using korvid::testing::wait_until;
+
+namespace {
+
+QColor blend(QColor over, float alpha, QColor under) {
+    auto mix = [&](int a, int b) { return int(std::lround(a * alpha + b * (1 - alpha))); };
+    return QColor(mix(over.red(), under.red()), mix(over.green(), under.green()), mix(over.blue(), under.blue()));
+}
+
+bool close_to(QColor a, QColor b, int tolerance = 3) {
+    return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
+           std::abs(a.blue() - b.blue()) <= tolerance;
+}
+
+std::string describe(QColor c) { return c.name().toStdString(); }
+
+class Painted : public ::testing::Test {
+protected:
+    void SetUp() override {
+        live = start_view("exec sleep 60", test_config());
+        view().resize(480, 320);
+        view().show();
+        QApplication::setActiveWindow(&view());
+        view().setFocus();
+        ASSERT_TRUE(wait_until([&] { return view().hasFocus(); }));
+        grab();  // the first paint sizes the grid to the widget
+    }
+
+    TerminalView& view() { return *live->view; }
+
+    // Feeds bytes straight into the terminal, as if the shell had printed them.
+    void feed(std::string_view bytes) { view().terminal().process(bytes); }
+
+    void grab() {
+        view().render();
+        image = view().grab().toImage();
+        const GridLayout g = view().layout()->get();
+        origin = g.origin;
+        cell = g.cell_size;
+    }
+
+    // A point inside cell (col, row): fx, fy are fractions of the cell.
+    QColor at(uint32_t col, uint32_t row, double fx = 0.5, double fy = 0.5) const {
+        QPointF p(origin.x() + (col + fx) * cell.width(), origin.y() + (row + fy) * cell.height());
+        return image.pixelColor(int(p.x()), int(p.y()));
+    }
+
+    // Whether a pixel near the point has the colour (thin lines land on a rounded row or column).
+    bool near(QPointF p, QColor c) const {
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                if (close_to(image.pixelColor(int(p.x()) + dx, int(p.y()) + dy), c)) return true;
+        return false;
+    }
+
+    QPointF cell_corner(uint32_t col, uint32_t row) const {
+        return {origin.x() + col * cell.width(), origin.y() + row * cell.height()};
+    }
+
+    QColor slot(size_t i) const { return to_qcolor(live->view->config().palette[i]).toRgb(); }
+    QColor bg() const { return slot(TerminalPalette::BACKGROUND); }
+    QColor fg() const { return slot(TerminalPalette::FOREGROUND); }
+    QColor cursor() const { return slot(TerminalPalette::CURSOR); }
+
+    std::unique_ptr<korvid::testing::LiveView> live;
+    QImage image;
+    QPointF origin;
+    QSizeF cell;
+};
+
+}  // namespace
+
+TEST_F(Painted, BackgroundsInverseDimAndHiddenText) {
+    const QColor red = slot(TerminalPalette::NAMED_BASE + 1), green = slot(TerminalPalette::NAMED_BASE + 2);
+    // cols 0-1: red background; col 2: a full block, inverse and dim, red on green;
+    // col 3: hidden text on red.
+    feed("\x1b[41m  \x1b[0m\x1b[7;2;31;42m\u2588\x1b[0m\x1b[8;41mX\x1b[0m");
+    grab();
+    EXPECT_TRUE(close_to(at(0, 0, 0.2, 0.2), red)) << describe(at(0, 0, 0.2, 0.2));
+    EXPECT_TRUE(close_to(at(1, 0, 0.8, 0.8), red));
+    // Inverse: the cell's background is its foreground reference; the glyph is the green
+    // background reference at 0.6 alpha over it.
+    EXPECT_TRUE(close_to(at(2, 0), blend(green, 0.6f, red), 6)) << describe(at(2, 0));
+    EXPECT_TRUE(close_to(at(3, 0), red)) << "hidden text drew a glyph";
+    EXPECT_TRUE(close_to(at(5, 0, 0.2, 0.2), bg()));
+}
+
+TEST_F(Painted, SelectionAndFindMatches) {
+    feed("apple pie apple\r\nsecond line");
+    view().find_open = true;
+    view().find_query = "apple";
+    view().find(true);
+    ASSERT_EQ(view().find_matches->size(), 2u);
+    {
+        auto& shared = *view().terminal().term();
+        std::lock_guard lock(shared.mutex);
+        shared.emulator.start_selection(vt::SelectionKind::Simple, {1, 0}, vt::Side::Left);
+        shared.emulator.update_selection({1, 5}, vt::Side::Right);
+    }
+    grab();
+    const QColor current = blend(QColor(0xff, 0x8c, 0x1a), 2.0f / 3, bg());
+    const QColor other = blend(QColor(0xff, 0xd3, 0x3d), 0.4f, bg());
+    EXPECT_TRUE(close_to(at(0, 0, 0.1, 0.1), current, 5)) << describe(at(0, 0, 0.1, 0.1));
+    EXPECT_TRUE(close_to(at(10, 0, 0.1, 0.1), other, 5)) << describe(at(10, 0, 0.1, 0.1));
+    EXPECT_TRUE(close_to(at(6, 0, 0.1, 0.1), bg())) << "between the matches";
+    EXPECT_TRUE(close_to(at(3, 1, 0.1, 0.1), blend(cursor(), 0.35f, bg()), 5)) << describe(at(3, 1, 0.1, 0.1));
+    EXPECT_TRUE(close_to(at(8, 1, 0.1, 0.1), bg())) << "past the selection";
+}
+
+TEST_F(Painted, MatchSpanningThreeLines) {
+    auto matches = std::make_shared<std::vector<vt::Match>>();
+    matches->push_back(vt::Match{{0, 5}, {2, 3}});
+    view().find_matches = matches;
+    view().find_current.reset();
+    grab();
+    const QColor other = blend(QColor(0xff, 0xd3, 0x3d), 0.4f, bg());
+    const uint32_t last = view().terminal().term()->emulator.columns() - 1;
+    EXPECT_TRUE(close_to(at(4, 0, 0.1, 0.1), bg()));
+    EXPECT_TRUE(close_to(at(5, 0, 0.1, 0.1), other, 5));
+    EXPECT_TRUE(close_to(at(last, 0, 0.5, 0.5), other, 5));
+    EXPECT_TRUE(close_to(at(0, 1, 0.5, 0.5), other, 5));
+    EXPECT_TRUE(close_to(at(3, 2, 0.5, 0.5), other, 5));
+    EXPECT_TRUE(close_to(at(4, 2, 0.5, 0.5), bg()));
+}
+
+TEST_F(Painted, CursorLooks) {
+    struct Case {
+        const char* name;
+        const char* decscusr;
+        bool focused;
+        bool phase_visible;
+        // where the cursor colour must be (fractions of the cell) and where it must not
+        std::vector<std::pair<double, double>> lit;
+        std::vector<std::pair<double, double>> dark;
+    };
+    const Case cases[] = {
+        {"block", "\x1b[2 q", true, true, {{0.5, 0.5}, {0.1, 0.9}}, {}},
+        {"underline", "\x1b[4 q", true, true, {{0.5, 0.97}}, {{0.5, 0.5}}},
+        {"beam", "\x1b[6 q", true, true, {{0.05, 0.5}}, {{0.5, 0.5}}},
+        {"blink dark phase", "\x1b[1 q", true, false, {}, {{0.5, 0.5}, {0.05, 0.05}}},
+        {"unfocused block is an outline", "\x1b[2 q", false, true, {}, {{0.5, 0.5}}},
+        {"unfocused in the dark phase too", "\x1b[1 q", false, false, {}, {{0.5, 0.5}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        feed("\x1b[H\x1b[2Jab");
+        feed(c.decscusr);
+        if (c.focused) view().setFocus();
+        else view().clearFocus();
+        ASSERT_EQ(view().hasFocus(), c.focused);
+        view().render();
+        view().set_cursor_visible(c.phase_visible);
+        image = view().grab().toImage();
+        for (auto [fx, fy] : c.lit) EXPECT_TRUE(close_to(at(2, 0, fx, fy), cursor())) << fx << "," << fy;
+        for (auto [fx, fy] : c.dark) EXPECT_TRUE(close_to(at(2, 0, fx, fy), bg())) << fx << "," << fy;
+        if (!c.focused) {
+            EXPECT_TRUE(near(cell_corner(2, 0), cursor())) << "no outline";
+            EXPECT_TRUE(near(cell_corner(3, 0) + QPointF(-1, cell.height() - 1), cursor())) << "no outline";
+        }
+    }
+}
+
+TEST_F(Painted, BlockCursorRedrawsTheLetterInTheBackgroundColour) {
+    feed("\x1b[2 q\u2588\x1b[D");
+    view().set_cursor_visible(true);
+    grab();
+    EXPECT_TRUE(close_to(at(0, 0), bg())) << describe(at(0, 0));
+    EXPECT_TRUE(close_to(at(0, 0, 0.5, 0.02), cursor()) || close_to(at(0, 0, 0.5, 0.98), cursor()));
+}
+
+TEST_F(Painted, HiddenCursorAndScrolledBackDrawNothing) {
+    feed("\x1b[?25lab");
+    grab();
+    EXPECT_TRUE(close_to(at(2, 0), bg()));
+    feed("\x1b[?25h");
+    for (int i = 0; i < 60; ++i) feed("line\r\n");
+    {
+        auto& shared = *view().terminal().term();
+        std::lock_guard lock(shared.mutex);
+        shared.emulator.scroll_display(1);
+    }
+    view().set_cursor_visible(true);
+    grab();
+    const auto cur = view().terminal().term()->emulator.cursor().point;
+    EXPECT_TRUE(close_to(at(cur.column, uint32_t(cur.line) + 1), bg()))
+        << "a cursor was drawn while scrolled back";
+}
+
+TEST_F(Painted, WideCharacterAndUnderlines) {
+    // A wide character, underlined: one glyph over two cells, the underline under both, nothing after.
+    feed("\x1b[4m\u4e2d\x1b[0m \x1b[4m  \x1b[0m\x1b[9mx\x1b[0m");
+    grab();
+    const double underline_fy = 1 - 1.5 / cell.height();
+    EXPECT_TRUE(close_to(at(0, 0, 0.5, underline_fy), fg(), 8));
+    EXPECT_TRUE(close_to(at(1, 0, 0.5, underline_fy), fg(), 8)) << "underline not under the second half";
+    EXPECT_TRUE(close_to(at(2, 0, 0.5, underline_fy), bg())) << "the space after has no underline";
+    EXPECT_TRUE(close_to(at(3, 0, 0.5, underline_fy), fg(), 8)) << "underlined blanks show the underline";
+    bool glyph_in_second_half = false;
+    for (double fx = 0.05; fx < 1; fx += 0.1)
+        for (double fy = 0.1; fy < 0.8; fy += 0.05) glyph_in_second_half |= !close_to(at(1, 0, fx, fy), bg());
+    EXPECT_TRUE(glyph_in_second_half) << "the wide glyph does not reach its second cell";
+    if (!glyph_in_second_half) image.save("/tmp/korvid-wide.png");
+}
+
+TEST_F(Painted, PreeditTextCoversAtLeastOneCell) {
+    feed("ab");
+    view().marked_text = QString("x");
+    view().set_cursor_visible(false);
+    grab();
+    const QColor tint = blend(fg(), 0.22f, bg());
+    EXPECT_TRUE(close_to(at(2, 0, 0.9, 0.1), tint, 5)) << describe(at(2, 0, 0.9, 0.1));
+    // With the find bar open the grid shows no pre-edit text.
+    view().find_open = true;
+    grab();
+    EXPECT_TRUE(close_to(at(2, 0, 0.9, 0.1), bg()));
+}
+
+TEST_F(Painted, OscColourOverridesTheDefaults) {
+    feed("\x1b]11;rgb:00/00/80\x07\x1b]12;rgb:ff/00/00\x07");
+    view().set_cursor_visible(true);
+    grab();
+    EXPECT_TRUE(close_to(at(5, 5), QColor(0, 0, 0x80)));
+    EXPECT_TRUE(close_to(at(0, 0), QColor(0xff, 0, 0)));
+}
+
+TEST_F(Painted, GridFollowsTheWidgetAndResizesThePtyFirst) {
+    std::vector<std::pair<uint16_t, uint16_t>> calls;
+    std::vector<uint32_t> emulator_cols_at_call;
+    view().on_resize([&](uint16_t cols, uint16_t rows) {
+        calls.emplace_back(cols, rows);
+        emulator_cols_at_call.push_back(view().terminal().term()->emulator.columns());
+    });
+    view().resize(480, 320);
+    grab();
+    EXPECT_TRUE(calls.empty()) << "same size: no resize";
+    view().resize(300, 200);
+    grab();
+    ASSERT_EQ(calls.size(), 1u);
+    auto [cols, rows] = grid_size_for(QRectF(0, 0, 300, 200), view().config().padding, float(cell.width()),
+                                      float(cell.height()));
+    EXPECT_EQ(calls[0], std::make_pair(uint16_t(cols), uint16_t(rows)));
+    EXPECT_NE(emulator_cols_at_call[0], cols) << "the emulator was resized before the PTY";
+    EXPECT_EQ(view().terminal().term()->emulator.columns(), cols);
+    view().resize(5, 5);
+    grab();
+    EXPECT_EQ(calls.back(), std::make_pair(uint16_t(1), uint16_t(1)));
+}
+
+TEST_F(Painted, BoldCellsUseTheBoldFace) {
+    feed("MMMM\x1b[1mMMMM\x1b[0m");
+    view().clearFocus();
+    grab();
+    auto ink = [&](uint32_t first_col) {
+        int n = 0;
+        for (uint32_t col = first_col; col < first_col + 4; ++col)
+            for (double fx = 0; fx < 1; fx += 0.05)
+                for (double fy = 0; fy < 1; fy += 0.05) n += !close_to(at(col, 0, fx, fy), bg(), 40);
+        return n;
+    };
+    EXPECT_GT(ink(4), ink(0) * 11 / 10) << "bold text has no more ink than regular text";
+}
+
+TEST_F(Painted, FindBarUsesThePanelColours) {
+    feed("text");
+    view().open_find();
+    grab();
+    auto* bar = view().findChild<QWidget*>("find-bar");
+    ASSERT_TRUE(bar && bar->isVisible());
+    const QColor panel = blend(fg(), 0.12f, bg());
+    const QPoint inside = bar->geometry().topLeft() + QPoint(5, bar->height() / 2);
+    EXPECT_TRUE(close_to(image.pixelColor(inside), panel, 4)) << describe(image.pixelColor(inside));
+}
