@@ -80,12 +80,12 @@ struct Packer {
                            0};
         std::memcpy(out, &h, sizeof h);
         uint8_t* p = out + sizeof h;
-        std::memcpy(p, runs.data(), runs.size() * sizeof(StyleRun));
+        if (!runs.empty()) std::memcpy(p, runs.data(), runs.size() * sizeof(StyleRun));
         p += runs.size() * sizeof(StyleRun);
         if (narrow) {
             for (size_t i = 0; i < chars.size(); ++i) p[i] = static_cast<uint8_t>(chars[i]);
             p += chars.size();
-        } else {
+        } else if (!chars.empty()) {
             std::memcpy(p, chars.data(), chars.size() * 4);
             p += chars.size() * 4;
         }
