@@ -116,15 +116,7 @@ Cell LineView::cell(uint32_t column, uint32_t columns) const {
         c.fg = s.fg;
         c.bg = s.bg;
         c.link = s.link;
-        const uint8_t* e = extras_begin();
-        const uint8_t* end = e + header().extras;
-        while (e < end) {
-            uint16_t col, len;
-            std::memcpy(&col, e, 2);
-            std::memcpy(&len, e + 2, 2);
-            if (col == column) c.has_extras = 1;
-            e += 4 + len * 4;
-        }
+        for_each_extra([&](uint16_t col, const uint8_t*, uint16_t) { c.has_extras |= col == column; });
     }
     if (wrapped() && column + 1 == columns) c.flags |= flags::WRAPLINE;
     return c;
@@ -153,20 +145,13 @@ void LineView::expand(uint32_t columns, Row& out) const {
     } else {
         for (uint32_t i = 0; i < n; ++i) out.cells[i].ch = ch(i);
     }
-    const uint8_t* e = extras_begin();
-    const uint8_t* end = e + header().extras;
-    while (e < end) {
-        uint16_t col, len;
-        std::memcpy(&col, e, 2);
-        std::memcpy(&len, e + 2, 2);
-        if (col < n) {
-            std::u32string text(len, U'\0');
-            std::memcpy(text.data(), e + 4, len * 4);
-            out.cells[col].has_extras = 1;
-            out.extras.emplace_back(col, std::move(text));
-        }
-        e += 4 + len * 4;
-    }
+    for_each_extra([&](uint16_t col, const uint8_t* data, uint16_t len) {
+        if (col >= n) return;
+        std::u32string text(len, U'\0');
+        std::memcpy(text.data(), data, len * 4u);
+        out.cells[col].has_extras = 1;
+        out.extras.emplace_back(col, std::move(text));
+    });
     if (wrapped() && columns > 0) out.cells[columns - 1].flags |= flags::WRAPLINE;
 }
 

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <deque>
 #include <memory>
 #include <vector>
@@ -48,6 +49,19 @@ public:
     void expand(uint32_t columns, Row& out) const;
 
 private:
+    // Calls f(column, UTF-32 bytes, length) for each cell's stored marks.
+    template <typename F>
+    void for_each_extra(F&& f) const {
+        const uint8_t* e = extras_begin();
+        const uint8_t* end = e + header().extras;
+        while (e < end) {
+            uint16_t col, len;
+            std::memcpy(&col, e, 2);
+            std::memcpy(&len, e + 2, 2);
+            f(col, e + 4, len);
+            e += 4 + len * 4;
+        }
+    }
     const Header& header() const { return *reinterpret_cast<const Header*>(p_); }
     const uint8_t* chars_begin() const { return p_ + sizeof(Header) + header().runs * sizeof(StyleRun); }
     const uint8_t* extras_begin() const {
