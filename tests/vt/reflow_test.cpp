@@ -108,6 +108,7 @@ TEST(Reflow, NarrowingPastTheHistoryLimitKeepsTheCursorOnScreen) {
         t.feed(c.input);
         for (uint32_t w : {1u, 3u, 1u, 10u}) {
             t.emu.resize(w, 4);
+            EXPECT_GE(t.cursor().line, 0);
             EXPECT_LT(t.cursor().line, 4);
             EXPECT_LT(t.cursor().column, w);
             EXPECT_LE(t.emu.history_size(), c.scrollback);
