@@ -64,8 +64,10 @@ private:
     }
     const Header& header() const { return *reinterpret_cast<const Header*>(p_); }
     const uint8_t* chars_begin() const { return p_ + sizeof(Header) + header().runs * sizeof(StyleRun); }
-    const uint8_t* extras_begin() const {
-        return chars_begin() + header().chars * ((header().bits & NARROW) ? 1 : 4);
+    const uint8_t* extras_begin() const {  // 4-byte aligned after the characters
+        size_t head = sizeof(Header) + header().runs * sizeof(StyleRun) +
+                      header().chars * ((header().bits & NARROW) ? 1u : 4u);
+        return p_ + ((head + 3) & ~size_t{3});
     }
     const uint8_t* p_;
 };

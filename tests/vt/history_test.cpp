@@ -44,6 +44,18 @@ TEST(History, KeepsStyleWrapAndMarks) {
     EXPECT_TRUE(row[3].flags & vt::flags::WRAPLINE);
 }
 
+TEST(History, MarksOnAsciiRowsOfAnyLength) {
+    for (const char* text : {"e\xcc\x81", "e\xcc\x81x", "ab\xcc\x81" "c\xcc\x82\xcc\x83", "abcde\xcc\x81"}) {
+        Term t(10, 1);
+        t.feed(std::string(text) + "\r\n");
+        ASSERT_EQ(t.emu.history_size(), 1u);
+        EXPECT_EQ(t.line(-1), text);
+        t.emu.resize(3, 1);
+        t.emu.resize(10, 1);
+        EXPECT_EQ(t.all().substr(0, std::string(text).size()), text);
+    }
+}
+
 TEST(History, LimitDropsOldestAndShrinksAtRunTime) {
     vt::Config c;
     c.scrollback = 3;
