@@ -13,17 +13,23 @@ constexpr size_t BLOCK_BYTES = 256 * 1024;
 static_assert(offsetof(Cell, flags) == 4 && offsetof(Cell, fg) == 6 && offsetof(Cell, bg) == 12 &&
               offsetof(Cell, link) == 20 && sizeof(ColorRef) == 6 && sizeof(StyleRun) == 20);
 
-// Flags (without WRAPLINE), colours and link of two cells are equal. Compares
-// whole words instead of field by field: this runs for every cell moved into history.
-inline bool same_style(const Cell& a, const Cell& b) {
-    uint64_t a1, b1, a2, b2;
-    std::memcpy(&a1, reinterpret_cast<const char*>(&a) + 4, 8);  // flags, fg
-    std::memcpy(&b1, reinterpret_cast<const char*>(&b) + 4, 8);
-    std::memcpy(&a2, reinterpret_cast<const char*>(&a) + 10, 8);  // end of fg, bg
-    std::memcpy(&b2, reinterpret_cast<const char*>(&b) + 10, 8);
-    constexpr uint64_t no_wrap = ~static_cast<uint64_t>(flags::WRAPLINE);
-    return ((a1 ^ b1) & no_wrap) == 0 && a2 == b2 && a.link == b.link;
-}
+// A cell's flags (without WRAPLINE), colours and link as three words, so that
+// finding style runs compares words instead of fields: this runs for every cell
+// moved into history.
+struct StyleKey {
+    uint64_t flags_fg;
+    uint64_t fg_bg;
+    uint32_t link;
+    static StyleKey of(const Cell& c) {
+        StyleKey k;
+        std::memcpy(&k.flags_fg, reinterpret_cast<const char*>(&c) + 4, 8);  // flags, fg
+        std::memcpy(&k.fg_bg, reinterpret_cast<const char*>(&c) + 10, 8);    // end of fg, bg
+        k.flags_fg &= ~static_cast<uint64_t>(flags::WRAPLINE);
+        k.link = c.link;
+        return k;
+    }
+    bool operator==(const StyleKey&) const = default;
+};
 
 size_t align4(size_t n) { return (n + 3) & ~size_t{3}; }
 
@@ -48,10 +54,13 @@ struct Packer {
         wrapped = row.wrapped();
         const Cell* c = row.cells.data();
         char32_t any = 0;
+        StyleKey current{};
         for (uint32_t i = 0; i < n; ++i) {
             chars[i] = c[i].ch;
             any |= c[i].ch;
-            if (i > 0 && same_style(c[i - 1], c[i])) continue;
+            StyleKey k = StyleKey::of(c[i]);
+            if (i > 0 && k == current) continue;
+            current = k;
             runs.push_back({static_cast<uint16_t>(i), static_cast<uint16_t>(c[i].flags & ~flags::WRAPLINE), c[i].fg,
                             c[i].bg, c[i].link});
         }
