@@ -40,6 +40,8 @@ public:
 
     bool wrapped() const { return header().bits & WRAPPED; }
     bool narrow() const { return header().bits & NARROW; }
+    // The characters of a narrow line, one byte each.
+    const uint8_t* narrow_chars() const { return chars_begin(); }
     uint32_t size() const { return header().chars; }  // stored cells; the rest are blank
     char32_t ch(uint32_t i) const;
     const StyleRun* runs() const { return reinterpret_cast<const StyleRun*>(p_ + sizeof(Header)); }
