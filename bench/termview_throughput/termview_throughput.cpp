@@ -2,9 +2,10 @@
 // PTY into a visible view (painted at up to 60 Hz), beside the raw PTY limit
 // (the same `cat`, read and thrown away), each the best of three runs. Also
 // reports how late a 16 ms timer ran while the view was busy (worst of all runs)
-// and what the terminal core parses with no PTY and no painting.
+// and what the terminal core parses with no PTY and no painting, beside the bare
+// engine (parser + emulator, no lock, no OSC scan) on the same bytes.
 //
-//   termview_throughput [MEGABYTES_PER_WORKLOAD]   (default 16)
+//   termview_throughput [--parse-only] [MEGABYTES_PER_WORKLOAD]   (default 16)
 
 #include <QApplication>
 #include <algorithm>
@@ -20,6 +21,8 @@
 
 #include "terminal-view/pty_io.h"
 #include "terminal-view/view.h"
+#include "vt/emulator.h"
+#include "vt/parser.h"
 
 using namespace korvid;
 
@@ -113,16 +116,40 @@ double raw_mb_per_s(const std::filesystem::path& file) {
     return double(std::filesystem::file_size(file)) / 1e6 / secs;
 }
 
-// The terminal core alone: the same bytes in 4 KiB chunks, no PTY, no painting.
-double parse_mb_per_s(const std::filesystem::path& file) {
+// The bytes a view reads for `cat FILE`: the PTY's ONLCR turns "\n" into "\r\n".
+std::string pty_bytes(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string raw((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string bytes;
+    bytes.reserve(raw.size() + raw.size() / 16);
+    for (char c : raw) {
+        if (c == '\n') bytes.push_back('\r');
+        bytes.push_back(c);
+    }
+    return bytes;
+}
+
+// The terminal core alone: the same bytes in 4 KiB chunks, no PTY, no painting.
+double parse_mb_per_s(const std::string& bytes) {
     auto [sender, receiver] = make_terminal_event_channel();
     Terminal terminal(120, 40, TerminalListener(sender), 10000, 0, false);
     QElapsedTimer t;
     t.start();
     for (size_t at = 0; at < bytes.size(); at += pty_read_chunk)
         terminal.process(std::string_view(bytes).substr(at, pty_read_chunk));
+    return double(bytes.size()) / 1e6 / (double(t.nsecsElapsed()) / 1e9);
+}
+
+// The bare engine on the same bytes and grid: what the terminal core adds shows as the difference.
+double engine_mb_per_s(const std::string& bytes) {
+    vt::Config config;
+    config.scrollback = 10000;
+    vt::Emulator emulator(120, 40, nullptr, config);
+    vt::Parser parser;
+    QElapsedTimer t;
+    t.start();
+    for (size_t at = 0; at < bytes.size(); at += pty_read_chunk)
+        parser.advance(emulator, std::string_view(bytes).substr(at, pty_read_chunk));
     return double(bytes.size()) / 1e6 / (double(t.nsecsElapsed()) / 1e9);
 }
 
@@ -170,25 +197,34 @@ ViewRun view_mb_per_s(const std::filesystem::path& file) {
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const size_t mb = argc > 1 ? std::stoul(argv[1]) : 16;
+    bool parse_only = false;
+    size_t mb = 16;
+    for (int i = 1; i < argc; ++i) {
+        if (std::string_view(argv[i]) == "--parse-only") parse_only = true;
+        else mb = std::stoul(argv[i]);
+    }
     constexpr int runs = 3;
-    std::printf("%-14s %12s %12s %8s %18s %16s\n", "workload", "raw MB/s", "view MB/s", "ratio",
-                "worst 16ms timer", "parse-only MB/s");
+    std::printf("%-14s %12s %12s %8s %18s %16s %16s\n", "workload", "raw MB/s", "view MB/s", "ratio",
+                "worst 16ms timer", "parse-only MB/s", "engine MB/s");
     for (const auto& w : workloads()) {
         auto file = write_workload(w, mb << 20);
         // Best of three runs each: the machine's other work only ever slows a run down.
         double raw = 0;
         ViewRun run;
-        for (int i = 0; i < runs; ++i) {
+        for (int i = 0; i < runs && !parse_only; ++i) {
             raw = std::max(raw, raw_mb_per_s(file));
             const ViewRun r = view_mb_per_s(file);
             if (r.mb_per_s > run.mb_per_s) run.mb_per_s = r.mb_per_s;
             run.worst_timer_delay_ms = std::max(run.worst_timer_delay_ms, r.worst_timer_delay_ms);
         }
-        double parse = 0;
-        for (int i = 0; i < runs; ++i) parse = std::max(parse, parse_mb_per_s(file));
-        std::printf("%-14s %12.1f %12.1f %7.0f%% %15.1f ms %16.1f\n", w.name, raw, run.mb_per_s,
-                    100 * run.mb_per_s / raw, run.worst_timer_delay_ms, parse);
+        const std::string bytes = pty_bytes(file);
+        double parse = 0, engine = 0;
+        for (int i = 0; i < runs; ++i) {
+            parse = std::max(parse, parse_mb_per_s(bytes));
+            engine = std::max(engine, engine_mb_per_s(bytes));
+        }
+        std::printf("%-14s %12.1f %12.1f %7.0f%% %15.1f ms %16.1f %16.1f\n", w.name, raw, run.mb_per_s,
+                    raw > 0 ? 100 * run.mb_per_s / raw : 0.0, run.worst_timer_delay_ms, parse, engine);
         std::fflush(stdout);
         std::filesystem::remove(file);
     }
