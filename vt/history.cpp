@@ -1,6 +1,7 @@
 #include "vt/history.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstring>
 
@@ -11,25 +12,9 @@ namespace {
 constexpr size_t BLOCK_BYTES = 256 * 1024;
 
 static_assert(offsetof(Cell, flags) == 4 && offsetof(Cell, fg) == 6 && offsetof(Cell, bg) == 12 &&
-              offsetof(Cell, link) == 20 && sizeof(ColorRef) == 6 && sizeof(StyleRun) == 20);
-
-// A cell's flags (without WRAPLINE), colours and link as three words, so that
-// finding style runs compares words instead of fields: this runs for every cell
-// moved into history.
-struct StyleKey {
-    uint64_t flags_fg;
-    uint64_t fg_bg;
-    uint32_t link;
-    static StyleKey of(const Cell& c) {
-        StyleKey k;
-        std::memcpy(&k.flags_fg, reinterpret_cast<const char*>(&c) + 4, 8);  // flags, fg
-        std::memcpy(&k.fg_bg, reinterpret_cast<const char*>(&c) + 10, 8);    // end of fg, bg
-        k.flags_fg &= ~static_cast<uint64_t>(flags::WRAPLINE);
-        k.link = c.link;
-        return k;
-    }
-    bool operator==(const StyleKey&) const = default;
-};
+              offsetof(Cell, has_extras) == 18 && offsetof(Cell, link) == 20 && sizeof(Cell) == 24 &&
+              sizeof(ColorRef) == 6 && sizeof(StyleRun) == 20);
+static_assert(std::endian::native == std::endian::little, "cells are compared as little-endian words");
 
 size_t align4(size_t n) { return (n + 3) & ~size_t{3}; }
 
@@ -37,53 +22,57 @@ size_t align4(size_t n) { return (n + 3) & ~size_t{3}; }
 
 // ---------------------------------------------------------------- packing
 
-// One pass over the row's cells collects characters and style runs in scratch
-// buffers; the packed line is then written in one go.
+// Every row that leaves the screen is packed, so this is on the hot path of
+// scrolling output. One read-only pass over the cells finds the style runs and
+// whether all characters fit in a byte; the packed line is then written straight
+// into the block (characters copied from the cells while they are still cached),
+// with no per-row allocation: the scratch vectors keep their capacity.
 struct Packer {
-    std::vector<char32_t> chars;
     std::vector<StyleRun> runs;
     std::vector<uint8_t> extras;
+    uint32_t count = 0;  // cells stored
     bool narrow = true;
     bool wrapped = false;
 
+    // Returns the packed size in bytes.
     size_t collect(const Row& row) {
         const uint32_t n = std::min<uint32_t>(row.occupied(), UINT16_MAX);
-        chars.resize(n);
+        count = n;
         runs.clear();
         extras.clear();
         wrapped = row.wrapped();
         const Cell* c = row.cells.data();
-        char32_t any = 0;
-        StyleKey current{};
-        for (uint32_t i = 0; i < n; ++i) {
-            chars[i] = c[i].ch;
-            any |= c[i].ch;
-            StyleKey k = StyleKey::of(c[i]);
-            if (i > 0 && k == current) continue;
-            current = k;
-            runs.push_back({static_cast<uint16_t>(i), static_cast<uint16_t>(c[i].flags & ~flags::WRAPLINE), c[i].fg,
-                            c[i].bg, c[i].link});
-        }
-        narrow = any < 0x80;
-        if (!row.extras.empty()) {
-            for (uint32_t i = 0; i < n; ++i) {
-                if (!c[i].has_extras) continue;
-                const auto* text = row.extras_at(i);
-                if (!text || extras.size() + 4 + text->size() * 4 > UINT16_MAX) continue;
-                uint16_t col = static_cast<uint16_t>(i), len = static_cast<uint16_t>(text->size());
-                size_t at = extras.size();
-                extras.resize(at + 4 + len * 4);
-                std::memcpy(&extras[at], &col, 2);
-                std::memcpy(&extras[at + 2], &len, 2);
-                std::memcpy(&extras[at + 4], text->data(), len * 4);
+        uint64_t any = 0;  // the characters ORed together (low half)
+        if (n > 0) {
+            // A cell as three words; a new run starts where the style part (all but
+            // the character, has_extras, the padding byte and WRAPLINE) changes.
+            constexpr uint64_t STYLE0 = ~uint64_t{0xFFFFFFFF} & ~(uint64_t{flags::WRAPLINE} << 32);
+            constexpr uint64_t STYLE2 = ~(uint64_t{0xFFFF} << 16);
+            const auto word = [](const Cell& cell, size_t k) {
+                uint64_t w;
+                std::memcpy(&w, reinterpret_cast<const char*>(&cell) + 8 * k, 8);
+                return w;
+            };
+            uint64_t p0 = word(c[0], 0), p1 = word(c[0], 1), p2 = word(c[0], 2);
+            add_run(0, c[0]);
+            any = p0;
+            for (uint32_t i = 1; i < n; ++i) {
+                const uint64_t w0 = word(c[i], 0), w1 = word(c[i], 1), w2 = word(c[i], 2);
+                any |= w0;
+                if (((w0 ^ p0) & STYLE0) | (w1 ^ p1) | ((w2 ^ p2) & STYLE2)) add_run(i, c[i]);
+                p0 = w0;
+                p1 = w1;
+                p2 = w2;
             }
         }
-        return align4(sizeof(LineView::Header) + runs.size() * sizeof(StyleRun) + chars.size() * (narrow ? 1 : 4)) +
+        narrow = static_cast<uint32_t>(any) < 0x80;
+        if (!row.extras.empty()) collect_extras(row);
+        return align4(sizeof(LineView::Header) + runs.size() * sizeof(StyleRun) + n * (narrow ? 1 : 4)) +
                extras.size();
     }
 
-    void write(uint8_t* out) const {
-        LineView::Header h{static_cast<uint16_t>(chars.size()), static_cast<uint16_t>(runs.size()),
+    void write(const Row& row, uint8_t* out) const {
+        LineView::Header h{static_cast<uint16_t>(count), static_cast<uint16_t>(runs.size()),
                            static_cast<uint16_t>(extras.size()),
                            static_cast<uint8_t>((wrapped ? LineView::WRAPPED : 0) | (narrow ? LineView::NARROW : 0)),
                            0};
@@ -91,16 +80,39 @@ struct Packer {
         uint8_t* p = out + sizeof h;
         if (!runs.empty()) std::memcpy(p, runs.data(), runs.size() * sizeof(StyleRun));
         p += runs.size() * sizeof(StyleRun);
+        const Cell* c = row.cells.data();
+        const uint32_t n = count;
         if (narrow) {
-            for (size_t i = 0; i < chars.size(); ++i) p[i] = static_cast<uint8_t>(chars[i]);
-            p += chars.size();
-        } else if (!chars.empty()) {
-            std::memcpy(p, chars.data(), chars.size() * 4);
-            p += chars.size() * 4;
+            for (uint32_t i = 0; i < n; ++i) p[i] = static_cast<uint8_t>(c[i].ch);
+            p += n;
+        } else {
+            for (uint32_t i = 0; i < n; ++i) std::memcpy(p + 4 * i, &c[i].ch, 4);
+            p += n * 4;
         }
         size_t head = static_cast<size_t>(p - out);
         std::memset(p, 0, align4(head) - head);
         if (!extras.empty()) std::memcpy(out + align4(head), extras.data(), extras.size());
+    }
+
+private:
+    void add_run(uint32_t column, const Cell& c) {
+        runs.push_back({static_cast<uint16_t>(column), static_cast<uint16_t>(c.flags & ~flags::WRAPLINE), c.fg, c.bg,
+                        c.link});
+    }
+
+    void collect_extras(const Row& row) {
+        const Cell* c = row.cells.data();
+        for (uint32_t i = 0; i < count; ++i) {
+            if (!c[i].has_extras) continue;
+            const auto* text = row.extras_at(i);
+            if (!text || extras.size() + 4 + text->size() * 4 > UINT16_MAX) continue;
+            uint16_t col = static_cast<uint16_t>(i), len = static_cast<uint16_t>(text->size());
+            size_t at = extras.size();
+            extras.resize(at + 4 + len * 4);
+            std::memcpy(&extras[at], &col, 2);
+            std::memcpy(&extras[at + 2], &len, 2);
+            std::memcpy(&extras[at + 4], text->data(), len * 4);
+        }
     }
 };
 
@@ -169,8 +181,13 @@ void LineView::expand(uint32_t columns, Row& out) const {
 uint8_t* History::reserve(size_t bytes, LineRef& ref) {
     if (blocks_.empty() || blocks_.back().capacity - blocks_.back().used < bytes) {
         Block b;
-        b.capacity = std::max(bytes, BLOCK_BYTES);
-        b.data.reset(new uint8_t[b.capacity]);
+        if (spare_.data && bytes <= spare_.capacity) {
+            b = std::move(spare_);
+            b.used = 0;
+        } else {
+            b.capacity = std::max(bytes, BLOCK_BYTES);
+            b.data.reset(new uint8_t[b.capacity]);
+        }
         blocks_.push_back(std::move(b));
     }
     Block& b = blocks_.back();
@@ -191,7 +208,7 @@ size_t History::push(const Row& row) {
     size_t bytes = packer.collect(row);
     LineRef ref;
     uint8_t* p = reserve(bytes, ref);
-    packer.write(p);
+    packer.write(row, p);
     lines_.push_back(ref);
     return dropped;
 }
@@ -201,6 +218,9 @@ void History::drop_oldest() {
     // Free blocks that no remaining line points into.
     uint32_t keep = lines_.empty() ? first_block_ + static_cast<uint32_t>(blocks_.size()) - 1 : lines_.front().block;
     while (first_block_ < keep) {
+        // A full history frees a block about as often as it starts one: keep one
+        // for reuse instead of handing its pages back and faulting new ones in.
+        if (!spare_.data && blocks_.front().capacity == BLOCK_BYTES) spare_ = std::move(blocks_.front());
         blocks_.pop_front();
         ++first_block_;
     }
@@ -223,6 +243,7 @@ void History::set_limit(size_t limit) {
 void History::clear() {
     lines_.clear();
     blocks_.clear();
+    spare_ = Block{};
     first_block_ = 0;
 }
 
