@@ -1,10 +1,24 @@
 #include "vt/grid.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
+#include <type_traits>
 
 #include "vt/cell.h"
 
 namespace vt {
+
+void clear_cells(Cell* cells, size_t n) {
+    static_assert(std::is_trivially_copyable_v<Cell>);
+    static const std::array<Cell, 128> blanks{};
+    while (n > 0) {
+        const size_t k = std::min(n, blanks.size());
+        std::memcpy(static_cast<void*>(cells), blanks.data(), k * sizeof(Cell));
+        cells += k;
+        n -= k;
+    }
+}
 
 const std::u32string* Row::extras_at(uint32_t column) const {
     for (const auto& [c, s] : extras)

@@ -11,6 +11,10 @@
 
 namespace vt {
 
+// Sets n cells to never-written blanks (Cell{}), copying from a blank template in
+// wide moves rather than storing field by field.
+void clear_cells(Cell* cells, size_t n);
+
 // Combining marks and joiners that follow a cell's character.
 using CellExtras = std::vector<std::pair<uint16_t, std::u32string>>;
 
@@ -27,7 +31,7 @@ struct Row {
     void reset(uint32_t columns, const Cell& blank) {
         static const Cell empty{};
         if (blank == empty && cells.size() == columns) {
-            std::fill(cells.begin(), cells.begin() + std::min<size_t>(dirty, columns), empty);
+            clear_cells(cells.data(), std::min<size_t>(dirty, columns));
             dirty = 0;
         } else {
             cells.assign(columns, blank);

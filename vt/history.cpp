@@ -53,16 +53,26 @@ struct Packer {
                 std::memcpy(&w, reinterpret_cast<const char*>(&cell) + 8 * k, 8);
                 return w;
             };
-            uint64_t p0 = word(c[0], 0), p1 = word(c[0], 1), p2 = word(c[0], 2);
+            const uint64_t p0 = word(c[0], 0), p1 = word(c[0], 1), p2 = word(c[0], 2);
             add_run(0, c[0]);
-            any = p0;
-            for (uint32_t i = 1; i < n; ++i) {
+            // Most rows hold one style throughout: test that first with no branch
+            // per cell, and look for the run starts only when it fails.
+            uint64_t differs = 0;
+            any = 0;
+            for (uint32_t i = 0; i < n; ++i) {
                 const uint64_t w0 = word(c[i], 0), w1 = word(c[i], 1), w2 = word(c[i], 2);
                 any |= w0;
-                if (((w0 ^ p0) & STYLE0) | (w1 ^ p1) | ((w2 ^ p2) & STYLE2)) add_run(i, c[i]);
-                p0 = w0;
-                p1 = w1;
-                p2 = w2;
+                differs |= ((w0 ^ p0) & STYLE0) | (w1 ^ p1) | ((w2 ^ p2) & STYLE2);
+            }
+            if (differs) {
+                uint64_t q0 = p0, q1 = p1, q2 = p2;
+                for (uint32_t i = 1; i < n; ++i) {
+                    const uint64_t w0 = word(c[i], 0), w1 = word(c[i], 1), w2 = word(c[i], 2);
+                    if (((w0 ^ q0) & STYLE0) | (w1 ^ q1) | ((w2 ^ q2) & STYLE2)) add_run(i, c[i]);
+                    q0 = w0;
+                    q1 = w1;
+                    q2 = w2;
+                }
             }
         }
         narrow = static_cast<uint32_t>(any) < 0x80;
