@@ -2,6 +2,7 @@
 // with a bulk path for printable ASCII runs and the synchronized-update hold.
 #include "vt/parser.h"
 
+#include <algorithm>
 #include <string>
 
 #include "vt/emulator.h"
@@ -87,7 +88,12 @@ public:
 
 private:
     void clear_sequence() {
-        params = CsiParams{};
+        // Every entry past `count` is still zero: clear only those the last
+        // sequence used instead of the whole array (this runs for every ESC).
+        const size_t used = std::min<size_t>(params.count, CsiParams::MAX);
+        std::fill_n(params.value.begin(), used, uint16_t{0});
+        std::fill_n(params.sub.begin(), used, false);
+        params.count = 0;
         param_started = false;
         inter.clear();
         inter_overflow = false;

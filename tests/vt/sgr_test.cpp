@@ -67,4 +67,31 @@ const SgrCase kCases[] = {
 };
 INSTANTIATE_TEST_SUITE_P(All, Sgr, ::testing::ValuesIn(kCases));
 
+// The parser reuses one parameter store for every sequence: values and ':'
+// marks of a longer sequence before must not show through in the next one.
+TEST(SgrParams, NothingCarriesOverFromTheSequenceBefore) {
+    struct Case {
+        const char* before;
+        const char* sgr;
+        uint16_t flags;
+        ColorRef fg;
+    };
+    const Case cases[] = {
+        {"\x1b[38:2::10:20:30m", "0;4;3", f::UNDERLINE | f::ITALIC, FG},  // ';' after an earlier ':' at that index
+        {"\x1b[38;2;1;2;3m", "0;38;5", 0, FG},                          // missing index is not the old 2
+        {"\x1b[1;2;3;4;5;6;7;8;9;1;2;3;4;5;6;7;8;9;1;2;3;4;5;6;7;8;9;1;2;3;4;5;6;7;8;9m", "0;;1", f::BOLD, FG},
+        {"\x1b[1;38;5;200m", "0;38;5;", 0, ColorRef::make_indexed(0)},  // empty index reads as 0
+    };
+    for (const Case& c : cases) {
+        Term t;
+        t.feed(std::string(c.before) + "\x1b[" + c.sgr + "mx");
+        const vt::Cell cell = t.emu.cell({0, 0});
+        EXPECT_EQ(cell.flags, c.flags) << c.sgr;
+        EXPECT_EQ(cell.fg, c.fg) << c.sgr;
+    }
+    Term t;
+    t.feed("\x1b[5;10H\x1b[;H");
+    EXPECT_EQ(t.cursor(), (vt::Point{0, 0}));
+}
+
 }  // namespace
