@@ -189,6 +189,29 @@ size_t ParserState::parse(Term& t, const uint8_t* s, size_t n) {
             if (state == State::OscString) osc_end(t, false);
             state = State::Escape;
             clear_sequence();
+            if (i < n && s[i] == '[') {
+                // CSI: take the marker and the parameters in one tight loop (most
+                // sequences are nothing else), then the final byte; anything else
+                // continues through the state machine from where this stopped.
+                state = State::CsiParam;
+                size_t j = i + 1;
+                if (j < n && s[j] >= '<' && s[j] <= '?') collect(s[j++]);
+                for (; j < n; ++j) {
+                    const uint8_t c = s[j];
+                    if ((c < '0' || c > '9') && c != ';' && c != ':') break;
+                    param_started = true;
+                    param_byte(c);
+                }
+                i = j;
+                if (j < n && s[j] >= 0x40 && s[j] < 0x7F) {
+                    ++i;
+                    state = State::Ground;
+                    if (csi_end(t, static_cast<char>(s[j]))) {
+                        sync_started = true;
+                        return i;
+                    }
+                }
+            }
             continue;
         }
         if (b == 0x18 || b == 0x1A) {  // CAN, SUB abort a sequence
