@@ -179,8 +179,16 @@ void Term::clear_row_range(Row& r, uint32_t from, uint32_t to) {
     if (from >= to) return;
     split_wide_at_edges(r, from, to);
     Cell b = blank();
-    if (!(b == Cell{})) r.touch(to);
     Cell* c = r.cells.data();
+    if (b == Cell{}) {
+        // Cells from `dirty` on are never-written blanks already: an erase to the
+        // end of a mostly empty row (EL after a short text) touches only the text.
+        const uint32_t end = std::min(to, r.dirty);
+        if (from < end) clear_cells(c + from, end - from);
+        if (from < r.dirty && to >= r.dirty) r.dirty = from;
+        return;
+    }
+    r.touch(to);
     for (uint32_t i = from; i < to; ++i) c[i] = b;
 }
 

@@ -79,6 +79,9 @@ const ScreenCase kEditing[] = {
     {"ICH pushes text off the edge", "0123456789\x1b[1G\x1b[3@", lines({"   0123456", "", "", ""}), 0, 0},
     {"DCH", "abcdef\x1b[2G\x1b[2P", lines({"adef", "", "", ""}), 0, 1},
     {"ECH", "abcdef\x1b[2G\x1b[3X", lines({"a   ef", "", "", ""}), 0, 1},
+    // A row scrolled off comes back blank after erases that left text right of them.
+    {"ECH then scroll", "abcdefgh\x1b[2G\x1b[3X\r\n\r\n\r\n\nz", lines({"", "", "", "z"}), 3, 1},
+    {"EL, text, scroll", "abcdefgh\x1b[4G\x1b[K\x1b[7GX\r\n\r\n\r\n\nz", lines({"", "", "", "z"}), 3, 1},
     {"IL inside the region", "1\r\n2\r\n3\r\n4\x1b[2;1H\x1b[L", lines({"1", "", "2", "3"}), 1, 0},
     {"DL", "1\r\n2\r\n3\r\n4\x1b[2;1H\x1b[2M", lines({"1", "4", "", ""}), 1, 0},
     {"IL outside the region does nothing", "1\r\n2\r\n3\r\n4\x1b[1;2r\x1b[4;1H\x1b[L", lines({"1", "2", "3", "4"}), 3, 0},
