@@ -18,6 +18,10 @@ static_assert(std::endian::native == std::endian::little, "cells are compared as
 
 size_t align4(size_t n) { return (n + 3) & ~size_t{3}; }
 
+// Flags that style runs leave out: WRAPLINE is the line's, the wide-character
+// halves are marked per character (otherwise every CJK character would start two runs).
+constexpr uint16_t NOT_IN_RUNS = flags::WRAPLINE | flags::WIDE_CHAR | flags::WIDE_CHAR_SPACER;
+
 }  // namespace
 
 // ---------------------------------------------------------------- packing
@@ -45,8 +49,9 @@ struct Packer {
         uint64_t any = 0;  // the characters ORed together (low half)
         if (n > 0) {
             // A cell as three words; a new run starts where the style part (all but
-            // the character, has_extras, the padding byte and WRAPLINE) changes.
-            constexpr uint64_t STYLE0 = ~uint64_t{0xFFFFFFFF} & ~(uint64_t{flags::WRAPLINE} << 32);
+            // the character, has_extras, the padding byte and the flags kept
+            // elsewhere: WRAPLINE and the wide-character halves) changes.
+            constexpr uint64_t STYLE0 = ~uint64_t{0xFFFFFFFF} & ~(uint64_t{NOT_IN_RUNS} << 32);
             constexpr uint64_t STYLE2 = ~(uint64_t{0xFFFF} << 16);
             const auto word = [](const Cell& cell, size_t k) {
                 uint64_t w;
@@ -75,7 +80,8 @@ struct Packer {
                 }
             }
         }
-        narrow = static_cast<uint32_t>(any) < 0x80;
+        // Wide characters and their spacers are marked in the 4-byte characters.
+        narrow = static_cast<uint32_t>(any) < 0x80 && !((any >> 32) & (flags::WIDE_CHAR | flags::WIDE_CHAR_SPACER));
         if (!row.extras.empty()) collect_extras(row);
         return align4(sizeof(LineView::Header) + runs.size() * sizeof(StyleRun) + n * (narrow ? 1 : 4)) +
                extras.size();
@@ -96,7 +102,11 @@ struct Packer {
             for (uint32_t i = 0; i < n; ++i) p[i] = static_cast<uint8_t>(c[i].ch);
             p += n;
         } else {
-            for (uint32_t i = 0; i < n; ++i) std::memcpy(p + 4 * i, &c[i].ch, 4);
+            for (uint32_t i = 0; i < n; ++i) {
+                const char32_t v = c[i].ch | (c[i].flags & flags::WIDE_CHAR ? LineView::WIDE_BIT : 0) |
+                                   (c[i].flags & flags::WIDE_CHAR_SPACER ? LineView::SPACER_BIT : 0);
+                std::memcpy(p + 4 * i, &v, 4);
+            }
             p += n * 4;
         }
         size_t head = static_cast<size_t>(p - out);
@@ -106,7 +116,7 @@ struct Packer {
 
 private:
     void add_run(uint32_t column, const Cell& c) {
-        runs.push_back({static_cast<uint16_t>(column), static_cast<uint16_t>(c.flags & ~flags::WRAPLINE), c.fg, c.bg,
+        runs.push_back({static_cast<uint16_t>(column), static_cast<uint16_t>(c.flags & ~NOT_IN_RUNS), c.fg, c.bg,
                         c.link});
     }
 
@@ -132,7 +142,14 @@ char32_t LineView::ch(uint32_t i) const {
     if (header().bits & NARROW) return chars_begin()[i];
     char32_t c;
     std::memcpy(&c, chars_begin() + 4 * i, 4);
-    return c;
+    return c & CHAR_MASK;
+}
+
+uint16_t LineView::wide_flags(uint32_t i) const {
+    if (header().bits & NARROW) return 0;
+    char32_t c;
+    std::memcpy(&c, chars_begin() + 4 * i, 4);
+    return static_cast<uint16_t>((c & WIDE_BIT ? flags::WIDE_CHAR : 0) | (c & SPACER_BIT ? flags::WIDE_CHAR_SPACER : 0));
 }
 
 Cell LineView::cell(uint32_t column, uint32_t columns) const {
@@ -143,7 +160,7 @@ Cell LineView::cell(uint32_t column, uint32_t columns) const {
         const StyleRun* it = std::upper_bound(r, r + run_count(), column,
                                               [](uint32_t v, const StyleRun& s) { return v < s.start; });
         const StyleRun& s = *(it - 1);
-        c.flags = s.flags;
+        c.flags = s.flags | wide_flags(column);
         c.fg = s.fg;
         c.bg = s.bg;
         c.link = s.link;
@@ -174,7 +191,10 @@ void LineView::expand(uint32_t columns, Row& out) const {
         const uint8_t* chars = chars_begin();
         for (uint32_t i = 0; i < n; ++i) out.cells[i].ch = chars[i];
     } else {
-        for (uint32_t i = 0; i < n; ++i) out.cells[i].ch = ch(i);
+        for (uint32_t i = 0; i < n; ++i) {
+            out.cells[i].ch = ch(i);
+            out.cells[i].flags |= wide_flags(i);
+        }
     }
     for_each_extra([&](uint16_t col, const uint8_t* data, uint16_t len) {
         if (col >= n) return;

@@ -17,7 +17,7 @@ namespace vt {
 
 struct StyleRun {
     uint16_t start;  // first column of the run
-    uint16_t flags;  // cell flags without WRAPLINE
+    uint16_t flags;  // cell flags without WRAPLINE and the wide-character halves
     ColorRef fg;
     ColorRef bg;
     uint32_t link;
@@ -35,6 +35,10 @@ public:
     };
     static constexpr uint8_t WRAPPED = 1;
     static constexpr uint8_t NARROW = 2;  // characters stored as single bytes
+    // A 4-byte character also marks the halves of a wide character.
+    static constexpr char32_t CHAR_MASK = 0x1FFFFF;
+    static constexpr char32_t WIDE_BIT = 1u << 30;
+    static constexpr char32_t SPACER_BIT = 1u << 29;
 
     explicit LineView(const uint8_t* data) : p_(data) {}
 
@@ -44,6 +48,7 @@ public:
     const uint8_t* narrow_chars() const { return chars_begin(); }
     uint32_t size() const { return header().chars; }  // stored cells; the rest are blank
     char32_t ch(uint32_t i) const;
+    uint16_t wide_flags(uint32_t i) const;  // WIDE_CHAR / WIDE_CHAR_SPACER of stored cell i
     const StyleRun* runs() const { return reinterpret_cast<const StyleRun*>(p_ + sizeof(Header)); }
     uint32_t run_count() const { return header().runs; }
     Cell cell(uint32_t column, uint32_t columns) const;

@@ -109,7 +109,7 @@ std::vector<Match> Term::search(const Regex& regex, size_t max_matches) const {
                 lt.add_cells(line, len, wrapped, cols_, [&](uint32_t c, uint16_t& f) -> char32_t {
                     if (c >= stored) return U' ';
                     while (run_index + 1 < nruns && runs[run_index + 1].start <= c) ++run_index;
-                    f = runs[run_index].flags;
+                    f = runs[run_index].flags | r.wide_flags(c);
                     return r.ch(c);
                 });
             }
