@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <iterator>
+#include <map>
 #include <vector>
 
 namespace vt {
@@ -18,14 +19,6 @@ constexpr WidthRange kRanges[] = {
 #include "vt/width_table.inc"
 };
 
-int lookup_ranges(char32_t c) {
-    auto it = std::upper_bound(std::begin(kRanges), std::end(kRanges), c,
-                               [](char32_t v, const WidthRange& r) { return v < r.first; });
-    if (it == std::begin(kRanges)) return 1;
-    --it;
-    return c <= it->last ? it->width : 1;
-}
-
 // Two-level table built once from the ranges: a block index per 256 code points,
 // identical blocks shared (about 60 KiB in all).
 struct WidthTable {
@@ -33,12 +26,21 @@ struct WidthTable {
     std::vector<std::array<int8_t, 256>> blocks;
 
     WidthTable() {
+        // Built on first use, on the thread that parses: equal blocks are found
+        // through a map rather than by comparing against every block so far.
+        // The ranges are sorted and disjoint: each block takes the ones that overlap it.
+        std::map<std::array<int8_t, 256>, uint16_t> index;
+        const WidthRange* r = std::begin(kRanges);
         for (char32_t hi = 0; hi < 0x1100; ++hi) {
+            const char32_t first = hi << 8, last = first + 255;
             std::array<int8_t, 256> b;
-            for (char32_t lo = 0; lo < 256; ++lo) b[lo] = static_cast<int8_t>(lookup_ranges(hi << 8 | lo));
-            auto same = std::find(blocks.begin(), blocks.end(), b);
-            block_of[hi] = static_cast<uint16_t>(same - blocks.begin());
-            if (same == blocks.end()) blocks.push_back(b);
+            b.fill(1);
+            while (r != std::end(kRanges) && r->last < first) ++r;
+            for (const WidthRange* k = r; k != std::end(kRanges) && k->first <= last; ++k)
+                for (char32_t c = std::max(k->first, first); c <= std::min(k->last, last); ++c) b[c - first] = k->width;
+            auto [it, added] = index.try_emplace(b, static_cast<uint16_t>(blocks.size()));
+            if (added) blocks.push_back(b);
+            block_of[hi] = it->second;
         }
     }
 };
