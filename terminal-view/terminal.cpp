@@ -83,10 +83,18 @@ std::optional<std::string> OscScanner::scan(std::string_view bytes) {
         const char byte = bytes[i];
         switch (state_) {
             case Normal: {
-                // Most output holds no ESC at all: jump straight to the next one.
-                const void* esc = std::memchr(bytes.data() + i, ESC, bytes.size() - i);
-                if (!esc) return result;
-                i = size_t(static_cast<const char*>(esc) - bytes.data());
+                // Jump from ESC to ESC; one followed by anything but ']' (or another
+                // ESC) starts no OSC, so the search goes on without a state change.
+                const char* end = bytes.data() + bytes.size();
+                const char* p = bytes.data() + i;
+                const char* esc;
+                for (;;) {
+                    esc = static_cast<const char*>(std::memchr(p, ESC, size_t(end - p)));
+                    if (!esc) return result;
+                    if (esc + 1 == end || esc[1] == ']' || esc[1] == ESC) break;
+                    p = esc + 2;
+                }
+                i = size_t(esc - bytes.data());
                 state_ = Escape;
                 break;
             }
