@@ -1,7 +1,9 @@
-// vt_throughput [--no-history] [FILE...]
+// vt_throughput [--no-history | --history-cost] [FILE...]
 // Feeds workloads through parser + screen (200 x 50, 10,000-line history) in
 // 4096-byte chunks and prints MB/s. Without files it generates four deterministic
-// workloads: ascii, sgr, unicode and cursor.
+// workloads: ascii, sgr, unicode and cursor. --history-cost measures each workload
+// with and without history, alternating, and prints what the history costs.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -109,9 +111,11 @@ double measure(const std::string& data, size_t history) {
 
 int main(int argc, char** argv) {
     size_t history = 10000;
+    bool cost = false;
     std::vector<std::string> files;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--no-history")) history = 0;
+        else if (!std::strcmp(argv[i], "--history-cost")) cost = true;
         else files.emplace_back(argv[i]);
     }
     if (!files.empty()) {
@@ -143,6 +147,19 @@ int main(int argc, char** argv) {
         {"unicode", unicode_workload(16 << 20)},
         {"cursor", cursor_workload(16 << 20)},
     };
-    for (const auto& w : workloads) std::printf("%-8s %8.1f MB/s\n", w.name, measure(w.data, history));
+    for (const auto& w : workloads) {
+        if (!cost) {
+            std::printf("%-8s %8.1f MB/s\n", w.name, measure(w.data, history));
+            continue;
+        }
+        // Alternating rounds, best of each: a busy machine slows both alike.
+        double with = 0, without = 0;
+        for (int round = 0; round < 3; ++round) {
+            with = std::max(with, measure(w.data, history));
+            without = std::max(without, measure(w.data, 0));
+        }
+        std::printf("%-8s %8.1f MB/s with history, %8.1f without: history costs %4.1f%%\n", w.name, with, without,
+                    100 * (1 - with / without));
+    }
     return 0;
 }
