@@ -1,5 +1,7 @@
 #include "terminal-view/view.h"
 
+#include <QApplication>
+#include <QInputMethod>
 #include <QPainter>
 
 #include "terminal-view/context_menu.h"
@@ -36,6 +38,9 @@ TerminalView::TerminalView(PtyWriter writer, PtyReader reader, TerminalConfig co
     setAttribute(Qt::WA_InputMethodEnabled);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
+    setAcceptDrops(true);
+    setCursor(Qt::IBeamCursor);
+    qApp->installEventFilter(this);  // modifier keys anywhere in the window (keyboard.cpp)
 
     writer_ = new PtyWriteQueue(std::move(writer), this);
     terminal_->set_reply_handler([this](std::string_view bytes) { write_to_pty(bytes); });
@@ -226,6 +231,7 @@ void TerminalView::render() {
         find(false);
     focused_ = hasFocus();
     if (!focused_) context_menu.reset();
+    if (focused_) QGuiApplication::inputMethod()->update(Qt::ImCursorRectangle);
     sync_children();
     schedule_repaint();
 }
