@@ -132,11 +132,11 @@ TerminalView::KeyRoute TerminalView::route_key(const QKeyEvent& e) const {
 }
 
 bool TerminalView::on_key_down(const QKeyEvent& e) {
+    KeyRoute route = route_key(e);  // decided with the menu still open: Escape only closes it
     if (context_menu) {
         context_menu.reset();
         notify();
     }
-    KeyRoute route = route_key(e);
     switch (route.kind) {
         case KeyRoute::None:
             return false;
