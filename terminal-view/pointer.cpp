@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "terminal-view/input.h"
 #include "terminal-view/links.h"
@@ -94,6 +95,7 @@ void TerminalView::on_left_mouse_down(const PointerEvent& e) {
         context_menu.reset();
         notify();
     }
+    link_press_ = false;
     const CellHit hit = pixel_to_cell(e.position);
     if (has(e.modifiers, Qt::ControlModifier)) {
         std::optional<LinkAt> link;
@@ -106,6 +108,7 @@ void TerminalView::on_left_mouse_down(const PointerEvent& e) {
         // other schemes stay underlined and the click acts as a plain one.
         if (link && link->openable) {
             QDesktopServices::openUrl(QUrl(QString::fromStdString(link->uri)));
+            link_press_ = true;  // its release is no report for the program either
             return;
         }
     }
@@ -137,12 +140,13 @@ void TerminalView::on_mouse_move(const PointerEvent& e) {
     {
         auto& shared = *terminal_->term();
         std::lock_guard lock(shared.mutex);
-        if (shared.emulator.selection_range()) shared.emulator.update_selection(hit.point, hit.side);
+        shared.emulator.update_selection(hit.point, hit.side);  // does nothing without a selection
     }
     notify();
 }
 
 void TerminalView::on_left_mouse_up(const PointerEvent& e) {
+    if (std::exchange(link_press_, false)) return;
     const uint32_t mode = emulator_mode();
     if ((mode & vt::mode::MOUSE_MODE) && !selecting) {
         write_mouse_report(left_button_code, e, false);

@@ -251,6 +251,8 @@ private:
         int count = 0;
     };
     LastClick last_click_;
+    // The left press opened a link: its release is not reported to the program.
+    bool link_press_ = false;
 };
 
 }  // namespace korvid

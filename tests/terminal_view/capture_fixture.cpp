@@ -77,6 +77,10 @@ QPointF CaptureView::cell_center(uint32_t column, uint32_t row) const {
     return g.origin + QPointF((column + 0.5) * g.cell_size.width(), (row + 0.5) * g.cell_size.height());
 }
 
+QPointF CaptureView::cell_left(uint32_t column, uint32_t row) const {
+    return cell_center(column, row) - QPointF(cell_size().width() / 4, 0);
+}
+
 void CaptureView::press(Qt::MouseButton button, QPointF at, Qt::KeyboardModifiers mods, int after_ms) {
     timestamp_ += quint64(after_ms);
     held_ |= button;

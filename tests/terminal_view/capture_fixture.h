@@ -32,6 +32,8 @@ public:
 
     // The centre of a visible cell (column, row), in view coordinates.
     QPointF cell_center(uint32_t column, uint32_t row) const;
+    // A point in the left half of a cell: a selection from there includes the cell.
+    QPointF cell_left(uint32_t column, uint32_t row) const;
     QSizeF cell_size() const;
 
     // Pointer events sent straight to the view. Presses carry a timestamp: a later
