@@ -120,6 +120,8 @@ public:
     bool on_key_down(const QKeyEvent& e);
     void insert_text(const QString& text);
     void on_file_drop(const QStringList& paths);
+    // The input method's questions: no editable text, the candidate box at the cursor cell.
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
     Terminal& terminal() { return *terminal_; }
     const TerminalConfig& config() const { return config_; }
@@ -164,7 +166,6 @@ protected:
     void wheelEvent(QWheelEvent* e) override;
     void leaveEvent(QEvent* e) override;
     void inputMethodEvent(QInputMethodEvent* e) override;
-    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
     void dragEnterEvent(QDragEnterEvent* e) override;
     void dragMoveEvent(QDragMoveEvent* e) override;
     void dropEvent(QDropEvent* e) override;
