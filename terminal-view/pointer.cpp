@@ -285,6 +285,9 @@ void TerminalView::mousePressEvent(QMouseEvent* e) {
     e->accept();
 }
 
+// The platform sends a press before every double-click event; that press was counted.
+void TerminalView::mouseDoubleClickEvent(QMouseEvent* e) { e->accept(); }
+
 void TerminalView::mouseReleaseEvent(QMouseEvent* e) {
     if (e->button() == Qt::LeftButton) on_left_mouse_up(pointer_event(*e));
     else if (e->button() == Qt::RightButton) on_right_mouse_up(pointer_event(*e));

@@ -8,6 +8,7 @@
 #include <QDesktopServices>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QStyleHints>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 #include <stdexcept>
@@ -87,6 +88,14 @@ void CaptureView::press(Qt::MouseButton button, QPointF at, Qt::KeyboardModifier
     QMouseEvent e(QEvent::MouseButtonPress, at, view_->mapToGlobal(at), button, held_, mods);
     e.setTimestamp(timestamp_);
     QApplication::sendEvent(view_.get(), &e);
+    // Like the platform: the second press of a quick pair is followed by a double-click event.
+    const bool quick = after_ms <= QGuiApplication::styleHints()->mouseDoubleClickInterval();
+    quick_presses_ = quick ? quick_presses_ + 1 : 1;
+    if (quick_presses_ == 2) {
+        QMouseEvent dbl(QEvent::MouseButtonDblClick, at, view_->mapToGlobal(at), button, held_, mods);
+        dbl.setTimestamp(timestamp_);
+        QApplication::sendEvent(view_.get(), &dbl);
+    }
 }
 
 void CaptureView::release(Qt::MouseButton button, QPointF at, Qt::KeyboardModifiers mods) {

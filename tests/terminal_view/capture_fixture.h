@@ -59,6 +59,7 @@ private:
     UniqueFd output_write_;
     quint64 timestamp_ = 1'000'000;
     Qt::MouseButtons held_;
+    int quick_presses_ = 0;
 };
 
 // Collects the URLs the desktop would have opened, while it lives.
