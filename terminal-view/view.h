@@ -95,7 +95,6 @@ public:
     void on_find_close();
     void open_find();
 
-    void open_context_menu(QPointF position);
     void on_menu_action(MenuAction action);
     void copy_selection();
     void paste_clipboard();

@@ -73,11 +73,6 @@ void TerminalView::on_find_close() {
 
 // ---- context menu and clipboard
 
-void TerminalView::open_context_menu(QPointF position) {
-    context_menu = position;
-    notify();
-}
-
 void TerminalView::on_menu_action(MenuAction action) {
     context_menu.reset();
     switch (action) {

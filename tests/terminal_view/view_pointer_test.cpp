@@ -279,6 +279,15 @@ TEST(TerminalViewPointer, ContextMenuOpensClosesAndActs) {
     // Paste goes to the shell even while the find bar is open.
     QTest::keyClick(&cv.view(), Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
     ASSERT_TRUE(cv.view().find_open);
+    cv.view().render();
+    auto* bar = cv.view().findChild<FindBar*>("find-bar");
+    ASSERT_TRUE(bar->isVisible());
+    QTest::mouseClick(bar, Qt::RightButton, {}, QPoint(4, 4));
+    ASSERT_TRUE(cv.view().context_menu) << "a right press on the find bar reaches the terminal";
+    EXPECT_EQ(*cv.view().context_menu, QPointF(bar->pos() + QPoint(4, 4)));
+    QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(4, 4));
+    EXPECT_TRUE(cv.view().context_menu) << "a left press stops at the find bar";
+    EXPECT_FALSE(cv.view().selecting);
     QApplication::clipboard()->setText("pasted\n");
     cv.click(at, 1000, Qt::RightButton);
     cv.view().render();
