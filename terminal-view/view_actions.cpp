@@ -107,12 +107,7 @@ void TerminalView::paste_clipboard() {
 void TerminalView::paste_text(const QString& text) {
     if (text.isEmpty()) return;
     reset_to_bottom();
-    bool bracketed = false;
-    {
-        auto& shared = *terminal_->term();
-        std::lock_guard lock(shared.mutex);
-        bracketed = shared.emulator.mode() & vt::mode::BRACKETED_PASTE;
-    }
+    const bool bracketed = emulator_mode() & vt::mode::BRACKETED_PASTE;
     write_to_pty(paste_bytes(text.toStdString(), bracketed));
 }
 
