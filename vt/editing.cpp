@@ -110,23 +110,23 @@ void Term::scroll_down(uint32_t n) {
     dirty_ = true;
 }
 
-void Term::insert_lines(uint32_t n) {
+// IL and DL: the part of the region from the cursor's line down moves; nothing
+// happens outside the region.
+void Term::shift_lines_at_cursor(uint32_t n, bool insert) {
     if (cursor_.row < top_ || cursor_.row >= bottom_) return;
     n = std::min(n, bottom_ - cursor_.row);
     Cell b = blank();
-    for (uint32_t i = 0; i < n; ++i) grid_->scroll_region_down(cursor_.row, bottom_, b);
+    for (uint32_t i = 0; i < n; ++i) {
+        if (insert) grid_->scroll_region_down(cursor_.row, bottom_, b);
+        else grid_->scroll_region_up(cursor_.row, bottom_, b);
+    }
     cursor_.col = 0;
     cursor_.pending_wrap = false;
 }
 
-void Term::delete_lines(uint32_t n) {
-    if (cursor_.row < top_ || cursor_.row >= bottom_) return;
-    n = std::min(n, bottom_ - cursor_.row);
-    Cell b = blank();
-    for (uint32_t i = 0; i < n; ++i) grid_->scroll_region_up(cursor_.row, bottom_, b);
-    cursor_.col = 0;
-    cursor_.pending_wrap = false;
-}
+void Term::insert_lines(uint32_t n) { shift_lines_at_cursor(n, true); }
+
+void Term::delete_lines(uint32_t n) { shift_lines_at_cursor(n, false); }
 
 void Term::insert_blank(uint32_t n) {
     Row& r = row(cursor_.row);

@@ -13,17 +13,23 @@ constexpr size_t BLOCK_BYTES = 256 * 1024;
 static_assert(offsetof(Cell, flags) == 4 && offsetof(Cell, fg) == 6 && offsetof(Cell, bg) == 12 &&
               offsetof(Cell, link) == 20 && sizeof(ColorRef) == 6 && sizeof(StyleRun) == 20);
 
-// Flags (without WRAPLINE), colours and link of two cells are equal. Compares
-// whole words instead of field by field: this runs for every cell moved into history.
-inline bool same_style(const Cell& a, const Cell& b) {
-    uint64_t a1, b1, a2, b2;
-    std::memcpy(&a1, reinterpret_cast<const char*>(&a) + 4, 8);  // flags, fg
-    std::memcpy(&b1, reinterpret_cast<const char*>(&b) + 4, 8);
-    std::memcpy(&a2, reinterpret_cast<const char*>(&a) + 10, 8);  // end of fg, bg
-    std::memcpy(&b2, reinterpret_cast<const char*>(&b) + 10, 8);
-    constexpr uint64_t no_wrap = ~static_cast<uint64_t>(flags::WRAPLINE);
-    return ((a1 ^ b1) & no_wrap) == 0 && a2 == b2 && a.link == b.link;
-}
+// A cell's flags (without WRAPLINE), colours and link as three words, so that
+// finding style runs compares words instead of fields: this runs for every cell
+// moved into history.
+struct StyleKey {
+    uint64_t flags_fg;
+    uint64_t fg_bg;
+    uint32_t link;
+    static StyleKey of(const Cell& c) {
+        StyleKey k;
+        std::memcpy(&k.flags_fg, reinterpret_cast<const char*>(&c) + 4, 8);  // flags, fg
+        std::memcpy(&k.fg_bg, reinterpret_cast<const char*>(&c) + 10, 8);    // end of fg, bg
+        k.flags_fg &= ~static_cast<uint64_t>(flags::WRAPLINE);
+        k.link = c.link;
+        return k;
+    }
+    bool operator==(const StyleKey&) const = default;
+};
 
 size_t align4(size_t n) { return (n + 3) & ~size_t{3}; }
 
@@ -48,10 +54,13 @@ struct Packer {
         wrapped = row.wrapped();
         const Cell* c = row.cells.data();
         char32_t any = 0;
+        StyleKey current{};
         for (uint32_t i = 0; i < n; ++i) {
             chars[i] = c[i].ch;
             any |= c[i].ch;
-            if (i > 0 && same_style(c[i - 1], c[i])) continue;
+            StyleKey k = StyleKey::of(c[i]);
+            if (i > 0 && k == current) continue;
+            current = k;
             runs.push_back({static_cast<uint16_t>(i), static_cast<uint16_t>(c[i].flags & ~flags::WRAPLINE), c[i].fg,
                             c[i].bg, c[i].link});
         }
@@ -80,12 +89,12 @@ struct Packer {
                            0};
         std::memcpy(out, &h, sizeof h);
         uint8_t* p = out + sizeof h;
-        std::memcpy(p, runs.data(), runs.size() * sizeof(StyleRun));
+        if (!runs.empty()) std::memcpy(p, runs.data(), runs.size() * sizeof(StyleRun));
         p += runs.size() * sizeof(StyleRun);
         if (narrow) {
             for (size_t i = 0; i < chars.size(); ++i) p[i] = static_cast<uint8_t>(chars[i]);
             p += chars.size();
-        } else {
+        } else if (!chars.empty()) {
             std::memcpy(p, chars.data(), chars.size() * 4);
             p += chars.size() * 4;
         }
@@ -116,15 +125,7 @@ Cell LineView::cell(uint32_t column, uint32_t columns) const {
         c.fg = s.fg;
         c.bg = s.bg;
         c.link = s.link;
-        const uint8_t* e = extras_begin();
-        const uint8_t* end = e + header().extras;
-        while (e < end) {
-            uint16_t col, len;
-            std::memcpy(&col, e, 2);
-            std::memcpy(&len, e + 2, 2);
-            if (col == column) c.has_extras = 1;
-            e += 4 + len * 4;
-        }
+        for_each_extra([&](uint16_t col, const uint8_t*, uint16_t) { c.has_extras |= col == column; });
     }
     if (wrapped() && column + 1 == columns) c.flags |= flags::WRAPLINE;
     return c;
@@ -153,20 +154,13 @@ void LineView::expand(uint32_t columns, Row& out) const {
     } else {
         for (uint32_t i = 0; i < n; ++i) out.cells[i].ch = ch(i);
     }
-    const uint8_t* e = extras_begin();
-    const uint8_t* end = e + header().extras;
-    while (e < end) {
-        uint16_t col, len;
-        std::memcpy(&col, e, 2);
-        std::memcpy(&len, e + 2, 2);
-        if (col < n) {
-            std::u32string text(len, U'\0');
-            std::memcpy(text.data(), e + 4, len * 4);
-            out.cells[col].has_extras = 1;
-            out.extras.emplace_back(col, std::move(text));
-        }
-        e += 4 + len * 4;
-    }
+    for_each_extra([&](uint16_t col, const uint8_t* data, uint16_t len) {
+        if (col >= n) return;
+        std::u32string text(len, U'\0');
+        std::memcpy(text.data(), data, len * 4u);
+        out.cells[col].has_extras = 1;
+        out.extras.emplace_back(col, std::move(text));
+    });
     if (wrapped() && columns > 0) out.cells[columns - 1].flags |= flags::WRAPLINE;
 }
 

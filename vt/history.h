@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <deque>
 #include <memory>
 #include <vector>
@@ -39,6 +40,8 @@ public:
 
     bool wrapped() const { return header().bits & WRAPPED; }
     bool narrow() const { return header().bits & NARROW; }
+    // The characters of a narrow line, one byte each.
+    const uint8_t* narrow_chars() const { return chars_begin(); }
     uint32_t size() const { return header().chars; }  // stored cells; the rest are blank
     char32_t ch(uint32_t i) const;
     const StyleRun* runs() const { return reinterpret_cast<const StyleRun*>(p_ + sizeof(Header)); }
@@ -48,10 +51,25 @@ public:
     void expand(uint32_t columns, Row& out) const;
 
 private:
+    // Calls f(column, UTF-32 bytes, length) for each cell's stored marks.
+    template <typename F>
+    void for_each_extra(F&& f) const {
+        const uint8_t* e = extras_begin();
+        const uint8_t* end = e + header().extras;
+        while (e < end) {
+            uint16_t col, len;
+            std::memcpy(&col, e, 2);
+            std::memcpy(&len, e + 2, 2);
+            f(col, e + 4, len);
+            e += 4 + len * 4;
+        }
+    }
     const Header& header() const { return *reinterpret_cast<const Header*>(p_); }
     const uint8_t* chars_begin() const { return p_ + sizeof(Header) + header().runs * sizeof(StyleRun); }
-    const uint8_t* extras_begin() const {
-        return chars_begin() + header().chars * ((header().bits & NARROW) ? 1 : 4);
+    const uint8_t* extras_begin() const {  // 4-byte aligned after the characters
+        size_t head = sizeof(Header) + header().runs * sizeof(StyleRun) +
+                      header().chars * ((header().bits & NARROW) ? 1u : 4u);
+        return p_ + ((head + 3) & ~size_t{3});
     }
     const uint8_t* p_;
 };

@@ -177,7 +177,9 @@ void Term::reflow_primary(uint32_t columns, uint32_t lines) {
         wrap.finish();
         history_ = std::move(rewrapped);
         spot = wrap.spot;
-        cursor_abs = history_.size() - wrap.rows + spot.row;
+        // Counted from the end: the oldest rewrapped rows may have gone over the limit.
+        const size_t from_end = wrap.rows - spot.row;
+        cursor_abs = history_.size() >= from_end ? history_.size() - from_end : 0;
     }
     const size_t total = history_.size();
     size_t start = std::min(total > lines ? total - lines : 0, cursor_abs);

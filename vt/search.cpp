@@ -29,16 +29,13 @@ public:
         segments.clear();
         columns.clear();
     }
-    // A row whose every cell up to `length` is one character.
-    template <typename CharAt>
-    void add_simple(int32_t line, uint32_t length, CharAt&& char_at) {
+    // A row of single-byte characters (`stored` of them, then blanks up to `length`).
+    void add_ascii(int32_t line, const uint8_t* chars, uint32_t stored, uint32_t length) {
         segments.push_back({text.size(), line, -1});
         size_t at = text.size();
-        text.resize(at + length);
-        for (uint32_t c = 0; c < length; ++c) {
-            char32_t ch = char_at(c);
-            text[at + c] = ch == 0 ? U' ' : ch;
-        }
+        text.resize(at + length, U' ');
+        char32_t* out = text.data() + at;
+        for (uint32_t c = 0; c < stored; ++c) out[c] = chars[c] == 0 ? U' ' : chars[c];
     }
     // A row with wide characters: spacers are skipped.
     template <typename CellAt>
@@ -104,7 +101,7 @@ std::vector<Match> Term::search(const Regex& regex, size_t max_matches) const {
             const uint32_t len = wrapped ? cols_ : stored;
             if (r.narrow()) {
                 // ASCII only: no wide characters, every cell is one character.
-                lt.add_simple(line, len, [&](uint32_t c) -> char32_t { return c < stored ? r.ch(c) : U' '; });
+                lt.add_ascii(line, r.narrow_chars(), stored, len);
             } else {
                 const StyleRun* runs = r.runs();
                 const uint32_t nruns = r.run_count();

@@ -84,6 +84,7 @@ public:
     void scroll_down(uint32_t n);      // SD
     void insert_lines(uint32_t n);     // IL
     void delete_lines(uint32_t n);     // DL
+    void shift_lines_at_cursor(uint32_t n, bool insert);
     void insert_blank(uint32_t n);     // ICH
     void delete_chars(uint32_t n);     // DCH
     void erase_chars(uint32_t n);      // ECH

@@ -72,6 +72,7 @@ TEST(Fuzz, RandomAndMutatedStreams) {
         ASSERT_LE(parser.sync_held_bytes(), vt::Parser::SYNC_LIMIT);
         ASSERT_LE(emu.history_size(), 500u);
         vt::CursorState c = emu.cursor();
+        ASSERT_GE(c.point.line, 0);
         ASSERT_LT(c.point.line, static_cast<int32_t>(emu.screen_lines()));
         ASSERT_LT(c.point.column, emu.columns());
     }

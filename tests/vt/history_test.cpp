@@ -1,4 +1,6 @@
 // History, viewport and the scrollback limit.
+#include <random>
+
 #include <gtest/gtest.h>
 
 #include "vt/term.h"
@@ -42,6 +44,18 @@ TEST(History, KeepsStyleWrapAndMarks) {
     t.emu.read_line(-2, row);
     ASSERT_EQ(row.size(), 4u);
     EXPECT_TRUE(row[3].flags & vt::flags::WRAPLINE);
+}
+
+TEST(History, MarksOnAsciiRowsOfAnyLength) {
+    for (const char* text : {"e\xcc\x81", "e\xcc\x81x", "ab\xcc\x81" "c\xcc\x82\xcc\x83", "abcde\xcc\x81"}) {
+        Term t(10, 1);
+        t.feed(std::string(text) + "\r\n");
+        ASSERT_EQ(t.emu.history_size(), 1u);
+        EXPECT_EQ(t.line(-1), text);
+        t.emu.resize(3, 1);
+        t.emu.resize(10, 1);
+        EXPECT_EQ(t.all().substr(0, std::string(text).size()), text);
+    }
 }
 
 TEST(History, LimitDropsOldestAndShrinksAtRunTime) {
@@ -126,6 +140,38 @@ TEST(History, TrailingBlanksAreNotStored) {
     const vt::Emulator& ce = e;
     EXPECT_EQ(ce.term().history_.at(0).size(), 10u);
     EXPECT_LT(ce.term().history_.bytes(), 991u * 64);
+}
+
+}  // namespace
+
+namespace {
+
+// Random rows (colours, attributes, wide characters, marks, links, blanks) read
+// back the same from history as they were on screen.
+TEST(History, RowsReadBackExactly) {
+    std::mt19937 rng(99);
+    const char* pieces[] = {"a", "Z", " ", "\xe4\xb8\xad", "e\xcc\x81", "\xc3\xa9", "\x1b[1;3;4m", "\x1b[0m",
+                            "\x1b[38;2;1;2;3m", "\x1b[48;5;17m", "\x1b[7m", "\x1b]8;;http://x\x07", "\x1b]8;;\x07",
+                            "\x1b[4:3m", "\x1b[5C", "\x1b[3X", "\xf0\x9f\x98\x80", "\x1b[31m", "\x1b[49m"};
+    Term t(17, 3);
+    for (int round = 0; round < 300; ++round) {
+        std::string line = "\x1b[3;1H\x1b[0m\x1b]8;;\x07";
+        int n = 1 + static_cast<int>(rng() % 14);
+        for (int i = 0; i < n; ++i) line += pieces[rng() % std::size(pieces)];
+        t.feed(line);
+        std::vector<vt::Cell> before;
+        t.emu.read_line(2, before);
+        std::vector<std::u32string> marks;
+        for (uint32_t c = 0; c < 17; ++c) marks.push_back(t.emu.grapheme({2, c}));
+        t.feed("\x1b[0m\r\n\r\n\r\n");  // three scrolls: the row is now line -1
+        std::vector<vt::Cell> after;
+        t.emu.read_line(-1, after);
+        ASSERT_EQ(after, before) << "round " << round;
+        for (uint32_t c = 0; c < 17; ++c) {
+            ASSERT_EQ(t.emu.grapheme({-1, c}), marks[c]) << "round " << round << " column " << c;
+            ASSERT_EQ(t.emu.cell({-1, c}), before[c]) << "round " << round << " column " << c;
+        }
+    }
 }
 
 }  // namespace

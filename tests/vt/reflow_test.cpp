@@ -90,6 +90,34 @@ TEST(Reflow, ViewportIsClampedAndTabsReset) {
     EXPECT_EQ(t.cursor().column, 9u);
 }
 
+TEST(Reflow, NarrowingPastTheHistoryLimitKeepsTheCursorOnScreen) {
+    struct Case {
+        size_t scrollback;
+        const char* input;
+    };
+    const Case cases[] = {
+        {0, "0123456789012345678901234567890123456789\x1b[H"},
+        {2, "0123456789012345678901234567890123456789\x1b[H"},
+        {0, "0123456789012345678901234567890123456789"},
+        {3, "\xe4\xb8\xad\xe4\xb8\xad\xe4\xb8\xad\xe4\xb8\xad\xe4\xb8\xad\r\nab\x1b[2;9H"},
+    };
+    for (const auto& c : cases) {
+        vt::Config config;
+        config.scrollback = c.scrollback;
+        Term t(10, 4, config);
+        t.feed(c.input);
+        for (uint32_t w : {1u, 3u, 1u, 10u}) {
+            t.emu.resize(w, 4);
+            EXPECT_GE(t.cursor().line, 0);
+            EXPECT_LT(t.cursor().line, 4);
+            EXPECT_LT(t.cursor().column, w);
+            EXPECT_LE(t.emu.history_size(), c.scrollback);
+        }
+        t.feed("Z");
+        EXPECT_NE(t.screen().find('Z'), std::string::npos);
+    }
+}
+
 TEST(Reflow, OneColumnDoesNotBreak) {
     Term t(6, 3);
     t.feed("a\xe4\xb8\xad" "b");

@@ -1,0 +1,150 @@
+#include "state/live_terminals.h"
+
+#include "settings_changes/terminal_settings.h"
+#include "shell/folders.h"
+#include "state/app_state.h"
+#include "terminal-view/view.h"
+#include "theme/global_theme.h"
+
+#include <QPointer>
+#include <cstdio>
+
+namespace korvid {
+
+namespace {
+
+QString qs(const std::string& s) {
+    return QString::fromStdString(s);
+}
+
+const std::string* remembered_cwd(const AppState& state, const std::string& pane_id) {
+    auto it = state.store.pane_cwds.find(pane_id);
+    return it == state.store.pane_cwds.end() ? nullptr : &it->second;
+}
+
+}  // namespace
+
+LiveTerminals::LiveTerminals(QString state_dir, ConfigFactory make_config, QObject* parent)
+    : QObject(parent), state_dir_(std::move(state_dir)), make_config_(std::move(make_config)) {}
+
+LiveTerminals::~LiveTerminals() {
+    kill_all();
+}
+
+QString LiveTerminals::start_dir(const AppState& state, const Workspace& workspace,
+                                 const std::string& pane_id) {
+    const std::string* remembered = remembered_cwd(state, pane_id);
+    return choose_start_dir(remembered ? qs(*remembered) : QString(), qs(workspace.folder),
+                            qs(state.store.settings.terminal.start_directory), home_dir());
+}
+
+void LiveTerminals::start_missing_shells(AppState& state) {
+    std::vector<std::pair<std::string, QString>> work;
+    for (const Workspace& w : state.workspaces()) {
+        if (w.parked) continue;
+        for (const Pane& p : w.panes) {
+            if (!terminals_.contains(p.id)) work.emplace_back(p.id, start_dir(state, w, p.id));
+        }
+    }
+    if (work.empty()) return;
+    const TerminalSettings settings = state.store.settings.terminal;
+    const TerminalConfig config =
+        make_config_ ? make_config_(settings) : terminal_config_from_settings(settings, current_theme());
+    const QPointer<AppState> app(&state);
+    for (auto& [pane_id, folder] : work) {
+        // The pane's exit action: close the pane when its shell ends by itself.
+        auto exit_action = [app, pane_id = pane_id] {
+            if (app) app->pane_exited(pane_id);
+        };
+        Result<LiveTerminal> live = spawn_shell(settings, config, folder, state_dir_, std::move(exit_action));
+        if (!live) {
+            std::fprintf(stderr, "could not start a shell for %s: %s\n", pane_id.c_str(),
+                         live.error().format_chain().c_str());
+            continue;
+        }
+        terminals_.insert_or_assign(pane_id, std::move(live).value());
+    }
+}
+
+void LiveTerminals::kill_shells(const std::vector<std::string>& pane_ids) {
+    std::vector<ChildProcess*> children;
+    for (const std::string& id : pane_ids) {
+        if (auto it = terminals_.find(id); it != terminals_.end()) children.push_back(&it->second.child());
+    }
+    if (children.empty()) return;
+    // All at once: SIGHUP to every shell, then one shared wait.
+    ChildProcess::kill_all(children);
+    for (const std::string& id : pane_ids) terminals_.erase(id);
+}
+
+void LiveTerminals::kill_all() {
+    std::vector<std::string> ids;
+    for (const auto& [id, live] : terminals_) ids.push_back(id);
+    kill_shells(ids);
+}
+
+bool LiveTerminals::has_shell(const std::string& pane_id) const {
+    return terminals_.contains(pane_id);
+}
+
+std::vector<TerminalView*> LiveTerminals::live_terminal_views() {
+    std::vector<TerminalView*> out;
+    for (const auto& [id, live] : terminals_) out.push_back(live.view());
+    return out;
+}
+
+TerminalView* LiveTerminals::view(const std::string& pane_id) const {
+    auto it = terminals_.find(pane_id);
+    return it == terminals_.end() ? nullptr : it->second.view();
+}
+
+std::vector<PanePid> LiveTerminals::running_shell_pids() const {
+    std::vector<PanePid> out;
+    for (const auto& [id, live] : terminals_) {
+        TerminalView* v = live.view();
+        if (v && v->terminal().cwd()) continue;
+        // A reaped shell's id may already belong to another process: never read its folder.
+        if (live.child().wait_status()) continue;
+        const pid_t pid = live.child().pid();
+        if (pid > 0) out.push_back({id, pid});
+    }
+    return out;
+}
+
+std::vector<PaneFolder> LiveTerminals::reported_pane_folders() const {
+    std::vector<PaneFolder> out;
+    for (const auto& [id, live] : terminals_) {
+        TerminalView* v = live.view();
+        if (!v) continue;
+        if (auto folder = v->terminal().cwd()) out.push_back({id, *folder});
+    }
+    return out;
+}
+
+void LiveTerminals::refresh_pane_cwds(AppState& state) {
+    // Reads /proc on this thread: the callers stop the shells right after.
+    merge_pane_cwds(state.store.pane_cwds, read_pane_cwds(running_shell_pids()), reported_pane_folders(),
+                    [this](const std::string& id) { return terminals_.contains(id); });
+}
+
+LiveTerminals* live_terminals_of(const AppState& state) {
+    return dynamic_cast<LiveTerminals*>(state.shell_host());
+}
+
+std::optional<std::string> pane_folder(const AppState& state, const std::string& pane_id) {
+    const std::string* remembered = remembered_cwd(state, pane_id);
+    QString workspace_folder;
+    for (const Workspace& w : state.workspaces()) {
+        bool holds = false;
+        for (const Pane& p : w.panes) holds = holds || p.id == pane_id;
+        if (holds) {
+            workspace_folder = qs(w.folder);
+            break;
+        }
+    }
+    auto folder = choose_pane_folder(remembered ? qs(*remembered) : QString(), workspace_folder);
+    if (!folder) return std::nullopt;
+    return folder->toStdString();
+}
+
+}  // namespace korvid

@@ -1,0 +1,70 @@
+#pragma once
+// The running shells behind the panes: one LiveTerminal per pane of every
+// workspace that is not parked, started, stopped and asked for its working
+// folder on behalf of the application state.
+
+#include "model/store_data.h"
+#include "settings_changes/settings_changes.h"
+#include "shell/pane_cwds.h"
+#include "shell/spawn_shell.h"
+#include "state/shell_host.h"
+
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace korvid {
+
+class AppState;
+class TerminalView;
+
+class LiveTerminals : public QObject, public ShellHost, public LiveTerminalViews {
+public:
+    // Builds the terminal configuration of a new shell from the terminal settings.
+    using ConfigFactory = std::function<TerminalConfig(const TerminalSettings&)>;
+
+    // `state_dir` is handed to the shells for their integration state. Without a
+    // factory the configuration comes from the settings and the current theme.
+    LiveTerminals(QString state_dir, ConfigFactory make_config = {}, QObject* parent = nullptr);
+    // Kills whatever still runs.
+    ~LiveTerminals() override;
+
+    void start_missing_shells(AppState& state) override;
+    void kill_shells(const std::vector<std::string>& pane_ids) override;
+    bool has_shell(const std::string& pane_id) const override;
+    void refresh_pane_cwds(AppState& state) override;
+
+    // Every running shell at once; nothing is left running.
+    void kill_all();
+
+    std::vector<TerminalView*> live_terminal_views() override;
+
+    // The terminal view of a pane, or null when it has no running shell.
+    TerminalView* view(const std::string& pane_id) const;
+    const std::map<std::string, LiveTerminal>& terminals() const { return terminals_; }
+
+    // Shells that never reported a folder, with their process ids.
+    std::vector<PanePid> running_shell_pids() const;
+    // The folder each shell last reported itself.
+    std::vector<PaneFolder> reported_pane_folders() const;
+
+    // The folder a new shell of the pane starts in.
+    static QString start_dir(const AppState& state, const Workspace& workspace, const std::string& pane_id);
+
+private:
+    QString state_dir_;
+    ConfigFactory make_config_;
+    std::map<std::string, LiveTerminal> terminals_;
+};
+
+// The live terminals of the application state (its shell host), if it has them.
+LiveTerminals* live_terminals_of(const AppState& state);
+
+// The folder a pane header shows: its remembered folder, else its workspace's folder,
+// each only when it is an existing directory.
+std::optional<std::string> pane_folder(const AppState& state, const std::string& pane_id);
+
+}  // namespace korvid

@@ -1,0 +1,290 @@
+// Panes with real shells on real PTYs: start folders, environment, folder polling,
+// exit, parking, construction and shutdown.
+#include "state/live_terminals.h"
+#include "common/test_util.h"
+#include "shell/folders.h"
+#include "state/app_state.h"
+#include "state/construction.h"
+#include "terminal-view/view.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+using namespace korvid;
+using korvid::testing::wait_until;
+
+namespace {
+
+constexpr int kWaitMs = 20000;
+
+Workspace workspace(std::string id, std::vector<std::string> panes, std::string folder = {},
+                    bool parked = false) {
+    Workspace w;
+    w.id = std::move(id);
+    w.name = w.id;
+    w.folder = std::move(folder);
+    w.parked = parked;
+    for (auto& p : panes) w.panes.push_back(Pane{p, "", "", PaneColor::Blue});
+    if (!w.panes.empty()) w.active_pane_id = w.panes.front().id;
+    return w;
+}
+
+bool process_gone(pid_t pid) {
+    // A zombie still has its /proc entry: gone means reaped.
+    return !QFileInfo::exists(QString("/proc/%1").arg(pid));
+}
+
+QString read_text(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    return QString::fromUtf8(f.readAll()).trimmed();
+}
+
+class LivePanes : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(tmp_.isValid());
+        saved_home_ = qgetenv("HOME");
+        home_ = tmp_.path() + "/home";
+        QDir().mkpath(home_);
+        qputenv("HOME", home_.toUtf8());  // keeps the user's profile out of the shells
+        state_dir_ = tmp_.path() + "/state";
+    }
+    void TearDown() override {
+        delete state_;
+        qputenv("HOME", saved_home_);
+    }
+
+    StoreData store_with(std::vector<Workspace> list) {
+        StoreData data;
+        data.settings.terminal.shell = "/bin/sh";
+        data.workspaces = PersistedWorkspaces{std::move(list), {}};
+        return data;
+    }
+
+    AppState& start(StoreData data) {
+        state_ = create_app_state(LoadedStore{std::move(data), std::nullopt}, state_dir_.toStdString(), {});
+        shells_ = live_terminals_of(*state_);
+        return *state_;
+    }
+
+    TerminalView& view(const std::string& pane) {
+        TerminalView* v = shells_->view(pane);
+        EXPECT_NE(v, nullptr) << pane;
+        return *v;
+    }
+
+    pid_t pid_of(const std::string& pane) {
+        for (const auto& p : shells_->running_shell_pids()) {
+            if (p.pane_id == pane) return p.pid;
+        }
+        return 0;
+    }
+
+    // Types a command and waits for the shell to have run it.
+    void run(const std::string& pane, const std::string& command) {
+        const QString done = tmp_.path() + "/done-" + QString::number(++commands_);
+        view(pane).write_to_pty(command + "; echo ok > '" + done.toStdString() + "'\n");
+        ASSERT_TRUE(wait_until([&] { return read_text(done) == "ok"; }, kWaitMs)) << command;
+    }
+
+    std::string cwd_of(const std::string& pane) {
+        auto it = state_->store.pane_cwds.find(pane);
+        return it == state_->store.pane_cwds.end() ? std::string() : it->second;
+    }
+
+    QTemporaryDir tmp_;
+    QByteArray saved_home_;
+    QString home_, state_dir_;
+    AppState* state_ = nullptr;
+    LiveTerminals* shells_ = nullptr;
+    int commands_ = 0;
+};
+
+}  // namespace
+
+TEST_F(LivePanes, ShellStartsInTheWorkspaceFolderWithTheTerminalsEnvironment) {
+    const QString folder = tmp_.path() + "/project";
+    QDir().mkpath(folder);
+    StoreData data = store_with({workspace("w1", {"p1"}, folder.toStdString())});
+    data.settings.terminal.scrollback = 1234;
+    data.settings.terminal.option_as_meta = true;
+    data.settings.terminal.copy_on_select = true;
+    start(std::move(data));
+    ASSERT_TRUE(shells_->has_shell("p1"));
+    EXPECT_EQ(view("p1").config().scrollback, 1234u);
+    EXPECT_TRUE(view("p1").option_as_meta);
+    EXPECT_TRUE(view("p1").copy_on_select);
+    EXPECT_EQ(shells_->live_terminal_views(), std::vector<TerminalView*>{&view("p1")});
+    run("p1", "echo \"$TERM|$COLORTERM|$TERM_PROGRAM|$TERM_PROGRAM_VERSION|$(pwd)\" > env.txt");
+    EXPECT_EQ(read_text(folder + "/env.txt"), "xterm-256color|truecolor|korvid|0.2.3|" + folder);
+}
+
+TEST_F(LivePanes, PollFollowsTheFolderAndReportedFoldersWin) {
+    start(store_with({workspace("w1", {"p1"})}));
+    state_->poll_task = start_pane_cwd_poll(*state_, *shells_, 50);
+    run("p1", "cd /tmp");
+    EXPECT_TRUE(wait_until([&] { return cwd_of("p1") == "/tmp"; }, kWaitMs)) << cwd_of("p1");
+
+    // A folder the shell reports itself wins over what /proc says.
+    run("p1", "printf '\\033]7;file:///reported/here\\033\\\\'");
+    EXPECT_TRUE(wait_until([&] { return cwd_of("p1") == "/reported/here"; }, kWaitMs)) << cwd_of("p1");
+    EXPECT_EQ(pid_of("p1"), 0);  // and /proc is not read for it any more
+}
+
+TEST_F(LivePanes, ZshReportsItsFolderAndProcIsNotReadForIt) {
+    if (!QFileInfo("/usr/bin/zsh").isExecutable()) GTEST_SKIP() << "zsh is not installed";
+    // The integration scripts are installed beside this test program (resources/shell).
+    const QString odd = tmp_.path() + "/with space";
+    QDir().mkpath(odd);
+    StoreData data = store_with({workspace("w1", {"p1"})});
+    data.settings.terminal.shell = "/usr/bin/zsh";
+    data.settings.terminal.suggestions = true;
+    start(std::move(data));
+    state_->poll_task = start_pane_cwd_poll(*state_, *shells_, 50);
+    run("p1", "cd '" + odd.toStdString() + "'");
+    EXPECT_TRUE(wait_until([&] { return cwd_of("p1") == odd.toStdString(); }, kWaitMs)) << cwd_of("p1");
+    EXPECT_EQ(view("p1").terminal().cwd(), odd.toStdString());
+    EXPECT_EQ(pid_of("p1"), 0);
+    run("p1", "echo \"$ZDOTDIR|$KORVID_SUGGESTIONS\" > zsh.txt");
+    EXPECT_EQ(read_text(odd + "/zsh.txt"), "|1");  // ZDOTDIR handed back to the user's (none)
+}
+
+TEST_F(LivePanes, ExitClosesThePane) {
+    start(store_with({workspace("w1", {"p1", "p2"})}));
+    view("p1").show();  // the exit is handled when the view renders
+    const pid_t pid = pid_of("p1");
+    view("p1").write_to_pty("exit\n");
+    ASSERT_TRUE(wait_until([&] { return !shells_->has_shell("p1"); }, kWaitMs));
+    const Workspace& w = state_->workspaces().front();
+    ASSERT_EQ(w.panes.size(), 1u);
+    EXPECT_EQ(w.panes[0].id, "p2");
+    EXPECT_TRUE(shells_->has_shell("p2"));
+    EXPECT_TRUE(wait_until([&] { return process_gone(pid); }, kWaitMs));
+}
+
+TEST_F(LivePanes, ParkingStopsShellsAndUnparkingStartsThemWhereTheyWere) {
+    const QString a = tmp_.path() + "/a", b = tmp_.path() + "/b";
+    QDir().mkpath(a);
+    QDir().mkpath(b);
+    start(store_with({workspace("w1", {"p1", "p2"}), workspace("w2", {"p3"})}));
+    run("p1", "cd '" + a.toStdString() + "'");
+    run("p2", "cd '" + b.toStdString() + "'");
+    const pid_t old1 = pid_of("p1"), old2 = pid_of("p2");
+
+    state_->set_parked("w1", true);
+    EXPECT_FALSE(shells_->has_shell("p1"));
+    EXPECT_FALSE(shells_->has_shell("p2"));
+    EXPECT_TRUE(shells_->has_shell("p3"));
+    EXPECT_TRUE(process_gone(old1));
+    EXPECT_TRUE(process_gone(old2));
+    EXPECT_EQ(cwd_of("p1"), a.toStdString());
+    EXPECT_EQ(cwd_of("p2"), b.toStdString());
+
+    // The header shows the remembered folder while it exists, else the workspace folder.
+    EXPECT_EQ(pane_folder(*state_, "p1"), a.toStdString());
+    state_->workspace_mut("w1")->folder = b.toStdString();
+    QDir(a).removeRecursively();
+    EXPECT_EQ(pane_folder(*state_, "p1"), b.toStdString());
+    EXPECT_EQ(pane_folder(*state_, "p3"), home_.toStdString());  // refreshed with the others
+    EXPECT_EQ(pane_folder(*state_, "nope"), std::nullopt);
+    QDir().mkpath(a);
+
+    state_->set_parked("w1", false);
+    ASSERT_TRUE(shells_->has_shell("p1"));
+    EXPECT_EQ(proc_cwd(pid_of("p1")), a);
+    EXPECT_EQ(proc_cwd(pid_of("p2")), b);
+}
+
+TEST_F(LivePanes, AShellThatIgnoresHangupIsStoppedAndReaped) {
+    start(store_with({workspace("w1", {"p1"})}));
+    run("p1", "trap '' HUP");
+    const pid_t pid = pid_of("p1");
+    ASSERT_GT(pid, 0);
+    state_->close_pane("p1");
+    EXPECT_FALSE(shells_->has_shell("p1"));
+    EXPECT_TRUE(process_gone(pid));  // killed and reaped before close_pane returned
+}
+
+TEST_F(LivePanes, AShellThatCannotStartIsReportedAndLeavesThePaneEmpty) {
+    StoreData data = store_with({workspace("w1", {"p1"})});
+    data.settings.terminal.shell = "korvid-no-such-shell";
+    ::testing::internal::CaptureStderr();
+    start(std::move(data));
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err.rfind("could not start a shell for p1: ", 0), 0u) << err;
+    EXPECT_NE(err.find("korvid-no-such-shell"), std::string::npos) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1);
+    EXPECT_FALSE(shells_->has_shell("p1"));
+    EXPECT_EQ(state_->workspaces().front().panes.size(), 1u);
+}
+
+TEST_F(LivePanes, ConstructionWithoutWorkspacesMakesTheFirstOne) {
+    for (const char* doc :
+         {"{}", "{\"workspaces\": null}",
+          "{\"workspaces\": {\"workspaces\": [], \"activeByWindow\": {\"main\": \"wx\"}}}"}) {
+        SCOPED_TRACE(doc);
+        Result<StoreData> data = StoreData::from_json(doc);
+        ASSERT_TRUE(data.ok()) << data.error().format_chain();
+        data->settings.terminal.shell = "/bin/sh";
+        data->settings.workspaces.auto_color = false;
+        delete state_;
+        start(std::move(data).value());
+        ASSERT_EQ(state_->workspaces().size(), 1u);
+        const Workspace& w = state_->workspaces().front();
+        EXPECT_EQ(w.name, "Workspace 1");
+        EXPECT_EQ(w.window_id, "main");
+        ASSERT_EQ(w.panes.size(), 1u);
+        EXPECT_EQ(w.panes[0].color, PaneColor::Cyan);
+        EXPECT_EQ(w.active_pane_id, w.panes[0].id);
+        EXPECT_EQ(state_->store.workspaces->active_by_window, (TextMap{{"main", w.id}}));
+        EXPECT_EQ(state_->focus_request, w.panes[0].id);
+        EXPECT_TRUE(shells_->has_shell(w.panes[0].id));
+        EXPECT_NE(state_->resources, nullptr);
+        EXPECT_TRUE(state_->open_windows.empty());  // windows register when they really open
+    }
+}
+
+TEST_F(LivePanes, ParkedWorkspacesGetNoShells) {
+    Workspace elsewhere = workspace("w3", {"p4"});
+    elsewhere.window_id = "w2";
+    start(store_with({workspace("w1", {"p1", "p2"}, {}, true), elsewhere}));
+    EXPECT_FALSE(shells_->has_shell("p1"));
+    EXPECT_FALSE(shells_->has_shell("p2"));
+    EXPECT_TRUE(shells_->has_shell("p4"));
+    // "main" holds only a parked workspace: it is active there and has an active pane.
+    EXPECT_EQ(state_->focus_request, "p1");
+
+    delete state_;
+    start(store_with({elsewhere}));
+    EXPECT_EQ(state_->focus_request, std::nullopt);  // no workspace in "main"
+}
+
+TEST_F(LivePanes, ShutdownWritesEveryFolderOnce) {
+    const QString a = tmp_.path() + "/a";
+    QDir().mkpath(a);
+    start(store_with({workspace("w1", {"p1", "p2"})}));
+    run("p1", "cd '" + a.toStdString() + "'");
+    run("p2", "cd /");
+    const pid_t pid = pid_of("p1");
+    state_->rename_pane("p1", "renamed");  // a pending debounced save
+    shutdown_app_state(*state_);
+    EXPECT_FALSE(shells_->has_shell("p1"));
+    EXPECT_TRUE(process_gone(pid));
+
+    const QString file = state_dir_ + "/korvid-native.json";
+    struct stat first {};
+    ASSERT_EQ(::stat(file.toLocal8Bit().constData(), &first), 0);
+    Result<StoreData> saved = StoreData::from_json(read_text(file).toStdString());
+    ASSERT_TRUE(saved.ok());
+    EXPECT_EQ(saved->pane_cwds, (TextMap{{"p1", a.toStdString()}, {"p2", "/"}}));
+    EXPECT_EQ(saved->workspaces->workspaces[0].panes[0].name, "renamed");
+
+    korvid::testing::spin(700);  // longer than the save delay: nothing more is written
+    struct stat later {};
+    ASSERT_EQ(::stat(file.toLocal8Bit().constData(), &later), 0);
+    EXPECT_EQ(later.st_ino, first.st_ino);
+}
