@@ -74,17 +74,16 @@ CellHit TerminalView::pixel_to_cell(QPointF position) const {
     return hit;
 }
 
-int32_t TerminalView::to_viewport_row(vt::Point point) const {
+vt::Point TerminalView::to_viewport_point(vt::Point point) const {
     auto& shared = *terminal_->term();
     std::lock_guard lock(shared.mutex);
-    return point.line + int32_t(shared.emulator.display_offset());
+    return vt::Point{point.line + int32_t(shared.emulator.display_offset()), point.column};
 }
 
 void TerminalView::write_mouse_report(int button_code, const PointerEvent& e, bool press) {
-    const vt::Point p = pixel_to_cell(e.position).point;
-    const int32_t row = to_viewport_row(p);
+    const vt::Point p = to_viewport_point(pixel_to_cell(e.position).point);
     const std::string report = "\x1b[<" + std::to_string(button_code + modifier_bits(e.modifiers)) + ";" +
-                               std::to_string(uint64_t(p.column) + 1) + ";" + std::to_string(int64_t(row) + 1) +
+                               std::to_string(uint64_t(p.column) + 1) + ";" + std::to_string(int64_t(p.line) + 1) +
                                (press ? "M" : "m");
     write_to_pty(report);
 }
@@ -229,9 +228,8 @@ void TerminalView::on_scroll_wheel(double dy_pixels, QPointF position, Qt::Keybo
     const int32_t steps = n == std::numeric_limits<int32_t>::min() ? max_wheel_steps
                                                                     : std::min(std::abs(n), max_wheel_steps);
     if ((mode & vt::mode::MOUSE_MODE) && !has(modifiers, Qt::ShiftModifier)) {
-        const vt::Point p = pixel_to_cell(position).point;
-        const int32_t row = to_viewport_row(p);
-        const std::string report = encode_wheel(n, p.column, row, uint8_t(modifier_bits(modifiers)));
+        const vt::Point p = to_viewport_point(pixel_to_cell(position).point);
+        const std::string report = encode_wheel(n, p.column, p.line, uint8_t(modifier_bits(modifiers)));
         for (int32_t i = 0; i < steps; ++i) write_to_pty(report);
         return;
     }

@@ -231,7 +231,14 @@ void TerminalView::render() {
         find(false);
     focused_ = hasFocus();
     if (!focused_) context_menu.reset();
-    if (focused_) QGuiApplication::inputMethod()->update(Qt::ImCursorRectangle);
+    if (focused_) {
+        // The input method's candidate box follows the cursor; tell it only when the cell moved.
+        const QRectF cell = cursor_cell_rect();
+        if (cell != input_method_cell_) {
+            input_method_cell_ = cell;
+            QGuiApplication::inputMethod()->update(Qt::ImCursorRectangle);
+        }
+    }
     sync_children();
     schedule_repaint();
 }

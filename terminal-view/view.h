@@ -103,8 +103,8 @@ public:
 
     // Pointer (widget coordinates).
     CellHit pixel_to_cell(QPointF position) const;
-    // A grid point's line as a row of the visible screen.
-    int32_t to_viewport_row(vt::Point point) const;
+    // The point with its line turned into a row of the visible screen.
+    vt::Point to_viewport_point(vt::Point point) const;
     void on_left_mouse_down(const PointerEvent& e);
     void on_left_mouse_up(const PointerEvent& e);
     void on_right_mouse_down(const PointerEvent& e);
@@ -252,6 +252,7 @@ private:
         int count = 0;
     };
     LastClick last_click_;
+    QRectF input_method_cell_;  // the cursor cell the input method was last told about
     // The left press opened a link: its release is not reported to the program.
     bool link_press_ = false;
 };

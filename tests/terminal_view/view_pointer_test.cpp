@@ -131,6 +131,16 @@ TEST(TerminalViewPointer, MouseReports) {
         cv.move(cv.cell_center(3, 3), Qt::LeftButton);
         EXPECT_EQ(cv.take(), "") << "motion is never reported";
     }
+
+    // Scrolled back (Shift keeps the wheel from the program), rows count from the top of the view.
+    CaptureView cv;
+    for (int i = 0; i < 60; ++i) cv.feed("x\r\n");
+    cv.feed("\x1b[?1000h");
+    cv.wheel_pixels(cv.cell_center(0, 0), cv.cell_size().height() * 3 + 1, Qt::ShiftModifier);
+    ASSERT_EQ(cv.display_offset(), 3u);
+    EXPECT_EQ(cv.take(), "");
+    cv.click(cv.cell_center(1, 0));
+    EXPECT_EQ(cv.take(), "\x1b[<0;2;1M\x1b[<0;2;1m");
 }
 
 TEST(TerminalViewPointer, ShiftOverridesMouseReporting) {
