@@ -8,6 +8,7 @@
 #include <QUrl>
 #include <QWheelEvent>
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <limits>
 #include <utility>
@@ -262,12 +263,17 @@ void TerminalView::on_scroll_wheel(double dy_pixels, QPointF position, Qt::Keybo
 int TerminalView::count_clicks(const QMouseEvent& e) {
     const quint64 interval = quint64(QGuiApplication::styleHints()->mouseDoubleClickInterval());
     const double slop = QGuiApplication::styleHints()->startDragDistance();
+    // Events made without a timestamp are timed by the monotonic clock.
+    const quint64 now = e.timestamp() ? e.timestamp()
+                                      : quint64(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                    std::chrono::steady_clock::now().time_since_epoch())
+                                                    .count());
     const QPointF d = e.position() - last_click_.position;
-    const bool continues = last_click_.count > 0 && e.timestamp() >= last_click_.timestamp &&
-                           e.timestamp() - last_click_.timestamp <= interval && std::abs(d.x()) <= slop &&
+    const bool continues = last_click_.count > 0 && now >= last_click_.timestamp &&
+                           now - last_click_.timestamp <= interval && std::abs(d.x()) <= slop &&
                            std::abs(d.y()) <= slop;
     last_click_.count = continues ? last_click_.count + 1 : 1;
-    last_click_.timestamp = e.timestamp();
+    last_click_.timestamp = now;
     last_click_.position = e.position();
     return last_click_.count;
 }
