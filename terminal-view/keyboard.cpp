@@ -12,8 +12,7 @@ namespace korvid {
 
 namespace {
 
-constexpr auto kModifierMask =
-    Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier | Qt::MetaModifier;
+constexpr auto kModifierMask = Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier | Qt::MetaModifier;
 
 // korvid's application-wide shortcuts: they always reach their action, never the shell.
 bool is_global_shortcut(const QKeyEvent& e) {
@@ -43,7 +42,9 @@ bool is_ctrl_shift(const QKeyEvent& e, int key) {
            !mods.testFlag(Qt::AltModifier);
 }
 
-bool is_control_char(char32_t c) { return c <= 0x1f || (c >= 0x7f && c <= 0x9f); }
+bool is_control_char(char32_t c) {
+    return c <= 0x1f || (c >= 0x7f && c <= 0x9f);
+}
 
 bool has_printable(const QString& text) {
     const auto chars = text.toUcs4();
@@ -218,7 +219,9 @@ bool TerminalView::event(QEvent* e) {
     return QWidget::event(e);
 }
 
-bool TerminalView::focusNextPrevChild(bool) { return false; }  // Tab and Shift+Tab belong to the shell
+bool TerminalView::focusNextPrevChild(bool) {
+    return false;
+}  // Tab and Shift+Tab belong to the shell
 
 void TerminalView::keyPressEvent(QKeyEvent* e) {
     if (is_modifier_key(e->key())) {
@@ -233,7 +236,8 @@ void TerminalView::keyPressEvent(QKeyEvent* e) {
 bool TerminalView::eventFilter(QObject* watched, QEvent* e) {
     if ((e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease) && watched->isWidgetType()) {
         auto* ke = static_cast<QKeyEvent*>(e);
-        if (is_modifier_key(ke->key()) && !ke->isAutoRepeat() && static_cast<QWidget*>(watched)->window() == window())
+        if (is_modifier_key(ke->key()) && !ke->isAutoRepeat() &&
+            static_cast<QWidget*>(watched)->window() == window())
             on_modifiers_changed(modifiers_after(*ke));
     }
     return QWidget::eventFilter(watched, e);

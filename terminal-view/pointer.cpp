@@ -28,7 +28,9 @@ constexpr int ctrl_bit = 16;
 // Reports and arrow keys sent for one wheel event, however far it turned.
 constexpr int32_t max_wheel_steps = 10;
 
-bool has(Qt::KeyboardModifiers mods, Qt::KeyboardModifier m) { return mods.testFlag(m); }
+bool has(Qt::KeyboardModifiers mods, Qt::KeyboardModifier m) {
+    return mods.testFlag(m);
+}
 
 int modifier_bits(Qt::KeyboardModifiers mods) {
     return (has(mods, Qt::AltModifier) ? alt_bit : 0) + (has(mods, Qt::ControlModifier) ? ctrl_bit : 0);
@@ -84,8 +86,8 @@ vt::Point TerminalView::to_viewport_point(vt::Point point) const {
 void TerminalView::write_mouse_report(int button_code, const PointerEvent& e, bool press) {
     const vt::Point p = to_viewport_point(pixel_to_cell(e.position).point);
     const std::string report = "\x1b[<" + std::to_string(button_code + modifier_bits(e.modifiers)) + ";" +
-                               std::to_string(uint64_t(p.column) + 1) + ";" + std::to_string(int64_t(p.line) + 1) +
-                               (press ? "M" : "m");
+                               std::to_string(uint64_t(p.column) + 1) + ";" +
+                               std::to_string(int64_t(p.line) + 1) + (press ? "M" : "m");
     write_to_pty(report);
 }
 
@@ -226,8 +228,8 @@ void TerminalView::on_scroll_wheel(double dy_pixels, QPointF position, Qt::Keybo
     scroll_remainder = float(acc - double(n));
 
     const uint32_t mode = emulator_mode();
-    const int32_t steps = n == std::numeric_limits<int32_t>::min() ? max_wheel_steps
-                                                                    : std::min(std::abs(n), max_wheel_steps);
+    const int32_t steps =
+        n == std::numeric_limits<int32_t>::min() ? max_wheel_steps : std::min(std::abs(n), max_wheel_steps);
     if ((mode & vt::mode::MOUSE_MODE) && !has(modifiers, Qt::ShiftModifier)) {
         const vt::Point p = to_viewport_point(pixel_to_cell(position).point);
         const std::string report = encode_wheel(n, p.column, p.line, uint8_t(modifier_bits(modifiers)));
@@ -290,11 +292,15 @@ void TerminalView::mousePressEvent(QMouseEvent* e) {
 }
 
 // The platform sends a press before every double-click event; that press was counted.
-void TerminalView::mouseDoubleClickEvent(QMouseEvent* e) { e->accept(); }
+void TerminalView::mouseDoubleClickEvent(QMouseEvent* e) {
+    e->accept();
+}
 
 void TerminalView::mouseReleaseEvent(QMouseEvent* e) {
-    if (e->button() == Qt::LeftButton) on_left_mouse_up(pointer_event(*e));
-    else if (e->button() == Qt::RightButton) on_right_mouse_up(pointer_event(*e));
+    if (e->button() == Qt::LeftButton)
+        on_left_mouse_up(pointer_event(*e));
+    else if (e->button() == Qt::RightButton)
+        on_right_mouse_up(pointer_event(*e));
     e->accept();
 }
 

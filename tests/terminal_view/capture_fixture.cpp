@@ -37,8 +37,8 @@ CaptureView::CaptureView(TerminalConfig config) {
     input_read_ = std::move(in_read);
     output_write_ = std::move(out_write);
     auto stop = std::make_shared<UniqueFd>(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
-    view_ = std::make_unique<TerminalView>(PtyWriter(std::move(in_write)), PtyReader(std::move(out_read), stop),
-                                           std::move(config));
+    view_ = std::make_unique<TerminalView>(PtyWriter(std::move(in_write)),
+                                           PtyReader(std::move(out_read), stop), std::move(config));
     auto* layout = new QVBoxLayout(&window_);
     other_ = new QLineEdit(&window_);
     other_->setObjectName("other");
@@ -49,10 +49,13 @@ CaptureView::CaptureView(TerminalConfig config) {
     QApplication::setActiveWindow(&window_);
     view_->setFocus();
     wait_until([&] { return view_->hasFocus() && view_->layout()->get().cell_size.width() > 0; });
-    if (!(view_->layout()->get().cell_size.width() > 0)) throw std::runtime_error("the view was never painted");
+    if (!(view_->layout()->get().cell_size.width() > 0))
+        throw std::runtime_error("the view was never painted");
 }
 
-CaptureView::~CaptureView() { view_->setParent(nullptr); }
+CaptureView::~CaptureView() {
+    view_->setParent(nullptr);
+}
 
 void CaptureView::feed(std::string_view bytes) {
     view_->terminal().process(bytes);
@@ -71,7 +74,9 @@ std::string CaptureView::take() {
     return out;
 }
 
-QSizeF CaptureView::cell_size() const { return view_->layout()->get().cell_size; }
+QSizeF CaptureView::cell_size() const {
+    return view_->layout()->get().cell_size;
+}
 
 QPointF CaptureView::cell_center(uint32_t column, uint32_t row) const {
     const GridLayout g = view_->layout()->get();
@@ -125,12 +130,14 @@ void CaptureView::wheel_pixels(QPointF at, double dy, Qt::KeyboardModifiers mods
 }
 
 void CaptureView::wheel_angle(QPointF at, int angle, Qt::KeyboardModifiers mods) {
-    QWheelEvent e(at, view_->mapToGlobal(at), QPoint(0, 0), QPoint(0, angle), Qt::NoButton, mods, Qt::NoScrollPhase,
-                  false);
+    QWheelEvent e(at, view_->mapToGlobal(at), QPoint(0, 0), QPoint(0, angle), Qt::NoButton, mods,
+                  Qt::NoScrollPhase, false);
     QApplication::sendEvent(view_.get(), &e);
 }
 
-std::optional<std::string> CaptureView::selection() { return view_->terminal().selection_text(); }
+std::optional<std::string> CaptureView::selection() {
+    return view_->terminal().selection_text();
+}
 
 uint32_t CaptureView::display_offset() {
     auto& shared = *view_->terminal().term();
@@ -144,7 +151,8 @@ UrlCatcher::UrlCatcher() {
 }
 
 UrlCatcher::~UrlCatcher() {
-    for (const char* scheme : {"http", "https", "mailto", "file", "ftp"}) QDesktopServices::unsetUrlHandler(scheme);
+    for (const char* scheme : {"http", "https", "mailto", "file", "ftp"})
+        QDesktopServices::unsetUrlHandler(scheme);
 }
 
 }  // namespace korvid::testing

@@ -27,7 +27,9 @@ void select_simple(CaptureView& cv, vt::Point from, vt::Point to) {
     shared.emulator.update_selection(to, vt::Side::Right);
 }
 
-size_t match_count(CaptureView& cv) { return cv.view().find_matches ? cv.view().find_matches->size() : 0; }
+size_t match_count(CaptureView& cv) {
+    return cv.view().find_matches ? cv.view().find_matches->size() : 0;
+}
 
 }  // namespace
 
@@ -51,7 +53,8 @@ TEST(TerminalViewFind, SelectionSeedsTheQueryOnlyWhenShortAndOnOneLine) {
         SCOPED_TRACE(c.name);
         CaptureView cv(config);
         cv.view().resize(1200, 300);
-        ASSERT_TRUE(korvid::testing::wait_until([&] { return cv.view().terminal().term()->emulator.columns() >= 110; }));
+        ASSERT_TRUE(korvid::testing::wait_until(
+            [&] { return cv.view().terminal().term()->emulator.columns() >= 110; }));
         cv.feed(std::string(110, 'q') + "\r\nsecond");
         cv.view().find_query = "old";
         if (!c.empty) select_simple(cv, {0, 0}, c.two_lines ? vt::Point{1, 2} : vt::Point{0, c.last_column});
@@ -68,13 +71,11 @@ TEST(TerminalViewFind, QueryIsLiteralWithSmartCase) {
         size_t matches;
     };
     const Case cases[] = {
-        {"a.b", 1},     // the dot is literal: not "axb"
-        {"abc", 2},     // lower case ignores case
-        {"Abc", 0},     // an upper-case letter makes it exact
-        {"ABC", 1},
-        {"(x|y)", 1},   // brackets and bars literal too
-        {"[z]", 0},
-        {"$5.00", 1},
+        {"a.b", 1},                // the dot is literal: not "axb"
+        {"abc", 2},                // lower case ignores case
+        {"Abc", 0},                // an upper-case letter makes it exact
+        {"ABC", 1}, {"(x|y)", 1},  // brackets and bars literal too
+        {"[z]", 0}, {"$5.00", 1},
     };
     CaptureView cv;
     cv.feed("a.b axb abc ABC (x|y) $5.00");
@@ -102,8 +103,9 @@ TEST(TerminalViewFind, NextAndPreviousWrapAround) {
         size_t current;
     };
     const Step steps[] = {
-        {Qt::Key_Return, {}, 1},   {Qt::Key_Down, {}, 2}, {Qt::Key_Return, {}, 0},
-        {Qt::Key_Return, Qt::ShiftModifier, 2}, {Qt::Key_Up, {}, 1}, {Qt::Key_Enter, Qt::KeypadModifier, 2},
+        {Qt::Key_Return, {}, 1}, {Qt::Key_Down, {}, 2},
+        {Qt::Key_Return, {}, 0}, {Qt::Key_Return, Qt::ShiftModifier, 2},
+        {Qt::Key_Up, {}, 1},     {Qt::Key_Enter, Qt::KeypadModifier, 2},
     };
     EXPECT_EQ(cv.view().find_current, 0u);
     for (const auto& s : steps) {
@@ -142,8 +144,12 @@ TEST(TerminalViewFind, KeysAndTextNeverReachTheShell) {
     QTest::keyClick(&cv.view(), Qt::Key_F, ctrl_shift);
     QTest::keyClicks(&cv.view(), "ab");
     for (auto [key, mods] : std::initializer_list<std::pair<Qt::Key, Qt::KeyboardModifiers>>{
-             {Qt::Key_Tab, {}}, {Qt::Key_Backtab, Qt::ShiftModifier}, {Qt::Key_C, Qt::ControlModifier},
-             {Qt::Key_Up, Qt::ControlModifier}, {Qt::Key_F5, {}}, {Qt::Key_Delete, {}}})
+             {Qt::Key_Tab, {}},
+             {Qt::Key_Backtab, Qt::ShiftModifier},
+             {Qt::Key_C, Qt::ControlModifier},
+             {Qt::Key_Up, Qt::ControlModifier},
+             {Qt::Key_F5, {}},
+             {Qt::Key_Delete, {}}})
         QTest::keyClick(&cv.view(), key, mods);
     EXPECT_TRUE(cv.view().hasFocus());
 

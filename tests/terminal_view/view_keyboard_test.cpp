@@ -169,8 +169,9 @@ TEST(TerminalViewKeyboard, ShortcutCopyAndPaste) {
 }
 
 TEST(TerminalViewKeyboard, TypedKeysReachARealShell) {
-    auto live = korvid::testing::start_view("stty -echo; echo ready; read a; read b; echo \"got:$a:$b\"; sleep 30",
-                                            korvid::testing::test_config());
+    auto live =
+        korvid::testing::start_view("stty -echo; echo ready; read a; read b; echo \"got:$a:$b\"; sleep 30",
+                                    korvid::testing::test_config());
     QWidget window;
     live->view->setParent(&window);
     window.resize(500, 300);

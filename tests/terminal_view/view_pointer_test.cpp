@@ -19,7 +19,9 @@ using korvid::testing::UrlCatcher;
 
 namespace {
 
-int quick() { return std::max(1, QGuiApplication::styleHints()->mouseDoubleClickInterval() / 4); }
+int quick() {
+    return std::max(1, QGuiApplication::styleHints()->mouseDoubleClickInterval() / 4);
+}
 
 }  // namespace
 
@@ -38,7 +40,8 @@ TEST(TerminalViewPointer, PixelToCellClampsAndPicksTheSide) {
         {g.origin + QPointF(2 * cw + cw * 0.6, ch * 1.5), {{1, 2}, vt::Side::Right}},
         {g.origin + QPointF(2 * cw + cw * 0.4, ch * 1.5), {{1, 2}, vt::Side::Left}},
         {QPointF(-50, -50), {{0, 0}, vt::Side::Left}},
-        {g.origin + QPointF(cw * (cols + 5), ch * (rows + 5)), {{int32_t(rows) - 1, cols - 1}, vt::Side::Right}},
+        {g.origin + QPointF(cw * (cols + 5), ch * (rows + 5)),
+         {{int32_t(rows) - 1, cols - 1}, vt::Side::Right}},
     };
     for (const auto& c : cases) {
         const CellHit hit = cv.view().pixel_to_cell(c.at);

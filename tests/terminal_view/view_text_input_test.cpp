@@ -29,7 +29,8 @@ QImage cell_image(CaptureView& cv, uint32_t column, uint32_t row, int cells) {
     cv.view().repaint();
     const QPointF c = cv.cell_center(column, row);
     const QSizeF s = cv.cell_size();
-    const QRect r(int(c.x() - s.width() / 2), int(c.y() - s.height() / 2), int(s.width() * cells), int(s.height()));
+    const QRect r(int(c.x() - s.width() / 2), int(c.y() - s.height() / 2), int(s.width() * cells),
+                  int(s.height()));
     return cv.view().grab(r).toImage();
 }
 
@@ -138,8 +139,8 @@ TEST(TerminalViewDrop, FilesArePastedAsQuotedPaths) {
 }
 
 TEST(TerminalViewDrop, DroppedPathReachesARealShell) {
-    auto live = korvid::testing::start_view("stty -echo; echo ready; read line; echo \"got[$line]\"; sleep 30",
-                                            korvid::testing::test_config());
+    auto live = korvid::testing::start_view(
+        "stty -echo; echo ready; read line; echo \"got[$line]\"; sleep 30", korvid::testing::test_config());
     ASSERT_TRUE(live->wait_for_text("ready"));
     drop_urls(live->view.get(), {QUrl::fromLocalFile("/tmp/a b.txt")});
     live->view->insert_text("\n");
