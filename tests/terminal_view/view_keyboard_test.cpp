@@ -62,6 +62,19 @@ TEST(TerminalViewKeyboard, KeysReachTheShellAsBytes) {
         {"ctrl space", Qt::Key_Space, Qt::ControlModifier, "\0", false, false, std::string(1, '\0')},
         {"alt letter as text", Qt::Key_X, Qt::AltModifier, "x", false, false, "x"},
         {"alt letter as meta", Qt::Key_X, Qt::AltModifier, "x", false, true, "\x1bx"},
+        {"alt shift letter as meta", Qt::Key_A, Qt::AltModifier | Qt::ShiftModifier, "A", false, true, "\x1b" "a"},
+        {"shift up, application cursor", Qt::Key_Up, Qt::ShiftModifier, "", true, false, "\x1b[1;2A"},
+        {"home, application cursor", Qt::Key_Home, none, "", true, false, "\x1b[H"},
+        {"end, application cursor", Qt::Key_End, none, "", true, false, "\x1b[F"},
+        {"ctrl delete", Qt::Key_Delete, Qt::ControlModifier, "", false, false, "\x1b[3;5~"},
+        {"shift f5", Qt::Key_F5, Qt::ShiftModifier, "", false, false, "\x1b[15~"},
+        {"f12", Qt::Key_F12, none, "", false, false, "\x1b[24~"},
+        {"ctrl [", Qt::Key_BracketLeft, Qt::ControlModifier, "\x1b", false, false, "\x1b"},
+        {"ctrl ?", Qt::Key_Question, Qt::ControlModifier | Qt::ShiftModifier, "\x7f", false, false, "\x7f"},
+        {"alt backspace", Qt::Key_Backspace, Qt::AltModifier, "\x08", false, true, "\x7f"},
+        {"ctrl alt 1", Qt::Key_1, Qt::ControlModifier | Qt::AltModifier, "1", false, false, "\x1b" "1"},
+        {"ctrl alt letter", Qt::Key_B, Qt::ControlModifier | Qt::AltModifier, "\x02", false, false, "\x02"},
+        {"super letter", Qt::Key_K, Qt::MetaModifier, "k", false, false, "k"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
