@@ -29,7 +29,9 @@ asan: deps
 	cmake -S . -B build/asan $(GEN) -DCMAKE_BUILD_TYPE=Debug -DKORVID_ASAN=ON -DKORVID_BENCH=OFF >/dev/null
 	$(call RESCAN,build/asan)
 	cmake --build build/asan -j $(JOBS)
-	bash scripts/with-display.sh ctest --test-dir build/asan --output-on-failure -j $(JOBS)
+	# A small quarantine keeps freed memory from counting as growth in the memory-bound tests.
+	ASAN_OPTIONS=quarantine_size_mb=8:detect_leaks=1 LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan.supp \
+	  bash scripts/with-display.sh ctest --test-dir build/asan --output-on-failure -j $(JOBS)
 
 bench: deps
 	cmake -S . -B build/release $(GEN) -DCMAKE_BUILD_TYPE=Release -DKORVID_TESTS=OFF -DKORVID_BENCH=ON >/dev/null

@@ -127,6 +127,7 @@ void FindBar::show_state(const QString& query, size_t match_count, std::optional
     adjustSize();
 }
 
-void FindBar::mousePressEvent(QMouseEvent* e) { e->accept(); }
+// Left presses stop at the bar; a right press goes on to the terminal (its menu).
+void FindBar::mousePressEvent(QMouseEvent* e) { e->setAccepted(e->button() == Qt::LeftButton); }
 
 }  // namespace korvid

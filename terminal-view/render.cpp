@@ -274,6 +274,8 @@ void paint_terminal(QPainter& painter, const QRectF& bounds, PaintSnapshot& s, F
     if (!s.emulator.mutex || !s.emulator.emulator) return;
     std::lock_guard lock(*s.emulator.mutex);
     vt::Emulator& emu = *s.emulator.emulator;
+    // Pixel-size queries (CSI 14 t / 16 t) answer with the cell size of this paint.
+    emu.set_cell_pixel_size(uint32_t(std::lround(s.cell_width)), uint32_t(std::lround(s.line_height)));
     if (cols != emu.columns() || rows != emu.screen_lines()) {
         if (s.on_resize && *s.on_resize) (*s.on_resize)(uint16_t(cols), uint16_t(rows));
         emu.resize(cols, rows);

@@ -1,5 +1,7 @@
 #include "terminal-view/view.h"
 
+#include <QApplication>
+#include <QInputMethod>
 #include <QPainter>
 
 #include "terminal-view/context_menu.h"
@@ -12,6 +14,18 @@ namespace {
 
 constexpr float cell_width_estimate = 0.6f;
 constexpr float cell_height_estimate = 1.4f;
+
+}  // namespace
+
+namespace {
+
+// Colour queries (OSC 4 / 10 / 11 / 12 with "?") answer with the colours this view paints.
+void set_query_colors(vt::Emulator& emulator, const TerminalPalette& palette) {
+    for (uint16_t i = 0; i < 256; ++i) emulator.set_base_color(i, hsla_to_rgb(palette[i]));
+    emulator.set_base_color(vt::named::Foreground, hsla_to_rgb(palette[TerminalPalette::FOREGROUND]));
+    emulator.set_base_color(vt::named::Background, hsla_to_rgb(palette[TerminalPalette::BACKGROUND]));
+    emulator.set_base_color(vt::named::Cursor, hsla_to_rgb(palette[TerminalPalette::CURSOR]));
+}
 
 }  // namespace
 
@@ -36,7 +50,15 @@ TerminalView::TerminalView(PtyWriter writer, PtyReader reader, TerminalConfig co
     setAttribute(Qt::WA_InputMethodEnabled);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
+    setAcceptDrops(true);
+    setCursor(Qt::IBeamCursor);
+    qApp->installEventFilter(this);  // modifier keys anywhere in the window (keyboard.cpp)
 
+    {
+        auto& shared = *terminal_->term();
+        std::lock_guard lock(shared.mutex);
+        set_query_colors(shared.emulator, palette_);
+    }
     writer_ = new PtyWriteQueue(std::move(writer), this);
     terminal_->set_reply_handler([this](std::string_view bytes) { write_to_pty(bytes); });
 
@@ -94,6 +116,7 @@ void TerminalView::apply_config(TerminalConfig config) {
         shared.emulator.set_scrollback(config.scrollback);
         shared.emulator.set_default_cursor_style(config.cursor_style());
         shared.emulator.set_semantic_escape_chars(std::u32string(WORD_SEPARATORS));
+        set_query_colors(shared.emulator, palette_);
     }
     config_ = std::move(config);
     notify();
@@ -226,6 +249,14 @@ void TerminalView::render() {
         find(false);
     focused_ = hasFocus();
     if (!focused_) context_menu.reset();
+    if (focused_) {
+        // The input method's candidate box follows the cursor; tell it only when the cell moved.
+        const QRectF cell = cursor_cell_rect();
+        if (cell != input_method_cell_) {
+            input_method_cell_ = cell;
+            QGuiApplication::inputMethod()->update(Qt::ImCursorRectangle);
+        }
+    }
     sync_children();
     schedule_repaint();
 }

@@ -32,6 +32,24 @@ class TerminalContextMenu;
 
 enum class MenuAction : uint8_t { Copy = 0, Paste = 1, SelectAll = 2, Clear = 3 };
 
+// One pointer event as the pointer handlers see it: widget position, button,
+// modifiers, the click count of a press (1 single, 2 double, 3 or more triple)
+// and the buttons held now.
+struct PointerEvent {
+    QPointF position;
+    Qt::MouseButton button = Qt::NoButton;
+    Qt::KeyboardModifiers modifiers;
+    int click_count = 1;
+    Qt::MouseButtons buttons;
+};
+
+// A grid point under the pointer and the half of the cell it is over.
+struct CellHit {
+    vt::Point point;
+    vt::Side side = vt::Side::Left;
+    friend bool operator==(const CellHit&, const CellHit&) = default;
+};
+
 class TerminalView : public QWidget {
     Q_OBJECT
 public:
@@ -77,12 +95,32 @@ public:
     void on_find_close();
     void open_find();
 
-    void open_context_menu(QPointF position);
     void on_menu_action(MenuAction action);
     void copy_selection();
     void paste_clipboard();
     void paste_text(const QString& text);
     void reset_to_bottom();
+
+    // Pointer (widget coordinates).
+    CellHit pixel_to_cell(QPointF position) const;
+    // The point with its line turned into a row of the visible screen.
+    vt::Point to_viewport_point(vt::Point point) const;
+    void on_left_mouse_down(const PointerEvent& e);
+    void on_left_mouse_up(const PointerEvent& e);
+    void on_right_mouse_down(const PointerEvent& e);
+    void on_right_mouse_up(const PointerEvent& e);
+    void on_mouse_move(const PointerEvent& e);
+    // Window-wide: Ctrl pressed or released over a resting pointer shows or hides the link under it.
+    void on_modifiers_changed(Qt::KeyboardModifiers modifiers);
+    // Vertical wheel movement in pixels (lines already multiplied by the cell height).
+    void on_scroll_wheel(double dy_pixels, QPointF position, Qt::KeyboardModifiers modifiers);
+
+    // Keyboard and text. on_key_down returns whether the view handled the key.
+    bool on_key_down(const QKeyEvent& e);
+    void insert_text(const QString& text);
+    void on_file_drop(const QStringList& paths);
+    // The input method's questions: no editable text, the candidate box at the cursor cell.
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
     Terminal& terminal() { return *terminal_; }
     const TerminalConfig& config() const { return config_; }
@@ -122,6 +160,16 @@ protected:
     void focusOutEvent(QFocusEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void wheelEvent(QWheelEvent* e) override;
+    void leaveEvent(QEvent* e) override;
+    void inputMethodEvent(QInputMethodEvent* e) override;
+    void dragEnterEvent(QDragEnterEvent* e) override;
+    void dragMoveEvent(QDragMoveEvent* e) override;
+    void dropEvent(QDropEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
     bool focusNextPrevChild(bool next) override;
 
@@ -139,7 +187,35 @@ private:
     void schedule_repaint();
     void sync_children();
     PaintSnapshot snapshot() const;
-    bool handles_key(const QKeyEvent& e) const;
+    // What a key does in the view (see keyboard.cpp).
+    struct KeyRoute {
+        enum Kind : uint8_t {
+            None,  // not the view's: other handlers and key bindings get it
+            CloseMenu,
+            OpenFind,
+            Copy,
+            Paste,
+            PasteIntoFind,
+            FindPrev,
+            FindNext,
+            FindClose,
+            FindClearQuery,
+            FindBackspace,
+            Text,    // typed text, through the input-method path
+            Ignore,  // swallowed while the find bar is open
+            Encoded,
+        };
+        KeyRoute(Kind k = None, std::string b = {}) : kind(k), bytes(std::move(b)) {}
+        Kind kind;
+        std::string bytes;  // for Encoded
+    };
+    KeyRoute route_key(const QKeyEvent& e) const;
+    uint32_t emulator_mode() const;
+    void write_mouse_report(int button_code, const PointerEvent& e, bool press);
+    void set_hovered_link(const PointerEvent* at, bool want);
+    int count_clicks(const QMouseEvent& e);
+    void update_pointer_cursor();
+    QRectF cursor_cell_rect() const;
 
     TerminalConfig config_;
     TerminalEventReceiver events_;
@@ -167,6 +243,18 @@ private:
     FontSet fonts_;
     FindBar* find_bar_ = nullptr;
     TerminalContextMenu* menu_ = nullptr;
+    // The last pointer position over the view; none once it has left.
+    std::optional<QPointF> pointer_;
+    // Click counting: Qt reports double clicks but no triple clicks.
+    struct LastClick {
+        quint64 timestamp = 0;
+        QPointF position;
+        int count = 0;
+    };
+    LastClick last_click_;
+    QRectF input_method_cell_;  // the cursor cell the input method was last told about
+    // The left press opened a link: its release is not reported to the program.
+    bool link_press_ = false;
 };
 
 }  // namespace korvid
