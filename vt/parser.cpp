@@ -17,6 +17,8 @@ namespace {
 constexpr size_t MAX_OSC_BYTES = 1 << 20;
 // Intermediate bytes of one sequence; more make it invalid.
 constexpr size_t MAX_INTERMEDIATES = 2;
+// Characters decoded before they are handed to the screen in one call.
+constexpr size_t RUN_MAX = 256;
 
 // Decodes one complete, well-formed multi-byte sequence at s; 0 when it is
 // incomplete or invalid (the byte-wise decoder then handles it).
@@ -164,11 +166,28 @@ size_t ParserState::parse(Term& t, const uint8_t* s, size_t n) {
                 continue;
             }
             if (b >= 0xC2 && !utf8.pending()) {
-                char32_t c;
-                size_t len = decode_utf8_sequence(s + i, n - i, c);
-                if (len > 0) {
-                    t.print(c);
-                    i += len;
+                // Decode the run of printable characters that starts here in bulk
+                // (ASCII mixed in stays in the run); it ends at a control, at an
+                // invalid sequence or at one cut by the chunk's end, which the
+                // byte-wise decoder then takes.
+                char32_t run[RUN_MAX];
+                size_t k = 0, j = i;
+                while (j < n && k < RUN_MAX) {
+                    const uint8_t c = s[j];
+                    if (c >= 0x20 && c < 0x7F) {
+                        run[k++] = c;
+                        ++j;
+                        continue;
+                    }
+                    if (c < 0xC2) break;
+                    const size_t len = decode_utf8_sequence(s + j, n - j, run[k]);
+                    if (len == 0) break;
+                    ++k;
+                    j += len;
+                }
+                if (k > 0) {
+                    t.print_run(run, k);
+                    i = j;
                     continue;
                 }
             }

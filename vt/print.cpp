@@ -162,6 +162,72 @@ void Term::print_ascii(const uint8_t* s, size_t n) {
     }
 }
 
+// Same as print() for each character, with the common case -- a narrow or wide
+// character that fits on the cursor's row with no wrap pending -- written in a
+// loop that keeps the row, the column and the width table at hand. Anything else
+// (zero-width marks, joined graphemes, wrapping, C1 controls) goes through print().
+void Term::print_run(const char32_t* s, size_t n) {
+    if (cursor_.charsets.special_active() || (mode_ & mode::INSERT)) {
+        for (size_t i = 0; i < n; ++i) print(s[i]);
+        return;
+    }
+    const WidthLookup& widths = width_lookup();
+    size_t i = 0;
+    while (i < n) {
+        if (cursor_.pending_wrap || last_was_joiner_) {
+            print(s[i++]);
+            continue;
+        }
+        Row& r = row(cursor_.row);
+        Cell* cells = r.cells.data();
+        const Cell pen = cursor_.pen;
+        const uint32_t start = cursor_.col;
+        uint32_t col = start;
+        uint32_t last = col;
+        char32_t last_ch = 0;
+        for (; i < n; ++i) {
+            const char32_t c = s[i];
+            const int w = widths.width(c);
+            if (w <= 0 || col + static_cast<uint32_t>(w) > cols_) break;
+            const uint32_t end = col + static_cast<uint32_t>(w);
+            // The wrap mark lives on the last cell but belongs to the row.
+            const bool keep_wrap = end == cols_ && r.wrapped();
+            split_wide_at_edges(r, col, end);
+            Cell& cell = cells[col];
+            cell = pen;
+            cell.ch = c;
+            cell.has_extras = 0;
+            if (w == 2) {
+                cell.flags |= flags::WIDE_CHAR;
+                Cell& spacer = cells[col + 1];
+                spacer = pen;
+                spacer.ch = U' ';
+                spacer.has_extras = 0;
+                spacer.flags |= flags::WIDE_CHAR_SPACER;
+            }
+            if (keep_wrap) cells[cols_ - 1].flags |= flags::WRAPLINE;
+            last = col;
+            last_ch = c;
+            col = end;
+        }
+        if (col == start) {  // the next character needs the general path
+            print(s[i++]);
+            continue;
+        }
+        r.touch(col);
+        last_row_ = cursor_.row;
+        last_col_ = last;
+        last_char_ = last_ch;
+        if (col >= cols_) {
+            cursor_.col = cols_ - 1;
+            cursor_.pending_wrap = true;
+        } else {
+            cursor_.col = col;
+        }
+        dirty_ = true;
+    }
+}
+
 // Blanks the halves of wide characters that lie outside [from, to) while their
 // other half is about to be overwritten.
 void Term::split_wide_at_edges(Row& r, uint32_t from, uint32_t to) {
