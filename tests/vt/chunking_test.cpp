@@ -24,6 +24,15 @@ const char* const kPieces[] = {
     "\x1b[6n", "\x1b[?6n", "\x1b[c", "\x1b[>c", "\x1b[5n",
     "\x1b[1;2;3;4;5;6;7;8;9;10;11;12;13;14;15;16;17;18;19;20;21;22;23;24;25;26;27;28;29;30;31;32;33;34;35;1m",
     "\x1b[99999;99999H", "\x1b" "7", "\x1b" "8", "\x1bM", "\x1b(0lqk\x1b(B", "\x1b]0;title\x07", "\t|",
+    // Non-ASCII runs: wide characters across the right edge and over halves of
+    // others, emoji with modifiers and joiners, C1 controls and broken sequences.
+    "\xe4\xb8\xad\xe6\x96\x87\xed\x95\x9c\xe3\x81\x8b\xe4\xb8\xad\xe6\x96\x87\xed\x95\x9c\xe3\x81\x8b",
+    "\x1b[1;29H\xe4\xb8\xad", "\x1b[1;30H\xe4\xb8\xad\xc3\xa9", "\x1b[1;2H\xc3\xa9\xe4\xb8\xad",
+    "\xf0\x9f\x98\x80", "\xf0\x9f\x91\x8d\xf0\x9f\x8f\xbd", "\xe2\x9d\xa4\xef\xb8\x8f",
+    "\xf0\x9f\x91\xa8\xe2\x80\x8d\xf0\x9f\x91\xa9", "\xe2\x80\x8d", "\xc3\xa9" "a\xcc\x81\xcc\x82",
+    // the last cells of a wrapped row, written over: the row stays wrapped
+    "\x1b[2;1Hwrapped-row-of-text-longer-than-the-screen\x1b[2;29H\xe4\xb8\xad\x1b[2;30H\xc3\xa9",
+    "\xc2\x85", "\xc2\x9b", "\xe4\xb8", "\xf0\x9f\x98", "\xff", "\xed\xa0\x80", "\xe0\x80\xaf",
 };
 
 struct Snapshot {
