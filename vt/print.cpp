@@ -192,7 +192,9 @@ void Term::print_run(const char32_t* s, size_t n) {
             const uint32_t end = col + static_cast<uint32_t>(w);
             // The wrap mark lives on the last cell but belongs to the row.
             const bool keep_wrap = end == cols_ && r.wrapped();
-            split_wide_at_edges(r, col, end);
+            // Checked here first: halves of wide characters are rarely written over.
+            if ((cells[col].flags & flags::WIDE_CHAR_SPACER) || (cells[end - 1].flags & flags::WIDE_CHAR))
+                split_wide_at_edges(r, col, end);
             Cell& cell = cells[col];
             cell = pen;
             cell.ch = c;
