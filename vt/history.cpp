@@ -130,7 +130,8 @@ private:
         live.clear();
         for (const auto& [column, text] : row.extras)
             if (column < count && c[column].has_extras) live.emplace_back(column, &text);
-        std::sort(live.begin(), live.end());  // by column, then by place in the row's list
+        // By column, then by place in the row's list (text printed left to right is in order already).
+        if (!std::is_sorted(live.begin(), live.end())) std::sort(live.begin(), live.end());
         for (size_t k = 0; k < live.size(); ++k) {
             const auto& [i, text] = live[k];
             if (k > 0 && live[k - 1].first == i) continue;
