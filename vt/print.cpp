@@ -13,6 +13,34 @@ namespace {
 // one cell cannot grow without bound.
 constexpr size_t MAX_CELL_EXTRAS = 32;
 
+// Writes a character of width 1 or 2 in the pen's attributes at cells[col], and
+// the spacer after a wide one.
+inline void put_char(Cell* cells, uint32_t col, char32_t c, int width, const Cell& pen) {
+    Cell& cell = cells[col];
+    cell = pen;
+    cell.ch = c;
+    cell.has_extras = 0;
+    if (width == 2) {
+        cell.flags |= flags::WIDE_CHAR;
+        Cell& spacer = cells[col + 1];
+        spacer = pen;
+        spacer.ch = U' ';
+        spacer.has_extras = 0;
+        spacer.flags |= flags::WIDE_CHAR_SPACER;
+    }
+}
+
+// Moves the cursor past a write that ended before column `next`; filling the
+// last column leaves the cursor there with the wrap deferred.
+inline void advance_cursor(CursorData& cursor, uint32_t next, uint32_t columns) {
+    if (next >= columns) {
+        cursor.col = columns - 1;
+        cursor.pending_wrap = true;
+    } else {
+        cursor.col = next;
+    }
+}
+
 }  // namespace
 
 void Term::print(char32_t c) {
@@ -92,29 +120,12 @@ void Term::write_cell(char32_t c, int width) {
     if (mode_ & mode::INSERT) insert_blank(static_cast<uint32_t>(width));
     split_wide_at_edges(r, col, col + static_cast<uint32_t>(width));
     r.touch(col + static_cast<uint32_t>(width));
-    Cell& cell = r.cells[col];
-    cell = cursor_.pen;
-    cell.ch = c;
-    cell.has_extras = 0;
-    if (width == 2) {
-        cell.flags |= flags::WIDE_CHAR;
-        Cell& spacer = r.cells[col + 1];
-        spacer = cursor_.pen;
-        spacer.ch = U' ';
-        spacer.has_extras = 0;
-        spacer.flags |= flags::WIDE_CHAR_SPACER;
-    }
+    put_char(r.cells.data(), col, c, width, cursor_.pen);
     if (wrapped) r.cells[cols_ - 1].flags |= flags::WRAPLINE;
     last_row_ = cursor_.row;
     last_col_ = col;
     last_char_ = c;
-    uint32_t next = col + static_cast<uint32_t>(width);
-    if (next >= cols_) {
-        cursor_.col = cols_ - 1;
-        cursor_.pending_wrap = true;
-    } else {
-        cursor_.col = next;
-    }
+    advance_cursor(cursor_, col + static_cast<uint32_t>(width), cols_);
     dirty_ = true;
 }
 
@@ -153,12 +164,7 @@ void Term::print_ascii(const uint8_t* s, size_t n) {
         last_char_ = s[k - 1];
         s += k;
         n -= k;
-        if (col + k >= cols_) {
-            cursor_.col = cols_ - 1;
-            cursor_.pending_wrap = true;
-        } else {
-            cursor_.col = col + k;
-        }
+        advance_cursor(cursor_, col + k, cols_);
     }
 }
 
@@ -195,18 +201,7 @@ void Term::print_run(const char32_t* s, size_t n) {
             // Checked here first: halves of wide characters are rarely written over.
             if ((cells[col].flags & flags::WIDE_CHAR_SPACER) || (cells[end - 1].flags & flags::WIDE_CHAR))
                 split_wide_at_edges(r, col, end);
-            Cell& cell = cells[col];
-            cell = pen;
-            cell.ch = c;
-            cell.has_extras = 0;
-            if (w == 2) {
-                cell.flags |= flags::WIDE_CHAR;
-                Cell& spacer = cells[col + 1];
-                spacer = pen;
-                spacer.ch = U' ';
-                spacer.has_extras = 0;
-                spacer.flags |= flags::WIDE_CHAR_SPACER;
-            }
+            put_char(cells, col, c, w, pen);
             if (keep_wrap) cells[cols_ - 1].flags |= flags::WRAPLINE;
             last = col;
             last_ch = c;
@@ -222,12 +217,7 @@ void Term::print_run(const char32_t* s, size_t n) {
         last_row_ = cursor_.row;
         last_col_ = last;
         last_char_ = last_ch;
-        if (col >= cols_) {
-            cursor_.col = cols_ - 1;
-            cursor_.pending_wrap = true;
-        } else {
-            cursor_.col = col;
-        }
+        advance_cursor(cursor_, col, cols_);
         dirty_ = true;
     }
 }
