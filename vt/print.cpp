@@ -171,7 +171,7 @@ void Term::print_ascii(const uint8_t* s, size_t n) {
 // Same as print() for each character, with the common case -- a narrow or wide
 // character that fits on the cursor's row with no wrap pending -- written in a
 // loop that keeps the row, the column and the width table at hand. Anything else
-// (zero-width marks, joined graphemes, wrapping, C1 controls) goes through print().
+// (marks, joined graphemes, wrapping, C1 controls) takes the general path.
 void Term::print_run(const char32_t* s, size_t n) {
     if (cursor_.charsets.special_active() || (mode_ & mode::INSERT)) {
         for (size_t i = 0; i < n; ++i) print(s[i]);
