@@ -108,6 +108,7 @@ private:
         else inter_overflow = true;
     }
     void print_utf8(Term& t, uint8_t b);
+    size_t print_utf8_run(Term& t, const uint8_t* s, size_t n);
 };
 
 void ParserState::param_byte(uint8_t b) {
@@ -146,6 +147,30 @@ void ParserState::osc_end(Term& t, bool bel) {
     osc_overflow = false;
 }
 
+// Decodes the run of printable characters at s in bulk (ASCII mixed in stays in
+// the run) and prints it; returns the bytes used. The run ends at a control, at
+// an invalid sequence or at one cut by the chunk's end, which the byte-wise
+// decoder then takes. Kept out of parse() so its ASCII loop stays small.
+[[gnu::noinline]] size_t ParserState::print_utf8_run(Term& t, const uint8_t* s, size_t n) {
+    char32_t run[RUN_MAX];
+    size_t k = 0, j = 0;
+    while (j < n && k < RUN_MAX) {
+        const uint8_t c = s[j];
+        if (c >= 0x20 && c < 0x7F) {
+            run[k++] = c;
+            ++j;
+            continue;
+        }
+        if (c < 0xC2) break;
+        const size_t len = decode_utf8_sequence(s + j, n - j, run[k]);
+        if (len == 0) break;
+        ++k;
+        j += len;
+    }
+    if (k > 0) t.print_run(run, k);
+    return j;
+}
+
 void ParserState::print_utf8(Term& t, uint8_t b) {
     bool again = false;
     char32_t c = utf8.feed(b, again);
@@ -166,28 +191,9 @@ size_t ParserState::parse(Term& t, const uint8_t* s, size_t n) {
                 continue;
             }
             if (b >= 0xC2 && !utf8.pending()) {
-                // Decode the run of printable characters that starts here in bulk
-                // (ASCII mixed in stays in the run); it ends at a control, at an
-                // invalid sequence or at one cut by the chunk's end, which the
-                // byte-wise decoder then takes.
-                char32_t run[RUN_MAX];
-                size_t k = 0, j = i;
-                while (j < n && k < RUN_MAX) {
-                    const uint8_t c = s[j];
-                    if (c >= 0x20 && c < 0x7F) {
-                        run[k++] = c;
-                        ++j;
-                        continue;
-                    }
-                    if (c < 0xC2) break;
-                    const size_t len = decode_utf8_sequence(s + j, n - j, run[k]);
-                    if (len == 0) break;
-                    ++k;
-                    j += len;
-                }
-                if (k > 0) {
-                    t.print_run(run, k);
-                    i = j;
+                const size_t used = print_utf8_run(t, s + i, n - i);
+                if (used > 0) {
+                    i += used;
                     continue;
                 }
             }
