@@ -33,6 +33,7 @@ const char* const kPieces[] = {
     // the last cells of a wrapped row, written over: the row stays wrapped
     "\x1b[2;1Hwrapped-row-of-text-longer-than-the-screen\x1b[2;29H\xe4\xb8\xad\x1b[2;30H\xc3\xa9",
     "\xc2\x85", "\xc2\x9b", "\xe4\xb8", "\xf0\x9f\x98", "\xff", "\xed\xa0\x80", "\xe0\x80\xaf",
+    "\xc0\xaf", "\xe0\x9f\xbf", "\xf0\x8f\xbf\xbf", "\xf4\x90\x80\x80", "\xf5\x80\x80\x80", "\xf4\x8f\xbf\xbd",
 };
 
 struct Snapshot {
