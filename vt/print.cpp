@@ -14,20 +14,22 @@ namespace {
 constexpr size_t MAX_CELL_EXTRAS = 32;
 
 // Writes a character of width 1 or 2 in the pen's attributes at cells[col], and
-// the spacer after a wide one.
+// the spacer after a wide one. No branch on the width: text that mixes narrow
+// and wide characters would mispredict it at every change; a narrow character's
+// spacer goes to a scratch cell instead.
 inline void put_char(Cell* cells, uint32_t col, char32_t c, int width, const Cell& pen) {
-    Cell& cell = cells[col];
-    cell = pen;
+    const bool wide = width == 2;
+    Cell cell = pen;
     cell.ch = c;
     cell.has_extras = 0;
-    if (width == 2) {
-        cell.flags |= flags::WIDE_CHAR;
-        Cell& spacer = cells[col + 1];
-        spacer = pen;
-        spacer.ch = U' ';
-        spacer.has_extras = 0;
-        spacer.flags |= flags::WIDE_CHAR_SPACER;
-    }
+    cell.flags = static_cast<uint16_t>(cell.flags | (wide ? flags::WIDE_CHAR : 0));
+    Cell spacer = pen;
+    spacer.ch = U' ';
+    spacer.has_extras = 0;
+    spacer.flags |= flags::WIDE_CHAR_SPACER;
+    Cell scratch;
+    cells[col] = cell;
+    *(wide ? cells + col + 1 : &scratch) = spacer;
 }
 
 // Moves the cursor past a write that ended before column `next`; filling the
