@@ -55,8 +55,9 @@ inline size_t decode_utf8_sequence4(const uint8_t* s, char32_t& out) {
     const size_t len = LENGTH[s[0] >> 3];
     if (len < 2) return 0;
     const uint32_t word = uint32_t{s[0]} | uint32_t{s[1]} << 8 | uint32_t{s[2]} << 16 | uint32_t{s[3]} << 24;
-    const char32_t c = ((s[0] & LEAD_BITS[len]) << 18 | (s[1] & 0x3Fu) << 12 | (s[2] & 0x3Fu) << 6 | (s[3] & 0x3Fu)) >>
-                       (6 * (4 - len));
+    const char32_t c =
+        ((s[0] & LEAD_BITS[len]) << 18 | (s[1] & 0x3Fu) << 12 | (s[2] & 0x3Fu) << 6 | (s[3] & 0x3Fu)) >>
+        (6 * (4 - len));
     const bool ok = (word & TAIL_MASK[len]) == TAIL_BITS[len] && c >= LOWEST[len] && c <= 0x10FFFF &&
                     (c & 0xFFFFF800) != 0xD800;
     if (!ok) return 0;

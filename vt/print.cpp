@@ -211,8 +211,10 @@ void Term::print_run(const char32_t* s, size_t n) {
         }
         if (col == start) {  // the next character is a mark, a control or needs a wrap
             const char32_t c = s[i++];
-            if (widths.width(c) == 0) attach_to_last(c);  // as print() does, without its checks
-            else print(c);
+            if (widths.width(c) == 0)
+                attach_to_last(c);  // as print() does, without its checks
+            else
+                print(c);
             continue;
         }
         r.touch(col);

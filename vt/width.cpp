@@ -53,6 +53,8 @@ const WidthLookup& width_lookup() {
     return lookup;
 }
 
-int char_width_slow(char32_t c) { return width_lookup().width(c); }
+int char_width_slow(char32_t c) {
+    return width_lookup().width(c);
+}
 
 }  // namespace vt
