@@ -27,8 +27,10 @@ const std::u32string* Row::extras_at(uint32_t column) const {
 }
 
 std::u32string& Row::extras_for(uint32_t column) {
-    for (auto& [c, s] : extras)
-        if (c == column) return s;
+    // Columns are unique; the entry wanted is most often the one added last
+    // (a second mark on the character just printed), so look from the back.
+    for (auto it = extras.rbegin(); it != extras.rend(); ++it)
+        if (it->first == column) return it->second;
     extras.emplace_back(static_cast<uint16_t>(column), std::u32string());
     return extras.back().second;
 }

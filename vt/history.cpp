@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstring>
+#include <utility>
 
 namespace vt {
 namespace {
@@ -34,6 +35,7 @@ constexpr uint16_t NOT_IN_RUNS = flags::WRAPLINE | flags::WIDE_CHAR | flags::WID
 struct Packer {
     std::vector<StyleRun> runs;
     std::vector<uint8_t> extras;
+    std::vector<std::pair<uint16_t, const std::u32string*>> live;  // scratch for collect_extras
     uint32_t count = 0;  // cells stored
     bool narrow = true;
     bool wrapped = false;
@@ -121,12 +123,20 @@ private:
     }
 
     void collect_extras(const Row& row) {
+        // The row's entries for cells that still carry marks (others are stale:
+        // their cells were written over), in column order as before, without a
+        // search per cell. A column's first entry is the one the row reads.
         const Cell* c = row.cells.data();
-        for (uint32_t i = 0; i < count; ++i) {
-            if (!c[i].has_extras) continue;
-            const auto* text = row.extras_at(i);
-            if (!text || extras.size() + 4 + text->size() * 4 > UINT16_MAX) continue;
-            uint16_t col = static_cast<uint16_t>(i), len = static_cast<uint16_t>(text->size());
+        live.clear();
+        for (const auto& [column, text] : row.extras)
+            if (column < count && c[column].has_extras) live.emplace_back(column, &text);
+        // By column, then by place in the row's list (text printed left to right is in order already).
+        if (!std::is_sorted(live.begin(), live.end())) std::sort(live.begin(), live.end());
+        for (size_t k = 0; k < live.size(); ++k) {
+            const auto& [i, text] = live[k];
+            if (k > 0 && live[k - 1].first == i) continue;
+            if (extras.size() + 4 + text->size() * 4 > UINT16_MAX) continue;
+            uint16_t col = i, len = static_cast<uint16_t>(text->size());
             size_t at = extras.size();
             extras.resize(at + 4 + len * 4);
             std::memcpy(&extras[at], &col, 2);

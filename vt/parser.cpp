@@ -17,6 +17,8 @@ namespace {
 constexpr size_t MAX_OSC_BYTES = 1 << 20;
 // Intermediate bytes of one sequence; more make it invalid.
 constexpr size_t MAX_INTERMEDIATES = 2;
+// Characters decoded before they are handed to the screen in one call.
+constexpr size_t RUN_MAX = 256;
 
 // Decodes one complete, well-formed multi-byte sequence at s; 0 when it is
 // incomplete or invalid (the byte-wise decoder then handles it).
@@ -37,6 +39,30 @@ inline size_t decode_utf8_sequence(const uint8_t* s, size_t n, char32_t& out) {
     out = (b & 0x07u) << 18 | (s[1] & 0x3Fu) << 12 | (s[2] & 0x3Fu) << 6 | (s[3] & 0x3Fu);
     if (out < 0x10000 || out > 0x10FFFF) return 0;
     return 4;
+}
+
+// Decodes the multi-byte sequence at s when at least four bytes are readable,
+// with no branch on its length (text mixing 2-, 3- and 4-byte characters would
+// mispredict one per character); the same results as decode_utf8_sequence.
+inline size_t decode_utf8_sequence4(const uint8_t* s, char32_t& out) {
+    // Sequence length by the lead byte's top five bits; 0 for continuation bytes and F8..FF.
+    static constexpr uint8_t LENGTH[32] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1,
+                                           0, 0, 0, 0, 0, 0, 0, 0, 2, 2, 2, 2, 3, 3, 4, 0};
+    static constexpr uint32_t LEAD_BITS[5] = {0, 0, 0x1F, 0x0F, 0x07};
+    static constexpr uint32_t TAIL_MASK[5] = {0, 0, 0xC000, 0xC0C000, 0xC0C0C000};
+    static constexpr uint32_t TAIL_BITS[5] = {0, 0, 0x8000, 0x808000, 0x80808000};
+    static constexpr char32_t LOWEST[5] = {0, 0, 0x80, 0x800, 0x10000};
+    const size_t len = LENGTH[s[0] >> 3];
+    if (len < 2) return 0;
+    const uint32_t word = uint32_t{s[0]} | uint32_t{s[1]} << 8 | uint32_t{s[2]} << 16 | uint32_t{s[3]} << 24;
+    const char32_t c =
+        ((s[0] & LEAD_BITS[len]) << 18 | (s[1] & 0x3Fu) << 12 | (s[2] & 0x3Fu) << 6 | (s[3] & 0x3Fu)) >>
+        (6 * (4 - len));
+    const bool ok = (word & TAIL_MASK[len]) == TAIL_BITS[len] && c >= LOWEST[len] && c <= 0x10FFFF &&
+                    (c & 0xFFFFF800) != 0xD800;
+    if (!ok) return 0;
+    out = c;
+    return len;
 }
 
 enum class State : uint8_t {
@@ -106,6 +132,7 @@ private:
         else inter_overflow = true;
     }
     void print_utf8(Term& t, uint8_t b);
+    size_t print_utf8_run(Term& t, const uint8_t* s, size_t n);
 };
 
 void ParserState::param_byte(uint8_t b) {
@@ -144,6 +171,31 @@ void ParserState::osc_end(Term& t, bool bel) {
     osc_overflow = false;
 }
 
+// Decodes the run of printable characters at s in bulk (ASCII mixed in stays in
+// the run) and prints it; returns the bytes used. The run ends at a control, at
+// an invalid sequence or at one cut by the chunk's end, which the byte-wise
+// decoder then takes. Kept out of parse() so its ASCII loop stays small.
+[[gnu::noinline]] size_t ParserState::print_utf8_run(Term& t, const uint8_t* s, size_t n) {
+    char32_t run[RUN_MAX];
+    size_t k = 0, j = 0;
+    while (j < n && k < RUN_MAX) {
+        const uint8_t c = s[j];
+        if (c >= 0x20 && c < 0x7F) {
+            run[k++] = c;
+            ++j;
+            continue;
+        }
+        if (c < 0xC2) break;
+        const size_t len =
+            n - j >= 4 ? decode_utf8_sequence4(s + j, run[k]) : decode_utf8_sequence(s + j, n - j, run[k]);
+        if (len == 0) break;
+        ++k;
+        j += len;
+    }
+    if (k > 0) t.print_run(run, k);
+    return j;
+}
+
 void ParserState::print_utf8(Term& t, uint8_t b) {
     bool again = false;
     char32_t c = utf8.feed(b, again);
@@ -164,11 +216,9 @@ size_t ParserState::parse(Term& t, const uint8_t* s, size_t n) {
                 continue;
             }
             if (b >= 0xC2 && !utf8.pending()) {
-                char32_t c;
-                size_t len = decode_utf8_sequence(s + i, n - i, c);
-                if (len > 0) {
-                    t.print(c);
-                    i += len;
+                const size_t used = print_utf8_run(t, s + i, n - i);
+                if (used > 0) {
+                    i += used;
                     continue;
                 }
             }

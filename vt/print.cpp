@@ -13,6 +13,36 @@ namespace {
 // one cell cannot grow without bound.
 constexpr size_t MAX_CELL_EXTRAS = 32;
 
+// Writes a character of width 1 or 2 in the pen's attributes at cells[col], and
+// the spacer after a wide one. No branch on the width: text that mixes narrow
+// and wide characters would mispredict it at every change; a narrow character's
+// spacer goes to a scratch cell instead.
+inline void put_char(Cell* cells, uint32_t col, char32_t c, int width, const Cell& pen) {
+    const bool wide = width == 2;
+    Cell cell = pen;
+    cell.ch = c;
+    cell.has_extras = 0;
+    cell.flags = static_cast<uint16_t>(cell.flags | (wide ? flags::WIDE_CHAR : 0));
+    Cell spacer = pen;
+    spacer.ch = U' ';
+    spacer.has_extras = 0;
+    spacer.flags |= flags::WIDE_CHAR_SPACER;
+    Cell scratch;
+    cells[col] = cell;
+    *(wide ? cells + col + 1 : &scratch) = spacer;
+}
+
+// Moves the cursor past a write that ended before column `next`; filling the
+// last column leaves the cursor there with the wrap deferred.
+inline void advance_cursor(CursorData& cursor, uint32_t next, uint32_t columns) {
+    if (next >= columns) {
+        cursor.col = columns - 1;
+        cursor.pending_wrap = true;
+    } else {
+        cursor.col = next;
+    }
+}
+
 }  // namespace
 
 void Term::print(char32_t c) {
@@ -92,29 +122,12 @@ void Term::write_cell(char32_t c, int width) {
     if (mode_ & mode::INSERT) insert_blank(static_cast<uint32_t>(width));
     split_wide_at_edges(r, col, col + static_cast<uint32_t>(width));
     r.touch(col + static_cast<uint32_t>(width));
-    Cell& cell = r.cells[col];
-    cell = cursor_.pen;
-    cell.ch = c;
-    cell.has_extras = 0;
-    if (width == 2) {
-        cell.flags |= flags::WIDE_CHAR;
-        Cell& spacer = r.cells[col + 1];
-        spacer = cursor_.pen;
-        spacer.ch = U' ';
-        spacer.has_extras = 0;
-        spacer.flags |= flags::WIDE_CHAR_SPACER;
-    }
+    put_char(r.cells.data(), col, c, width, cursor_.pen);
     if (wrapped) r.cells[cols_ - 1].flags |= flags::WRAPLINE;
     last_row_ = cursor_.row;
     last_col_ = col;
     last_char_ = c;
-    uint32_t next = col + static_cast<uint32_t>(width);
-    if (next >= cols_) {
-        cursor_.col = cols_ - 1;
-        cursor_.pending_wrap = true;
-    } else {
-        cursor_.col = next;
-    }
+    advance_cursor(cursor_, col + static_cast<uint32_t>(width), cols_);
     dirty_ = true;
 }
 
@@ -153,12 +166,63 @@ void Term::print_ascii(const uint8_t* s, size_t n) {
         last_char_ = s[k - 1];
         s += k;
         n -= k;
-        if (col + k >= cols_) {
-            cursor_.col = cols_ - 1;
-            cursor_.pending_wrap = true;
-        } else {
-            cursor_.col = col + k;
+        advance_cursor(cursor_, col + k, cols_);
+    }
+}
+
+// Same as print() for each character, with the common case -- a narrow or wide
+// character that fits on the cursor's row with no wrap pending -- written in a
+// loop that keeps the row, the column and the width table at hand. Anything else
+// (marks, joined graphemes, wrapping, C1 controls) takes the general path.
+void Term::print_run(const char32_t* s, size_t n) {
+    if (cursor_.charsets.special_active() || (mode_ & mode::INSERT)) {
+        for (size_t i = 0; i < n; ++i) print(s[i]);
+        return;
+    }
+    const WidthLookup& widths = width_lookup();
+    size_t i = 0;
+    while (i < n) {
+        if (cursor_.pending_wrap || last_was_joiner_) {
+            print(s[i++]);
+            continue;
         }
+        Row& r = row(cursor_.row);
+        Cell* cells = r.cells.data();
+        const Cell pen = cursor_.pen;
+        const uint32_t start = cursor_.col;
+        uint32_t col = start;
+        uint32_t last = col;
+        char32_t last_ch = 0;
+        for (; i < n; ++i) {
+            const char32_t c = s[i];
+            const int w = widths.width(c);
+            if (w <= 0 || col + static_cast<uint32_t>(w) > cols_) break;
+            const uint32_t end = col + static_cast<uint32_t>(w);
+            // The wrap mark lives on the last cell but belongs to the row.
+            const bool keep_wrap = end == cols_ && r.wrapped();
+            // Checked here first: halves of wide characters are rarely written over.
+            if ((cells[col].flags & flags::WIDE_CHAR_SPACER) || (cells[end - 1].flags & flags::WIDE_CHAR))
+                split_wide_at_edges(r, col, end);
+            put_char(cells, col, c, w, pen);
+            if (keep_wrap) cells[cols_ - 1].flags |= flags::WRAPLINE;
+            last = col;
+            last_ch = c;
+            col = end;
+        }
+        if (col == start) {  // the next character is a mark, a control or needs a wrap
+            const char32_t c = s[i++];
+            if (widths.width(c) == 0)
+                attach_to_last(c);  // as print() does, without its checks
+            else
+                print(c);
+            continue;
+        }
+        r.touch(col);
+        last_row_ = cursor_.row;
+        last_col_ = last;
+        last_char_ = last_ch;
+        advance_cursor(cursor_, col, cols_);
+        dirty_ = true;
     }
 }
 

@@ -60,6 +60,7 @@ public:
     // --- called by the parser (term.cpp, csi.cpp, esc.cpp, osc.cpp)
     void print(char32_t c);
     void print_ascii(const uint8_t* s, size_t n);
+    void print_run(const char32_t* s, size_t n);  // decoded printable characters, any width
     void execute(uint8_t c);
     void csi_dispatch(const CsiParams& p, std::string_view intermediates, char final);
     void esc_dispatch(std::string_view intermediates, char final);

@@ -45,17 +45,16 @@ struct WidthTable {
     }
 };
 
-const WidthTable& table() {
-    static const WidthTable t;
-    return t;
-}
-
 }  // namespace
 
+const WidthLookup& width_lookup() {
+    static const WidthTable t;
+    static const WidthLookup lookup{t.block_of.data(), t.blocks.data()};
+    return lookup;
+}
+
 int char_width_slow(char32_t c) {
-    if (c > 0x10FFFF) return -1;
-    const WidthTable& t = table();
-    return t.blocks[t.block_of[c >> 8]][c & 0xFF];
+    return width_lookup().width(c);
 }
 
 }  // namespace vt

@@ -1,8 +1,9 @@
-// vt_throughput [--no-history | --history-cost] [FILE...]
+// vt_throughput [--no-history | --history-cost] [--only NAME] [FILE...]
 // Feeds workloads through parser + screen (200 x 50, 10,000-line history) in
 // 4096-byte chunks and prints MB/s. Without files it generates four deterministic
 // workloads: ascii, sgr, unicode and cursor. --history-cost measures each workload
-// with and without history, alternating, and prints what the history costs.
+// with and without history, alternating, and prints what the history costs;
+// --only NAME runs one generated workload (for profiling).
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -112,10 +113,12 @@ double measure(const std::string& data, size_t history) {
 int main(int argc, char** argv) {
     size_t history = 10000;
     bool cost = false;
+    const char* only = nullptr;
     std::vector<std::string> files;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--no-history")) history = 0;
         else if (!std::strcmp(argv[i], "--history-cost")) cost = true;
+        else if (!std::strcmp(argv[i], "--only") && i + 1 < argc) only = argv[++i];
         else files.emplace_back(argv[i]);
     }
     if (!files.empty()) {
@@ -139,15 +142,21 @@ int main(int argc, char** argv) {
     }
     struct Workload {
         const char* name;
-        std::string data;
+        std::string (*make)(size_t);
+        size_t bytes;
     };
     const Workload workloads[] = {
-        {"ascii", ascii_workload(64 << 20)},
-        {"sgr", sgr_workload(32 << 20)},
-        {"unicode", unicode_workload(16 << 20)},
-        {"cursor", cursor_workload(16 << 20)},
+        {"ascii", ascii_workload, 64 << 20},
+        {"sgr", sgr_workload, 32 << 20},
+        {"unicode", unicode_workload, 16 << 20},
+        {"cursor", cursor_workload, 16 << 20},
     };
-    for (const auto& w : workloads) {
+    for (const auto& workload : workloads) {
+        if (only && std::strcmp(only, workload.name) != 0) continue;
+        const struct {
+            const char* name;
+            std::string data;
+        } w{workload.name, workload.make(workload.bytes)};
         if (!cost) {
             std::printf("%-8s %8.1f MB/s\n", w.name, measure(w.data, history));
             continue;

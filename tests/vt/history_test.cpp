@@ -46,6 +46,17 @@ TEST(History, KeepsStyleWrapAndMarks) {
     EXPECT_TRUE(row[3].flags & vt::flags::WRAPLINE);
 }
 
+TEST(History, KeepsOnlyTheMarksOfCellsNotWrittenOver) {
+    // Marks on columns 0 and 2; column 0 is then written over and marked again
+    // out of order, column 2 is written over plainly.
+    Term t(6, 1);
+    t.feed("e\xcc\x81xo\xcc\x88\r" "a\xcc\x82\x1b[3Gz\x1b[1Gb\xcc\x83\r\n");
+    ASSERT_EQ(t.emu.history_size(), 1u);
+    EXPECT_EQ(t.line(-1), "b\xcc\x83xz");
+    EXPECT_EQ(t.emu.grapheme({-1, 0}), U"b\u0303");
+    EXPECT_EQ(t.emu.grapheme({-1, 2}), U"z");
+}
+
 TEST(History, MarksOnAsciiRowsOfAnyLength) {
     for (const char* text : {"e\xcc\x81", "e\xcc\x81x", "ab\xcc\x81" "c\xcc\x82\xcc\x83", "abcde\xcc\x81"}) {
         Term t(10, 1);
