@@ -105,6 +105,14 @@ public:
         holding = true;
         scanner.reset();
     }
+    // Ends the hold and parses what it held, keeping the buffer's reserved capacity.
+    void release_held(Term& t) {
+        holding = false;
+        std::string bytes;
+        bytes.swap(held);
+        held.reserve(Parser::SYNC_BUFFER_CAPACITY);
+        apply_held(t, bytes);
+    }
     // Parses output that was held; an update that begins inside it holds the rest again.
     void apply_held(Term& t, const std::string& bytes) {
         size_t used = parse(t, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
@@ -360,11 +368,7 @@ size_t Parser::sync_held_bytes() const { return state_->held.size(); }
 void Parser::flush_sync(Emulator& emulator) {
     ParserState& ps = *state_;
     if (!ps.holding) return;
-    ps.holding = false;
-    std::string held;
-    held.swap(ps.held);
-    ps.held.reserve(SYNC_BUFFER_CAPACITY);
-    ps.apply_held(emulator.term(), held);
+    ps.release_held(emulator.term());
     emulator.term().end_of_chunk();
 }
 
@@ -377,11 +381,7 @@ void Parser::advance(Emulator& emulator, std::string_view bytes) {
         if (ps.holding) {
             if (ps.held.size() + n >= SYNC_LIMIT) {
                 // Too much held: show it and go on without holding.
-                ps.holding = false;
-                std::string held;
-                held.swap(ps.held);
-                ps.held.reserve(SYNC_BUFFER_CAPACITY);
-                ps.apply_held(t, held);
+                ps.release_held(t);
                 continue;
             }
             size_t end = ps.scanner.scan(data, n);
@@ -389,11 +389,7 @@ void Parser::advance(Emulator& emulator, std::string_view bytes) {
             data += end;
             n -= end;
             if (!ps.scanner.finished()) break;
-            ps.holding = false;
-            std::string held;
-            held.swap(ps.held);
-            ps.held.reserve(SYNC_BUFFER_CAPACITY);
-            ps.apply_held(t, held);
+            ps.release_held(t);
             continue;
         }
         size_t used = ps.parse(t, data, n);
