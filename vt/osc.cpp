@@ -45,7 +45,7 @@ std::optional<uint8_t> hex_component(std::string_view s) {
 }  // namespace
 
 // "rgb:r/g/b" (1-4 hex digits each) or "#rgb", "#rrggbb", "#rrrgggbbb", "#rrrrggggbbbb".
-std::optional<Rgb> parse_color_spec(std::string_view s) {
+std::optional<Rgb> parse_xterm_color(std::string_view s) {
     if (s.starts_with("rgb:")) {
         s.remove_prefix(4);
         std::string_view parts[3];
@@ -94,10 +94,10 @@ void Term::osc_dispatch(std::string_view payload, bool bel) {
         while (!rest.empty()) {
             uint32_t index = 0;
             bool ok = parse_uint(next_field(rest), index);
-            std::string_view spec = next_field(rest);
+            std::string_view value = next_field(rest);
             if (!ok || index > 255) break;
-            if (spec == "?") color_reply("4;" + std::to_string(index) + ";", static_cast<uint16_t>(index));
-            else if (auto c = parse_color_spec(spec)) overrides_[index] = c;
+            if (value == "?") color_reply("4;" + std::to_string(index) + ";", static_cast<uint16_t>(index));
+            else if (auto c = parse_xterm_color(value)) overrides_[index] = c;
         }
         break;
     case 10:
@@ -105,10 +105,10 @@ void Term::osc_dispatch(std::string_view payload, bool bel) {
     case 12:
         // OSC 10 may go on with the colours of 11 and 12.
         for (uint32_t slot = ps; slot <= 12 && !rest.empty(); ++slot) {
-            std::string_view spec = next_field(rest);
+            std::string_view value = next_field(rest);
             uint16_t named_slot = static_cast<uint16_t>(named::Foreground + (slot - 10));
-            if (spec == "?") color_reply(std::to_string(slot) + ";", named_slot);
-            else if (auto c = parse_color_spec(spec)) overrides_[named_slot] = c;
+            if (value == "?") color_reply(std::to_string(slot) + ";", named_slot);
+            else if (auto c = parse_xterm_color(value)) overrides_[named_slot] = c;
         }
         break;
     case 104:

@@ -49,7 +49,7 @@ struct SelectionState {
 };
 
 // "rgb:r/g/b" or "#rrggbb" (and the other X11 hex forms) as sent by OSC 4/10/11/12.
-std::optional<Rgb> parse_color_spec(std::string_view spec);
+std::optional<Rgb> parse_xterm_color(std::string_view text);
 // xterm's default colours: the 256 indexed ones, then foreground, background, cursor.
 std::array<Rgb, named::Cursor + 1> default_base_colors();
 
