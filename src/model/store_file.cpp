@@ -21,17 +21,6 @@ std::string env(const char* name) {
     return v ? std::string(v) : std::string();
 }
 
-std::string home_dir() {
-    std::string home = env("HOME");
-    if (!home.empty()) return home;
-    std::vector<char> buf(16384);
-    passwd pw{};
-    passwd* found = nullptr;
-    if (getpwuid_r(getuid(), &pw, buf.data(), buf.size(), &found) == 0 && found && found->pw_dir)
-        return found->pw_dir;
-    return {};
-}
-
 bool has_file_info(const fs::path& p) {
     struct stat st {};
     return ::stat(p.c_str(), &st) == 0;
@@ -137,10 +126,22 @@ void sync_dir(const fs::path& dir) {
 
 }  // namespace
 
+std::string user_home_dir() {
+    std::string home = env("HOME");
+    if (!home.empty()) return home;
+    long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buf(size > 0 ? size_t(size) : 16384);
+    passwd pw{};
+    passwd* found = nullptr;
+    if (getpwuid_r(getuid(), &pw, buf.data(), buf.size(), &found) == 0 && found && found->pw_dir)
+        return found->pw_dir;
+    return {};
+}
+
 fs::path config_dir() {
     std::string xdg = env("XDG_CONFIG_HOME");
     if (!xdg.empty() && xdg.front() == '/') return xdg;
-    std::string home = home_dir();
+    std::string home = user_home_dir();
     if (home.empty()) return {};
     return fs::path(home) / ".config";
 }

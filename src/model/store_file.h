@@ -27,6 +27,10 @@ inline constexpr const char* kBrokenFileName = "korvid-native.json.broken";
 // A burst of changes is written once, this long after the last of them.
 inline constexpr int kSaveDelayMs = 400;
 
+// The user's home folder: HOME when set and not empty, else the password database's entry;
+// empty when neither is known.
+std::string user_home_dir();
+
 // The user's configuration folder: XDG_CONFIG_HOME when absolute, else
 // ".config" in the home folder (HOME, else the password database); empty when
 // none can be found.

@@ -1,10 +1,9 @@
 #include "shell/folders.h"
 
-#include <pwd.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "model/store_file.h"
 
-#include <cstdlib>
+#include <sys/stat.h>
+
 #include <vector>
 
 namespace korvid {
@@ -16,16 +15,9 @@ bool is_existing_dir(const QString& path) {
 }
 
 std::optional<QString> home_dir() {
-    if (const char* home = std::getenv("HOME"); home && *home) return QString::fromLocal8Bit(home);
-    long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
-    std::vector<char> buf(size > 0 ? size_t(size) : 16384);
-    struct passwd pw {};
-    struct passwd* found = nullptr;
-    if (::getpwuid_r(::getuid(), &pw, buf.data(), buf.size(), &found) == 0 && found && found->pw_dir &&
-        *found->pw_dir) {
-        return QString::fromLocal8Bit(found->pw_dir);
-    }
-    return std::nullopt;
+    std::string home = user_home_dir();
+    if (home.empty()) return std::nullopt;
+    return QString::fromLocal8Bit(home.data(), qsizetype(home.size()));
 }
 
 QString choose_start_dir(const QString& remembered, const QString& workspace_folder,
