@@ -6,43 +6,11 @@
 
 #include <QString>
 
+#include "vt/utf8.h"
+
 namespace korvid {
 
 namespace {
-
-constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
-
-// Length of the valid UTF-8 sequence at the start of s, or 0 with bad set to the
-// length of its longest invalid prefix (at least 1), which becomes one U+FFFD.
-size_t utf8_sequence(std::string_view s, size_t& bad) {
-    const auto b0 = static_cast<unsigned char>(s[0]);
-    bad = 1;
-    if (b0 < 0x80) return 1;
-    size_t need;
-    unsigned char lo = 0x80, hi = 0xBF;
-    if (b0 >= 0xC2 && b0 <= 0xDF) {
-        need = 1;
-    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-        need = 2;
-        if (b0 == 0xE0) lo = 0xA0;
-        if (b0 == 0xED) hi = 0x9F;  // no surrogates
-    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-        need = 3;
-        if (b0 == 0xF0) lo = 0x90;
-        if (b0 == 0xF4) hi = 0x8F;
-    } else {
-        return 0;
-    }
-    for (size_t i = 1; i <= need; ++i) {
-        if (i >= s.size()) return 0;
-        const auto b = static_cast<unsigned char>(s[i]);
-        if (b < lo || b > hi) return 0;
-        lo = 0x80;
-        hi = 0xBF;
-        bad = i + 1;
-    }
-    return need + 1;
-}
 
 // Sorts items stably by the key (largest first) and keeps the first kMaxProcessRows;
 // get gives an item's record, which has memory and cpu fields.
@@ -72,22 +40,7 @@ std::string lower(std::string_view text) {
 
 }  // namespace
 
-std::string lossy_utf8(std::string_view bytes) {
-    std::string out;
-    out.reserve(bytes.size());
-    while (!bytes.empty()) {
-        size_t bad = 0;
-        size_t n = utf8_sequence(bytes, bad);
-        if (n > 0) {
-            out.append(bytes.substr(0, n));
-            bytes.remove_prefix(n);
-        } else {
-            out.append(kReplacement);
-            bytes.remove_prefix(bad);
-        }
-    }
-    return out;
-}
+std::string lossy_utf8(std::string_view bytes) { return vt::to_utf8(vt::decode_utf8(bytes)); }
 
 int32_t float_total_order(float v) {
     auto bits = std::bit_cast<int32_t>(v);
