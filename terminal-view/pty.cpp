@@ -43,11 +43,6 @@ Result<UniqueFd> open_slave(int master) {
     return UniqueFd(fd);
 }
 
-bool is_executable_file(const std::string& path) {
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
-}
-
 // Marks every descriptor from 3 up as close-on-exec. Async-signal-safe.
 void cloexec_from_3() {
     if (::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC) == 0) return;
@@ -86,6 +81,11 @@ void cloexec_from_3() {
 }
 
 }  // namespace
+
+bool is_executable_file(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
+}
 
 Command Command::with_own_environment(std::string program, std::vector<std::string> args) {
     Command c;

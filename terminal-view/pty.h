@@ -100,6 +100,9 @@ private:
     bool writer_taken_ = false;
 };
 
+// True when `path` names an executable regular file (symbolic links followed).
+bool is_executable_file(const std::string& path);
+
 // Finds a program the way a shell would: a text with "/" as it is, else the
 // first executable file of that name in the colon-separated path list.
 Result<std::string> find_program(const std::string& program, const std::string& path_list);

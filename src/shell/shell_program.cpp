@@ -1,21 +1,8 @@
 #include "shell/shell_program.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
+#include "terminal-view/pty.h"
 
 namespace korvid {
-
-namespace {
-
-// True when `path` names an executable regular file (symbolic links followed).
-bool is_executable_file(const QString& path) {
-    const QByteArray native = path.toLocal8Bit();
-    struct stat st {};
-    if (::stat(native.constData(), &st) != 0) return false;
-    return S_ISREG(st.st_mode) && ::access(native.constData(), X_OK) == 0;
-}
-
-}  // namespace
 
 QString shell_kind(const QString& program) {
     const qsizetype cut = std::max(program.lastIndexOf(u'/'), program.lastIndexOf(u'\\'));
@@ -33,7 +20,7 @@ QString choose_shell_program(const QString& shell_setting, const std::optional<Q
         const bool is_path = wanted.contains(u'/') || wanted.contains(u'\\');
         // A bare name is looked up by the launcher; a path must be something we can run,
         // otherwise the pane would fail to start instead of falling back.
-        if (!is_path || is_executable_file(wanted)) return wanted;
+        if (!is_path || is_executable_file(wanted.toLocal8Bit().toStdString())) return wanted;
     }
     // An empty SHELL is as good as none: running the program "" can only fail.
     if (shell_env && !shell_env->isEmpty()) return *shell_env;
