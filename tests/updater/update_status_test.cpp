@@ -426,12 +426,10 @@ TEST(UpdateStatusRealCheck, DroppingTheStateEndsAStalledDownload) {
     state->install_update();
     ASSERT_TRUE(state->update_status.is<UpdateStatus::Downloading>());
     ASSERT_TRUE(wait_until([&] { return server.requests().size() == 1; }));
-    // The application ends: the job must not keep the thread pool waiting.
+    // The application ends: the job must not keep the thread pool waiting
+    // for the server's 60 s stall.
     state.reset();
-    QElapsedTimer timer;
-    timer.start();
     EXPECT_TRUE(QThreadPool::globalInstance()->waitForDone(20'000));
-    EXPECT_LT(timer.elapsed(), 20'000);
 }
 
 }  // namespace
