@@ -169,14 +169,9 @@ public:
         const ShapedCell& shaped = fonts_.shape(cluster, bold, italic, wide);
         const float box = grid_.x(end) - x;
         const float dx = shaped.own_face ? 0 : grid_.snap(std::max(0.0f, (box - shaped.advance) / 2));
-        for (const QGlyphRun& run : shaped.runs) {
-            const QRawFont raw = run.rawFont();
-            const bool embolden = bold && italic && face_weight(raw) < QFont::DemiBold;
-            const QList<quint32> indexes = run.glyphIndexes();
-            const QList<QPointF> positions = run.positions();
-            for (qsizetype i = 0; i < indexes.size(); ++i)
-                glyphs_.add(raw, indexes[i], positions[i] + QPointF(x + dx, baseline), color, embolden);
-        }
+        for (const ShapedGlyph& g : shaped.glyphs)
+            glyphs_.add(fonts_.face(g.face), g.glyph, QPointF(x + dx + g.x, baseline + g.y), color,
+                        g.embolden);
     }
 
     void flush() { glyphs_.flush(); }
@@ -321,7 +316,9 @@ void FontSet::ensure(const QString& family, float pixel_size) {
     family_ = family;
     size_ = std::max(1.0f, pixel_size);
     shaped_.clear();
+    shaped_before_.clear();
     sized_.clear();
+    faces_.clear();
     for (int i = 0; i < 4; ++i) {
         QFont f(family);
         // QFont rounds to whole pixels (a 13.5 px request paints at 14): it serves
@@ -388,25 +385,25 @@ QRawFont FontSet::sized(const QRawFont& raw) {
 }
 
 void FontSet::begin_paint() {
-    // Shaped text is kept across paints; a screen holds far fewer distinct
-    // clusters than this, so the memo only resets when the output moves on.
-    if (shaped_.size() > 4096) shaped_.clear();
+    // Two generations: what a screen shows again is moved to the current one, so
+    // a busy screen never reshapes what it still shows, and what scrolled away
+    // goes with the older generation.
+    if (shaped_.size() > shaped_generation) {
+        shaped_before_ = std::move(shaped_);
+        shaped_.clear();
+    }
 }
 
 const ShapedCell& FontSet::shape(std::u32string_view text, bool bold, bool italic, bool wide) {
     const int face = index(bold, italic);
     std::u32string key(text);
     key.push_back(char32_t(0x110000 + face * 2 + (wide ? 1 : 0)));  // beyond Unicode: the style
-    auto [it, inserted] = shaped_.try_emplace(std::move(key));
-    ShapedCell& cell = it->second;
-    if (!inserted) return cell;
+    if (auto it = shaped_.find(key); it != shaped_.end()) return it->second;
+    if (auto node = shaped_before_.extract(key)) return shaped_.insert(std::move(node)).position->second;
+    ShapedCell& cell = shaped_.try_emplace(std::move(key)).first->second;
     if (text.size() == 1 && !wide) {
         if (quint32 g = own_glyph(face, text.front())) {
-            QGlyphRun run;
-            run.setRawFont(raws_[face]);
-            run.setGlyphIndexes({g});
-            run.setPositions({QPointF(0, 0)});
-            cell.runs.push_back(run);
+            cell.glyphs.push_back(ShapedGlyph{g, face_id(raws_[face]), synthetic_bold_[face], 0, 0});
             cell.advance = advance_;
             cell.own_face = true;
             return cell;
@@ -422,36 +419,45 @@ const ShapedCell& FontSet::shape(std::u32string_view text, bool bold, bool itali
     QTextLine line = layout.createLine();
     layout.endLayout();
     if (!line.isValid()) return cell;
-    cell.advance = float(line.naturalTextWidth());
     const qreal baseline = line.y() + line.ascent();
     // Marks that the base's font lacks come from another font, which cannot
     // attach them: the font system leaves them after the base. Centre each such
     // zero-advance glyph over the base instead.
     float base_centre = -1;
-    for (QGlyphRun run : line.glyphRuns()) {
-        QList<QPointF> positions = run.positions();
+    qreal advance_sum = 0;
+    bool first_run = true;
+    for (const QGlyphRun& run : line.glyphRuns()) {
+        const QList<QPointF> positions = run.positions();
         const QList<quint32> glyphs = run.glyphIndexes();
         // Shaped at the whole-pixel size of the QFont: drawn at the exact size.
         const QRawFont raw = sized(run.rawFont());
         const qreal scale = run.rawFont().pixelSize() > 0 ? raw.pixelSize() / run.rawFont().pixelSize() : 1;
-        if (scale != 1) cell.advance *= float(scale);
-        run.setRawFont(raw);
+        const uint16_t id = face_id(raw);
+        const bool embolden = (face & 1) && (face & 2) && face_weight(raw) < QFont::DemiBold;
         const QList<QPointF> advances = raw.advancesForGlyphIndexes(glyphs);
-        for (qsizetype i = 0; i < positions.size(); ++i) {
-            QPointF& pos = positions[i];
-            pos = QPointF(pos.x() * scale, (pos.y() - baseline) * scale);
+        for (qsizetype i = 0; i < positions.size() && i < glyphs.size(); ++i) {
+            QPointF pos(positions[i].x() * scale, (positions[i].y() - baseline) * scale);
             const qreal advance = i < advances.size() ? advances[i].x() : 0;
+            advance_sum += advance;
             if (base_centre < 0) {
                 base_centre = float(pos.x() + advance / 2);
-            } else if (!cell.runs.empty() && advance == 0) {
+            } else if (!first_run && advance == 0) {
                 const QRectF box = raw.boundingRect(glyphs[i]);
                 pos.setX(base_centre - (box.left() + box.width() / 2));
             }
+            cell.glyphs.push_back(ShapedGlyph{glyphs[i], id, embolden, float(pos.x()), float(pos.y())});
         }
-        run.setPositions(positions);
-        cell.runs.push_back(run);
+        first_run = false;
     }
+    cell.advance = float(advance_sum);
     return cell;
+}
+
+uint16_t FontSet::face_id(const QRawFont& raw) {
+    for (size_t i = 0; i < faces_.size(); ++i)
+        if (faces_[i] == raw) return uint16_t(i);
+    faces_.push_back(raw);
+    return uint16_t(faces_.size() - 1);
 }
 
 std::pair<uint32_t, uint32_t> grid_size_for(const QRectF& bounds, const std::array<float, 4>& padding,

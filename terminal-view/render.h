@@ -52,9 +52,16 @@ struct EmulatorAccess {
 
 // The glyphs of one cell's text (its character or whole grapheme cluster) as
 // the font system shapes it, with fallback fonts, relative to the pen position
-// on the baseline.
+// on the baseline. Kept compact: a busy screen holds thousands.
+struct ShapedGlyph {
+    quint32 glyph = 0;
+    uint16_t face = 0;      // FontSet::face
+    bool embolden = false;  // bold requested, the face is lighter
+    float x = 0, y = 0;
+};
+
 struct ShapedCell {
-    std::vector<QGlyphRun> runs;
+    std::vector<ShapedGlyph> glyphs;
     float advance = 0;
     bool own_face = false;  // one glyph of the family's own face, drawn at the cell's left edge
 };
@@ -83,20 +90,25 @@ public:
     const ShapedCell& shape(std::u32string_view text, bool bold, bool italic, bool wide);
     // Called once per paint: bounds the shaping memo.
     void begin_paint();
+    // A face that shaped glyphs refer to.
+    const QRawFont& face(uint16_t id) const { return faces_[id]; }
 
 private:
     static int index(bool bold, bool italic) { return (bold ? 1 : 0) | (italic ? 2 : 0); }
     quint32 own_glyph(int face, char32_t ch) const;
     QRawFont sized(const QRawFont& raw);
+    uint16_t face_id(const QRawFont& raw);
     QString family_;
     float size_ = -1;
     float advance_ = 0, ascent_ = 0, descent_ = 0;
     std::array<QFont, 4> fonts_;
     std::array<QRawFont, 4> raws_;
     std::array<bool, 4> synthetic_bold_{};
-    std::array<std::array<quint32, 128>, 4> ascii_{};  // glyphs of ASCII characters
-    std::unordered_map<std::u32string, ShapedCell> shaped_;
+    std::array<std::array<quint32, 128>, 4> ascii_{};   // glyphs of ASCII characters
+    static constexpr size_t shaped_generation = 16384;  // about two busy screens
+    std::unordered_map<std::u32string, ShapedCell> shaped_, shaped_before_;
     std::unordered_map<QString, QRawFont> sized_;  // fallback faces at the exact size
+    std::vector<QRawFont> faces_;                  // faces of shaped glyphs
 };
 
 // What one paint needs, captured by the view.
