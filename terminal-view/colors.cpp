@@ -150,6 +150,7 @@ void collect_row_cells(int32_t line, uint32_t first_column, uint32_t end_column,
         RenderCell rc;
         rc.ch = cell.ch;
         rc.flags = cell.flags;
+        rc.joined = cell.has_extras != 0;
         rc.fg = resolve_color(palette, overrides, cell.fg);
         rc.bg = resolve_color(palette, overrides, cell.bg);
         if (cell.flags & vt::flags::INVERSE) std::swap(rc.fg, rc.bg);

@@ -61,6 +61,7 @@ struct RenderCell {
     Hsla bg;          // after inverse
     uint16_t flags = 0;
     bool selected = false;
+    bool joined = false;  // combining marks or joiners follow ch (Emulator::grapheme)
 };
 
 // Appends one RenderCell per column in [first_column, end_column) of grid line `line`.

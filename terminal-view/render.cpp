@@ -1,7 +1,11 @@
 #include "terminal-view/render.h"
 
+#include "terminal-view/cell_shapes.h"
+
 #include <QFontMetricsF>
 #include <QGlyphRun>
+#include <QPaintEngine>
+#include <QTextLayout>
 #include <algorithm>
 #include <cmath>
 
@@ -11,7 +15,7 @@ namespace {
 
 constexpr float selection_alpha = 0.35f;
 constexpr Hsla current_match_color{0.08297f, 1.0f, 0.55098f, 2.0f / 3.0f};  // #ff8c1a
-constexpr Hsla other_match_color{0.12887f, 1.0f, 0.61961f, 0.4f};  // #ffd33d
+constexpr Hsla other_match_color{0.12887f, 1.0f, 0.61961f, 0.4f};           // #ffd33d
 constexpr float marked_text_tint_alpha = 0.22f;
 
 Hsla with_alpha(Hsla c, float a) {
@@ -23,12 +27,13 @@ Hsla named_color(const TerminalPalette& palette, const ColorOverrides& overrides
     return resolve_color(palette, overrides, vt::ColorRef::make_named(n));
 }
 
-bool is_blank(char32_t ch) { return ch == 0 || ch == U' '; }
-
-QString to_qstring(char32_t ch) { return QString::fromUcs4(&ch, 1); }
+bool is_blank(char32_t ch) {
+    return ch == 0 || ch == U' ';
+}
 
 // Columns [first, last] of a range that covers `line`, clipped to the grid.
-std::optional<std::pair<uint32_t, uint32_t>> columns_on_line(const vt::Match& m, int32_t line, uint32_t cols) {
+std::optional<std::pair<uint32_t, uint32_t>> columns_on_line(const vt::Match& m, int32_t line,
+                                                             uint32_t cols) {
     if (m.start.line > line || m.end.line < line || cols == 0) return std::nullopt;
     uint32_t first = m.start.line == line ? m.start.column : 0;
     uint32_t last = m.end.line == line ? m.end.column : cols - 1;
@@ -37,73 +42,179 @@ std::optional<std::pair<uint32_t, uint32_t>> columns_on_line(const vt::Match& m,
     return std::make_pair(first, last);
 }
 
-// Draws runs of glyphs at fixed cell positions; cells the face lacks are drawn
-// one by one with the font's fallback.
+// Device-pixel grid of one paint: the fractional cell layout with every cell
+// edge rounded to a whole device pixel, so equal characters look equal and
+// backgrounds and blocks tile without seams.
+struct PixelGrid {
+    float dpr = 1;
+    std::vector<float> xs;  // left edge of column c; xs[columns] is the right edge
+    float x0 = 0, y0 = 0, line_height = 0;
+
+    float snap(float v) const { return std::round(v * dpr) / dpr; }
+    float top(uint32_t row) const { return snap(y0 + float(row) * line_height); }
+    float bottom(uint32_t row) const { return top(row + 1); }
+    float x(uint32_t col) const { return col < xs.size() ? xs[col] : xs.back(); }
+    QRectF span(uint32_t first, uint32_t end, float y, float h) const {
+        return {x(first), y, x(end) - x(first), h};
+    }
+    QRect device_rect(uint32_t col, uint32_t end, uint32_t row) const {
+        const int l = int(std::lround(x(col) * dpr)), t = int(std::lround(top(row) * dpr));
+        return {l, t, int(std::lround(x(end) * dpr)) - l, int(std::lround(bottom(row) * dpr)) - t};
+    }
+};
+
+PixelGrid make_grid(const QPainter& p, float x0, float y0, float cw, float L, uint32_t cols) {
+    PixelGrid g;
+    // The engine's device is the real target (the backing store, or the image a
+    // widget is rendered into), with its own pixel ratio.
+    const QPaintDevice* device = p.paintEngine() ? p.paintEngine()->paintDevice() : p.device();
+    if (!device) device = p.device();
+    g.dpr = device ? float(device->devicePixelRatioF()) : 1.0f;
+    if (g.dpr <= 0) g.dpr = 1;
+    g.x0 = x0;
+    g.y0 = y0;
+    g.line_height = L;
+    g.xs.resize(size_t(cols) + 1);
+    for (uint32_t c = 0; c <= cols; ++c) g.xs[c] = g.snap(x0 + float(c) * cw);
+    return g;
+}
+
+// Draws glyphs in batches of one raw font and colour at fixed cell positions.
+// Bold without a bold face (bold italic) is drawn twice, the second time shifted
+// right by about one stroke.
 class GlyphBatcher {
 public:
-    GlyphBatcher(QPainter& p, FontSet& fonts, float baseline) : p_(p), fonts_(fonts), baseline_(baseline) {}
+    GlyphBatcher(QPainter& p, float embolden_shift) : p_(p), shift_(embolden_shift) {}
     ~GlyphBatcher() { flush(); }
 
-    // box_width: the cell's width, two cells for a wide character.
-    void add(char32_t ch, float x, const Hsla& color, bool bold, bool italic, float box_width, bool wide) {
-        quint32 g = wide ? 0 : fonts_.glyph(bold, italic, ch);
-        if (g == 0) {
-            // Drawn alone, with font fallback, centred in its box when narrower
-            // (a wide character from a font with other proportions).
-            flush();
-            const QFont& font = fonts_.font(bold, italic);
-            const QString text = to_qstring(ch);
-            const float advance = float(QFontMetricsF(font).horizontalAdvance(text));
-            p_.setFont(font);
-            p_.setPen(to_qcolor(color));
-            p_.drawText(QPointF(x + std::max(0.0f, (box_width - advance) / 2), baseline_), text);
-            return;
+    void add(const QRawFont& raw, quint32 glyph, QPointF pos, const Hsla& color, bool embolden) {
+        if (!glyphs_.empty() && (color != color_ || embolden != embolden_ || !(raw == raw_))) flush();
+        if (glyphs_.empty()) {
+            raw_ = raw;
+            color_ = color;
+            embolden_ = embolden;
         }
-        if (!glyphs_.empty() && (color != color_ || bold != bold_ || italic != italic_)) flush();
-        color_ = color;
-        bold_ = bold;
-        italic_ = italic;
-        glyphs_.push_back(g);
-        positions_.push_back(QPointF(x, baseline_));
+        glyphs_.push_back(glyph);
+        positions_.push_back(pos);
     }
 
     void flush() {
         if (glyphs_.empty()) return;
         QGlyphRun run;
-        run.setRawFont(fonts_.raw(bold_, italic_));
+        run.setRawFont(raw_);
         run.setGlyphIndexes(glyphs_);
         run.setPositions(positions_);
         p_.setPen(to_qcolor(color_));
         p_.drawGlyphRun(QPointF(0, 0), run);
+        if (embolden_) p_.drawGlyphRun(QPointF(shift_, 0), run);
         glyphs_.clear();
         positions_.clear();
     }
 
 private:
     QPainter& p_;
-    FontSet& fonts_;
-    float baseline_;
+    float shift_;
     QList<quint32> glyphs_;
     QList<QPointF> positions_;
+    QRawFont raw_;
     Hsla color_;
-    bool bold_ = false, italic_ = false;
+    bool embolden_ = false;
 };
 
-float baseline_offset(FontSet& fonts, float line_height) {
-    QFontMetricsF fm(fonts.font(false, false));
-    return (line_height - float(fm.ascent() + fm.descent())) / 2 + float(fm.ascent());
+// The weight the face itself was designed with (its OS/2 table), which the font
+// system does not change when it substitutes a lighter face for a bold request.
+int face_weight(const QRawFont& raw) {
+    const QByteArray os2 = raw.fontTable("OS/2");
+    if (os2.size() >= 6) return (uint8_t(os2[4]) << 8) | uint8_t(os2[5]);
+    return raw.weight();
 }
 
-void paint_row(QPainter& p, const PaintSnapshot& s, FontSet& fonts, const std::vector<RenderCell>& cells,
-               int32_t line, float x0, float y, const Hsla& default_bg, const Hsla& default_fg,
-               const Hsla& cursor_color) {
-    const float cw = s.cell_width, L = s.line_height;
+float baseline_offset(const FontSet& fonts, float line_height) {
+    return (line_height - (fonts.ascent() + fonts.descent())) / 2 + fonts.ascent();
+}
+
+// Draws one cell's content: box drawing and block characters as shapes filling
+// the cell, everything else as its whole grapheme cluster shaped on its own.
+class CellPainter {
+public:
+    CellPainter(QPainter& p, FontSet& fonts, const PixelGrid& grid, const vt::Emulator& emu)
+        : p_(p),
+          fonts_(fonts),
+          grid_(grid),
+          emu_(emu),
+          stroke_(light_stroke_for(fonts.pixel_size() * grid.dpr)),
+          glyphs_(p, float(stroke_) / grid.dpr) {}
+
+    void draw(const RenderCell& rc, int32_t line, uint32_t col, uint32_t row, float baseline,
+              const Hsla& color) {
+        const bool wide = rc.flags & vt::flags::WIDE_CHAR;
+        const uint32_t end = col + (wide ? 2 : 1);
+        if (is_cell_shape_char(rc.ch) && !rc.joined) {
+            shapes_.clear();
+            cell_shapes(rc.ch, grid_.device_rect(col, end, row), stroke_, shapes_);
+            fill_shapes(color);
+            return;
+        }
+        const bool bold = rc.flags & vt::flags::BOLD, italic = rc.flags & vt::flags::ITALIC;
+        const float x = grid_.x(col);
+        if (!rc.joined) {
+            if (quint32 g = fonts_.ascii_glyph(bold, italic, rc.ch)) {
+                glyphs_.add(fonts_.raw(bold, italic), g, QPointF(x, baseline), color,
+                            fonts_.synthetic_bold(bold, italic));
+                return;
+            }
+        }
+        const std::u32string cluster =
+            rc.joined ? emu_.grapheme(vt::Point{line, col}) : std::u32string(1, rc.ch);
+        const ShapedCell& shaped = fonts_.shape(cluster, bold, italic, wide);
+        const float box = grid_.x(end) - x;
+        const float dx = shaped.own_face ? 0 : grid_.snap(std::max(0.0f, (box - shaped.advance) / 2));
+        for (const ShapedGlyph& g : shaped.glyphs)
+            glyphs_.add(fonts_.face(g.face), g.glyph, QPointF(x + dx + g.x, baseline + g.y), color,
+                        g.embolden);
+    }
+
+    void flush() { glyphs_.flush(); }
+
+private:
+    void fill_shapes(const Hsla& color) {
+        const float inv = 1.0f / grid_.dpr;
+        for (const CellShape& shape : shapes_) {
+            Hsla c = color;
+            c.a *= shape.alpha;
+            if (shape.path.isEmpty()) {
+                p_.fillRect(QRectF(shape.rect.x() * inv, shape.rect.y() * inv, shape.rect.width() * inv,
+                                   shape.rect.height() * inv),
+                            to_qcolor(c));
+                continue;
+            }
+            p_.save();
+            p_.setRenderHint(QPainter::Antialiasing, true);
+            p_.scale(inv, inv);
+            p_.fillPath(shape.path, to_qcolor(c));
+            p_.restore();
+        }
+    }
+
+    QPainter& p_;
+    FontSet& fonts_;
+    const PixelGrid& grid_;
+    const vt::Emulator& emu_;
+    int stroke_;
+    GlyphBatcher glyphs_;
+    std::vector<CellShape> shapes_;
+};
+
+void paint_row(QPainter& p, const PaintSnapshot& s, FontSet& fonts, const vt::Emulator& emu,
+               const std::vector<RenderCell>& cells, int32_t line, uint32_t row, const PixelGrid& g,
+               const Hsla& default_bg, const Hsla& default_fg, const Hsla& cursor_color) {
     const uint32_t cols = static_cast<uint32_t>(cells.size());
+    const float y = g.top(row), L = g.bottom(row) - y;
     // Backgrounds: runs of equal colour; the default background is already there.
     for (uint32_t c = 0; c < cols;) {
         uint32_t e = c + 1;
         while (e < cols && cells[e].bg == cells[c].bg) ++e;
-        if (cells[c].bg != default_bg) p.fillRect(QRectF(x0 + c * cw, y, (e - c) * cw, L), to_qcolor(cells[c].bg));
+        if (cells[c].bg != default_bg) p.fillRect(g.span(c, e, y, L), to_qcolor(cells[c].bg));
         c = e;
     }
     // Selection.
@@ -115,7 +226,7 @@ void paint_row(QPainter& p, const PaintSnapshot& s, FontSet& fonts, const std::v
         }
         uint32_t e = c + 1;
         while (e < cols && cells[e].selected) ++e;
-        p.fillRect(QRectF(x0 + c * cw, y, (e - c) * cw, L), selection);
+        p.fillRect(g.span(c, e, y, L), selection);
         c = e;
     }
     // Find matches: binary search for the first that may cover the line, then walk.
@@ -127,56 +238,58 @@ void paint_row(QPainter& p, const PaintSnapshot& s, FontSet& fonts, const std::v
             auto span = columns_on_line(*it, line, cols);
             if (!span) continue;
             bool current = s.find_current && *s.find_current == size_t(it - ms.begin());
-            p.fillRect(QRectF(x0 + span->first * cw, y, (span->second - span->first + 1) * cw, L),
+            p.fillRect(g.span(span->first, span->second + 1, y, L),
                        to_qcolor(current ? current_match_color : other_match_color));
         }
     }
     if (s.hovered_link) {
         if (auto span = columns_on_line(*s.hovered_link, line, cols))
-            p.fillRect(QRectF(x0 + span->first * cw, y + L - 2, (span->second - span->first + 1) * cw, 1),
-                       to_qcolor(default_fg));
+            p.fillRect(g.span(span->first, span->second + 1, y + L - 2, 1), to_qcolor(default_fg));
     }
     // Glyphs, then underline and strikeout.
     {
-        GlyphBatcher glyphs(p, fonts, y + baseline_offset(fonts, L));
+        const float baseline = g.snap(y + baseline_offset(fonts, L));
+        CellPainter painter(p, fonts, g, emu);
         for (uint32_t c = 0; c < cols; ++c) {
             const RenderCell& rc = cells[c];
             if (rc.flags & (vt::flags::WIDE_CHAR_SPACER | vt::flags::HIDDEN)) continue;
-            const bool wide = rc.flags & vt::flags::WIDE_CHAR;
-            if (!is_blank(rc.ch))
-                glyphs.add(rc.ch, x0 + c * cw, rc.fg, rc.flags & vt::flags::BOLD, rc.flags & vt::flags::ITALIC,
-                           wide ? 2 * cw : cw, wide);
+            if (!is_blank(rc.ch)) painter.draw(rc, line, c, row, baseline, rc.fg);
         }
     }
     for (uint32_t c = 0; c < cols; ++c) {
         const RenderCell& rc = cells[c];
         if (rc.flags & (vt::flags::WIDE_CHAR_SPACER | vt::flags::HIDDEN)) continue;
-        float w = (rc.flags & vt::flags::WIDE_CHAR) ? 2 * cw : cw;
-        if (rc.flags & vt::flags::ALL_UNDERLINES) p.fillRect(QRectF(x0 + c * cw, y + L - 2, w, 1), to_qcolor(rc.fg));
-        if (rc.flags & vt::flags::STRIKEOUT) p.fillRect(QRectF(x0 + c * cw, y + L / 2, w, 1), to_qcolor(rc.fg));
+        const uint32_t e = c + ((rc.flags & vt::flags::WIDE_CHAR) ? 2 : 1);
+        if (rc.flags & vt::flags::ALL_UNDERLINES) p.fillRect(g.span(c, e, y + L - 2, 1), to_qcolor(rc.fg));
+        if (rc.flags & vt::flags::STRIKEOUT) p.fillRect(g.span(c, e, g.snap(y + L / 2), 1), to_qcolor(rc.fg));
     }
 }
 
-void paint_cursor(QPainter& p, const PaintSnapshot& s, FontSet& fonts, const vt::Emulator& emu, float x0, float y0,
-                  const Hsla& default_bg, const Hsla& cursor_color) {
+void paint_cursor(QPainter& p, const PaintSnapshot& s, FontSet& fonts, const vt::Emulator& emu,
+                  const PixelGrid& g, const Hsla& default_bg, const Hsla& cursor_color) {
     if (emu.display_offset() != 0 || !(emu.mode() & vt::mode::SHOW_CURSOR)) return;
     if (!s.cursor_visible && s.focused) return;
     const vt::CursorState cur = emu.cursor();
     if (cur.point.line < 0 || cur.point.line >= int32_t(emu.screen_lines())) return;
     if (cur.style.shape == vt::CursorShape::Hidden) return;
-    const float cw = s.cell_width, L = s.line_height;
-    const vt::Cell cell = emu.cell(cur.point);
-    const float x = x0 + cur.point.column * cw, y = y0 + cur.point.line * L;
-    const float D = (cell.flags & vt::flags::WIDE_CHAR) ? 2 * cw : cw;
+    const uint32_t row = uint32_t(cur.point.line), col = cur.point.column;
+    std::vector<RenderCell> cells;
+    collect_row_cells(cur.point.line, col, col + 1, emu, s.palette, emu.color_overrides(), std::nullopt,
+                      cells);
+    if (cells.empty()) return;
+    const RenderCell& cell = cells.front();
+    const bool wide = cell.flags & vt::flags::WIDE_CHAR;
+    const float x = g.x(col), y = g.top(row);
+    const float D = g.x(col + (wide ? 2 : 1)) - x, L = g.bottom(row) - y;
     const QColor color = to_qcolor(cursor_color);
     if (s.focused && cur.style.shape != vt::CursorShape::HollowBlock) {
         switch (cur.style.shape) {
             case vt::CursorShape::Block:
                 p.fillRect(QRectF(x, y, D, L), color);
                 if (!is_blank(cell.ch) && !(cell.flags & vt::flags::HIDDEN)) {
-                    GlyphBatcher g(p, fonts, y + baseline_offset(fonts, L));
-                    g.add(cell.ch, x, default_bg, cell.flags & vt::flags::BOLD, cell.flags & vt::flags::ITALIC, D,
-                          cell.flags & vt::flags::WIDE_CHAR);
+                    CellPainter painter(p, fonts, g, emu);
+                    painter.draw(cell, cur.point.line, col, row, g.snap(y + baseline_offset(fonts, L)),
+                                 default_bg);
                 }
                 break;
             case vt::CursorShape::Underline:
@@ -201,30 +314,49 @@ void paint_cursor(QPainter& p, const PaintSnapshot& s, FontSet& fonts, const vt:
 void FontSet::ensure(const QString& family, float pixel_size) {
     if (family == family_ && pixel_size == size_) return;
     family_ = family;
-    size_ = pixel_size;
+    size_ = std::max(1.0f, pixel_size);
+    shaped_.clear();
+    shaped_before_.clear();
+    sized_.clear();
+    faces_.clear();
     for (int i = 0; i < 4; ++i) {
         QFont f(family);
-        f.setPixelSize(std::max(1, int(std::lround(pixel_size))));
+        // QFont rounds to whole pixels (a 13.5 px request paints at 14): it serves
+        // font matching and fallback shaping, and the raw fonts that draw take
+        // the exact size.
+        f.setPixelSize(std::max(1, int(std::lround(size_))));
         f.setWeight((i & 1) ? QFont::Bold : QFont::Normal);
         f.setItalic(i & 2);
         f.setStyleHint(QFont::Monospace);
         f.setKerning(false);
         fonts_[i] = f;
         raws_[i] = QRawFont::fromFont(f);
-        for (char32_t ch = 0; ch < 128; ++ch) {
-            QChar qc(static_cast<char16_t>(ch));
-            quint32 g = 0;
-            int n = 1;
-            if (raws_[i].isValid() && ch >= 32) raws_[i].glyphIndexesForChars(&qc, 1, &g, &n);
-            ascii_[i][ch] = g;
+        if (raws_[i].isValid() && raws_[i].pixelSize() != qreal(size_)) raws_[i].setPixelSize(size_);
+        // The font system may hand the italic face for bold italic: embolden it then.
+        synthetic_bold_[i] = (i & 1) && raws_[i].isValid() && face_weight(raws_[i]) < QFont::DemiBold;
+        for (char32_t ch = 0; ch < 128; ++ch) ascii_[i][ch] = ch >= 32 ? own_glyph(i, ch) : 0;
+    }
+    advance_ = ascent_ = descent_ = 0;
+    const QRawFont& regular = raws_[0];
+    if (regular.isValid()) {
+        ascent_ = float(regular.ascent());
+        descent_ = float(regular.descent());
+        if (quint32 m = ascii_[0]['M']) {
+            const QList<QPointF> advances = regular.advancesForGlyphIndexes(QList<quint32>{m});
+            if (!advances.isEmpty()) advance_ = float(advances.front().x());
         }
+    }
+    if (advance_ <= 0 || ascent_ + descent_ <= 0) {
+        QFontMetricsF fm(fonts_[0]);
+        advance_ = float(fm.horizontalAdvance(QStringLiteral("M")));
+        ascent_ = float(fm.ascent());
+        descent_ = float(fm.descent());
     }
 }
 
-quint32 FontSet::glyph(bool bold, bool italic, char32_t ch) {
-    const int i = index(bold, italic);
-    if (ch < 128) return ascii_[i][ch];
-    if (!raws_[i].isValid()) return 0;
+quint32 FontSet::own_glyph(int face, char32_t ch) const {
+    const QRawFont& raw = raws_[face];
+    if (!raw.isValid()) return 0;
     char16_t units[2] = {0, 0};
     int count = 1;
     if (ch >= 0x10000) {
@@ -237,8 +369,95 @@ quint32 FontSet::glyph(bool bold, bool italic, char32_t ch) {
     QChar qc[2] = {QChar(units[0]), QChar(units[1])};
     quint32 g[2] = {0, 0};
     int n = 2;
-    if (!raws_[i].glyphIndexesForChars(qc, count, g, &n) || n != 1) return 0;
+    if (!raw.glyphIndexesForChars(qc, count, g, &n) || n != 1) return 0;
     return g[0];
+}
+
+QRawFont FontSet::sized(const QRawFont& raw) {
+    if (!raw.isValid() || raw.pixelSize() == qreal(size_)) return raw;
+    // One scaled copy per face, so glyphs of the same fallback font share its
+    // glyph cache and draw in one batch.
+    const QString key = raw.familyName() + QLatin1Char('\n') + raw.styleName() + QLatin1Char('\n') +
+                        QString::number(raw.weight()) + QLatin1Char('\n') + QString::number(int(raw.style()));
+    auto [it, inserted] = sized_.try_emplace(key, raw);
+    if (inserted) it->second.setPixelSize(size_);
+    return it->second;
+}
+
+void FontSet::begin_paint() {
+    // Two generations: what a screen shows again is moved to the current one, so
+    // a busy screen never reshapes what it still shows, and what scrolled away
+    // goes with the older generation.
+    if (shaped_.size() > shaped_generation) {
+        shaped_before_ = std::move(shaped_);
+        shaped_.clear();
+    }
+}
+
+const ShapedCell& FontSet::shape(std::u32string_view text, bool bold, bool italic, bool wide) {
+    const int face = index(bold, italic);
+    std::u32string key(text);
+    key.push_back(char32_t(0x110000 + face * 2 + (wide ? 1 : 0)));  // beyond Unicode: the style
+    if (auto it = shaped_.find(key); it != shaped_.end()) return it->second;
+    if (auto node = shaped_before_.extract(key)) return shaped_.insert(std::move(node)).position->second;
+    ShapedCell& cell = shaped_.try_emplace(std::move(key)).first->second;
+    if (text.size() == 1 && !wide) {
+        if (quint32 g = own_glyph(face, text.front())) {
+            cell.glyphs.push_back(ShapedGlyph{g, face_id(raws_[face]), synthetic_bold_[face], 0, 0});
+            cell.advance = advance_;
+            cell.own_face = true;
+            return cell;
+        }
+    }
+    // Shaped as one text with the font system's fallback: marks and joiners stay
+    // with their base, and nothing joins across cells.
+    QTextLayout layout(QString::fromUcs4(text.data(), qsizetype(text.size())), fonts_[face]);
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    layout.endLayout();
+    if (!line.isValid()) return cell;
+    const qreal baseline = line.y() + line.ascent();
+    // Marks that the base's font lacks come from another font, which cannot
+    // attach them: the font system leaves them after the base. Centre each such
+    // zero-advance glyph over the base instead.
+    float base_centre = -1;
+    qreal advance_sum = 0;
+    bool first_run = true;
+    for (const QGlyphRun& run : line.glyphRuns()) {
+        const QList<QPointF> positions = run.positions();
+        const QList<quint32> glyphs = run.glyphIndexes();
+        // Shaped at the whole-pixel size of the QFont: drawn at the exact size.
+        const QRawFont raw = sized(run.rawFont());
+        const qreal scale = run.rawFont().pixelSize() > 0 ? raw.pixelSize() / run.rawFont().pixelSize() : 1;
+        const uint16_t id = face_id(raw);
+        const bool embolden = (face & 1) && (face & 2) && face_weight(raw) < QFont::DemiBold;
+        const QList<QPointF> advances = raw.advancesForGlyphIndexes(glyphs);
+        for (qsizetype i = 0; i < positions.size() && i < glyphs.size(); ++i) {
+            QPointF pos(positions[i].x() * scale, (positions[i].y() - baseline) * scale);
+            const qreal advance = i < advances.size() ? advances[i].x() : 0;
+            advance_sum += advance;
+            if (base_centre < 0) {
+                base_centre = float(pos.x() + advance / 2);
+            } else if (!first_run && advance == 0) {
+                const QRectF box = raw.boundingRect(glyphs[i]);
+                pos.setX(base_centre - (box.left() + box.width() / 2));
+            }
+            cell.glyphs.push_back(ShapedGlyph{glyphs[i], id, embolden, float(pos.x()), float(pos.y())});
+        }
+        first_run = false;
+    }
+    cell.advance = float(advance_sum);
+    return cell;
+}
+
+uint16_t FontSet::face_id(const QRawFont& raw) {
+    for (size_t i = 0; i < faces_.size(); ++i)
+        if (faces_[i] == raw) return uint16_t(i);
+    faces_.push_back(raw);
+    return uint16_t(faces_.size() - 1);
 }
 
 std::pair<uint32_t, uint32_t> grid_size_for(const QRectF& bounds, const std::array<float, 4>& padding,
@@ -255,11 +474,9 @@ std::pair<uint32_t, uint32_t> grid_size_for(const QRectF& bounds, const std::arr
 
 void measure_cell(PaintSnapshot& s, FontSet& fonts) {
     fonts.ensure(s.font_family, s.font_size);
-    QFontMetricsF fm(fonts.font(false, false));
-    double w = fm.horizontalAdvance(QStringLiteral("M"));
-    if (w > 0) s.cell_width = float(w);
-    double h = fm.ascent() + fm.descent();
-    if (h > 0) s.line_height = float(h) * s.line_height_factor;
+    if (fonts.cell_advance() > 0) s.cell_width = fonts.cell_advance();
+    const float h = fonts.ascent() + fonts.descent();
+    if (h > 0) s.line_height = h * s.line_height_factor;
 }
 
 void paint_terminal(QPainter& painter, const QRectF& bounds, PaintSnapshot& s, FontSet& fonts) {
@@ -293,6 +510,8 @@ void paint_grid(QPainter& p, const QRectF& bounds, const PaintSnapshot& s, FontS
     p.fillRect(bounds, to_qcolor(default_bg));
 
     const float x0 = float(bounds.x()) + s.padding[3], y0 = float(bounds.y()) + s.padding[0];
+    const PixelGrid grid = make_grid(p, x0, y0, s.cell_width, s.line_height, emu.columns());
+    fonts.begin_paint();
     const auto selection = emu.selection_range();
     const int32_t offset = int32_t(emu.display_offset());
     std::vector<RenderCell> cells;
@@ -301,9 +520,9 @@ void paint_grid(QPainter& p, const QRectF& bounds, const PaintSnapshot& s, FontS
         const int32_t line = int32_t(r) - offset;
         cells.clear();
         collect_row_cells(line, 0, emu.columns(), emu, s.palette, overrides, selection, cells);
-        paint_row(p, s, fonts, cells, line, x0, y0 + r * s.line_height, default_bg, default_fg, cursor_color);
+        paint_row(p, s, fonts, emu, cells, line, r, grid, default_bg, default_fg, cursor_color);
     }
-    paint_cursor(p, s, fonts, emu, x0, y0, default_bg, cursor_color);
+    paint_cursor(p, s, fonts, emu, grid, default_bg, cursor_color);
 }
 
 void paint_marked_text(QPainter& p, const QRectF& bounds, const PaintSnapshot& s, FontSet& fonts,

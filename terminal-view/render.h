@@ -5,6 +5,7 @@
 // cursor and the input method's pre-edit text.
 
 #include <QFont>
+#include <QGlyphRun>
 #include <QPainter>
 #include <QRawFont>
 #include <QRectF>
@@ -14,6 +15,9 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "terminal-view/colors.h"
@@ -23,7 +27,7 @@ namespace korvid {
 
 // Geometry of a terminal's last paint, read by the pointer handlers.
 struct GridLayout {
-    QRectF bounds;  // the terminal element, in widget coordinates
+    QRectF bounds;   // the terminal element, in widget coordinates
     QPointF origin;  // the first cell: bounds origin plus the left and top paddings
     QSizeF cell_size;
 };
@@ -46,23 +50,65 @@ struct EmulatorAccess {
     vt::Emulator* emulator = nullptr;
 };
 
-// Regular, bold, italic and bold-italic faces of one family at one size, with
-// their raw fonts for drawing glyph runs. Rebuilt only when family or size change.
+// The glyphs of one cell's text (its character or whole grapheme cluster) as
+// the font system shapes it, with fallback fonts, relative to the pen position
+// on the baseline. Kept compact: a busy screen holds thousands.
+struct ShapedGlyph {
+    quint32 glyph = 0;
+    uint16_t face = 0;      // FontSet::face
+    bool embolden = false;  // bold requested, the face is lighter
+    float x = 0, y = 0;
+};
+
+struct ShapedCell {
+    std::vector<ShapedGlyph> glyphs;
+    float advance = 0;
+    bool own_face = false;  // one glyph of the family's own face, drawn at the cell's left edge
+};
+
+// Regular, bold, italic and bold-italic faces of one family at one (possibly
+// fractional) pixel size, with their raw fonts for drawing glyph runs. Rebuilt
+// only when family or size change.
 class FontSet {
 public:
     void ensure(const QString& family, float pixel_size);
     const QFont& font(bool bold, bool italic) const { return fonts_[index(bold, italic)]; }
     const QRawFont& raw(bool bold, bool italic) const { return raws_[index(bold, italic)]; }
-    // The glyph of ch in the face, 0 when the face lacks it (drawn with fallback).
-    quint32 glyph(bool bold, bool italic, char32_t ch);
+    // The glyph of an ASCII character in the face, 0 when the face lacks it.
+    quint32 ascii_glyph(bool bold, bool italic, char32_t ch) const {
+        return ch < 128 ? ascii_[index(bold, italic)][ch] : 0;
+    }
+    // Bold drawn by emboldening: the family has no face of that weight (bold italic).
+    bool synthetic_bold(bool bold, bool italic) const { return synthetic_bold_[index(bold, italic)]; }
+    // Measured from the regular face actually used: advance of "M", ascent, descent.
+    float cell_advance() const { return advance_; }
+    float ascent() const { return ascent_; }
+    float descent() const { return descent_; }
+    float pixel_size() const { return size_; }
+    // The shaped text of one cell; wide cells are centred in their two columns.
+    // References stay valid until the next begin_paint().
+    const ShapedCell& shape(std::u32string_view text, bool bold, bool italic, bool wide);
+    // Called once per paint: bounds the shaping memo.
+    void begin_paint();
+    // A face that shaped glyphs refer to.
+    const QRawFont& face(uint16_t id) const { return faces_[id]; }
 
 private:
     static int index(bool bold, bool italic) { return (bold ? 1 : 0) | (italic ? 2 : 0); }
+    quint32 own_glyph(int face, char32_t ch) const;
+    QRawFont sized(const QRawFont& raw);
+    uint16_t face_id(const QRawFont& raw);
     QString family_;
     float size_ = -1;
+    float advance_ = 0, ascent_ = 0, descent_ = 0;
     std::array<QFont, 4> fonts_;
     std::array<QRawFont, 4> raws_;
-    std::array<std::array<quint32, 128>, 4> ascii_{};  // glyphs of ASCII characters
+    std::array<bool, 4> synthetic_bold_{};
+    std::array<std::array<quint32, 128>, 4> ascii_{};   // glyphs of ASCII characters
+    static constexpr size_t shaped_generation = 16384;  // about two busy screens
+    std::unordered_map<std::u32string, ShapedCell> shaped_, shaped_before_;
+    std::unordered_map<QString, QRawFont> sized_;  // fallback faces at the exact size
+    std::vector<QRawFont> faces_;                  // faces of shaped glyphs
 };
 
 // What one paint needs, captured by the view.

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFontDatabase>
 #include <QImage>
+#include <cmath>
 
 #include "common/test_util.h"
 #include "view_fixture.h"
@@ -17,7 +19,8 @@ namespace {
 
 QColor blend(QColor over, float alpha, QColor under) {
     auto mix = [&](int a, int b) { return int(std::lround(a * alpha + b * (1 - alpha))); };
-    return QColor(mix(over.red(), under.red()), mix(over.green(), under.green()), mix(over.blue(), under.blue()));
+    return QColor(mix(over.red(), under.red()), mix(over.green(), under.green()),
+                  mix(over.blue(), under.blue()));
 }
 
 bool close_to(QColor a, QColor b, int tolerance = 3) {
@@ -25,7 +28,9 @@ bool close_to(QColor a, QColor b, int tolerance = 3) {
            std::abs(a.blue() - b.blue()) <= tolerance;
 }
 
-std::string describe(QColor c) { return c.name().toStdString(); }
+std::string describe(QColor c) {
+    return c.name().toStdString();
+}
 
 class Painted : public ::testing::Test {
 protected:
@@ -116,7 +121,8 @@ TEST_F(Painted, SelectionAndFindMatches) {
     EXPECT_TRUE(close_to(at(0, 0, 0.1, 0.1), current, 5)) << describe(at(0, 0, 0.1, 0.1));
     EXPECT_TRUE(close_to(at(10, 0, 0.1, 0.1), other, 5)) << describe(at(10, 0, 0.1, 0.1));
     EXPECT_TRUE(close_to(at(6, 0, 0.1, 0.1), bg())) << "between the matches";
-    EXPECT_TRUE(close_to(at(3, 1, 0.1, 0.1), blend(cursor(), 0.35f, bg()), 5)) << describe(at(3, 1, 0.1, 0.1));
+    EXPECT_TRUE(close_to(at(3, 1, 0.1, 0.1), blend(cursor(), 0.35f, bg()), 5))
+        << describe(at(3, 1, 0.1, 0.1));
     EXPECT_TRUE(close_to(at(8, 1, 0.1, 0.1), bg())) << "past the selection";
 }
 
@@ -158,8 +164,10 @@ TEST_F(Painted, CursorLooks) {
         SCOPED_TRACE(c.name);
         feed("\x1b[H\x1b[2Jab");
         feed(c.decscusr);
-        if (c.focused) view().setFocus();
-        else view().clearFocus();
+        if (c.focused)
+            view().setFocus();
+        else
+            view().clearFocus();
         ASSERT_EQ(view().hasFocus(), c.focused);
         view().render();
         view().set_cursor_visible(c.phase_visible);
@@ -177,8 +185,13 @@ TEST_F(Painted, BlockCursorRedrawsTheLetterInTheBackgroundColour) {
     feed("\x1b[2 q\u2588\x1b[D");
     view().set_cursor_visible(true);
     grab();
-    EXPECT_TRUE(close_to(at(0, 0), bg())) << describe(at(0, 0));
-    EXPECT_TRUE(close_to(at(0, 0, 0.5, 0.02), cursor()) || close_to(at(0, 0, 0.5, 0.98), cursor()));
+    // The full block fills its whole cell, so the cursor's block is covered edge to edge.
+    for (auto [fx, fy] : {std::pair{0.5, 0.5}, {0.5, 0.02}, {0.5, 0.98}, {0.02, 0.5}, {0.98, 0.5}})
+        EXPECT_TRUE(close_to(at(0, 0, fx, fy), bg())) << fx << "," << fy << " " << describe(at(0, 0, fx, fy));
+    // A letter leaves the cursor colour around it.
+    feed("\x1b[2;1HM\x1b[D");
+    grab();
+    EXPECT_TRUE(close_to(at(0, 1, 0.5, 0.02), cursor())) << describe(at(0, 1, 0.5, 0.02));
 }
 
 TEST_F(Painted, HiddenCursorAndScrolledBackDrawNothing) {
@@ -294,4 +307,134 @@ TEST_F(Painted, NewConfigurationShowsAtTheNextPaint) {
     grab();
     EXPECT_TRUE(close_to(at(3, 3), QColor(0x10, 0x40, 0x10))) << describe(at(3, 3));
     EXPECT_GT(cell.width(), old_cell.width() * 1.5) << "the font size did not change";
+}
+
+TEST_F(Painted, FractionalFontSizesAreKept) {
+    // 13.5 px must not paint at 14: the cell is measured from the font actually used.
+    TerminalConfig cfg = view().config();
+    const QSizeF at_14 = cell;
+    cfg.font_size = 13.5f;
+    view().apply_config(cfg);
+    grab();
+    EXPECT_NEAR(cell.width() / at_14.width(), 13.5 / 14, 0.01) << cell.width() << " vs " << at_14.width();
+    EXPECT_NEAR(cell.height() / at_14.height(), 13.5 / 14, 0.02) << cell.height() << " vs " << at_14.height();
+}
+
+TEST(PaintedFaces, BoldItalicIsHeavierThanItalic) {
+    // Geist Mono has no bold italic face: the italic face is emboldened. DejaVu has one.
+    QFontDatabase::addApplicationFont(QStringLiteral(KORVID_FONT_DIR "/GeistMono-Regular.ttf"));
+    QFontDatabase::addApplicationFont(QStringLiteral(KORVID_FONT_DIR "/GeistMono-Bold.ttf"));
+    QFontDatabase::addApplicationFont(QStringLiteral(KORVID_FONT_DIR "/GeistMono-Italic.ttf"));
+    for (const char* family : {"Geist Mono", "DejaVu Sans Mono"}) {
+        TerminalConfig cfg = test_config();
+        cfg.font_family = family;
+        auto live = start_view("exec sleep 60", cfg);
+        live->view->resize(480, 200);
+        live->view->set_cursor_visible(false);
+        QImage probe(live->view->size(), QImage::Format_ARGB32_Premultiplied);
+        live->view->render(&probe);
+        live->view->terminal().process("\x1b[?25l\x1b[3mmmmmwwww\x1b[1mmmmmwwww\x1b[0m");
+        QImage image(live->view->size(), QImage::Format_ARGB32_Premultiplied);
+        live->view->render(&image);
+        const GridLayout g = live->view->layout()->get();
+        const QColor bg = to_qcolor(cfg.palette[TerminalPalette::BACKGROUND]).toRgb();
+        auto ink = [&](int first_col) {
+            int n = 0;
+            for (int x = int(g.origin.x() + first_col * g.cell_size.width());
+                 x < int(g.origin.x() + (first_col + 8) * g.cell_size.width()); ++x)
+                for (int y = int(g.origin.y()); y < int(g.origin.y() + g.cell_size.height()); ++y)
+                    n += close_to(image.pixelColor(x, y), bg, 40) ? 0 : 1;
+            return n;
+        };
+        EXPECT_GT(ink(8), ink(0) * 11 / 10) << family << ": bold italic has no more ink than italic";
+    }
+}
+
+// Boxes of every line kind, drawn at two line heights and two device pixel
+// ratios: the lines run through every row and column boundary without a gap.
+TEST(PaintedBoxes, LinesJoinAcrossCells) {
+    const char* box =
+        "\x1b[?25l\x1b[H"
+        "┌──┐┏━━┓╔══╗╭──╮\r\n"
+        "│  │┃  ┃║  ║│  │\r\n"
+        "├──┤┣━━┫╠══╣├──┤\r\n"
+        "│  │┃  ┃║  ║│  │\r\n"
+        "└──┘┗━━┛╚══╝╰──╯\r\n"
+        "▀▀▀▀▄▄▄▄████\r\n"
+        "▄▄▄▄▀▀▀▀████";
+    for (float line_height : {1.0f, 1.7f}) {
+        for (qreal dpr : {1.0, 2.0}) {
+            TerminalConfig cfg = test_config();
+            cfg.line_height = line_height;
+            auto live = start_view("exec sleep 60", cfg);
+            TerminalView& view = *live->view;
+            view.resize(400, 300);
+            QImage probe(view.size(), QImage::Format_ARGB32_Premultiplied);
+            view.render(&probe);  // sizes the grid
+            view.terminal().process(box);
+            QImage image(view.size() * dpr, QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(dpr);
+            image.fill(Qt::black);
+            view.render(&image);
+            const GridLayout g = view.layout()->get();
+            const QColor fg = to_qcolor(cfg.palette[TerminalPalette::FOREGROUND]).toRgb();
+            auto device = [&](double col, double row) {
+                return QPoint(int(std::floor((g.origin.x() + col * g.cell_size.width()) * dpr)),
+                              int(std::floor((g.origin.y() + row * g.cell_size.height()) * dpr)));
+            };
+            auto lit = [&](QPoint p) { return close_to(image.pixelColor(p), fg, 8); };
+            const std::string where =
+                "line height " + std::to_string(line_height) + ", ratio " + std::to_string(dpr);
+            for (int k = 0; k < 4; ++k) {
+                const int c0 = 4 * k;
+                // The left side: its first lit column in the middle of row 1, lit from row 1 to row 3.
+                const QPoint mid = device(c0, 1.5);
+                int x = mid.x();
+                const int right = device(c0 + 1, 1.5).x();
+                while (x < right && !lit(QPoint(x, mid.y()))) ++x;
+                ASSERT_LT(x, right) << "box " << k << " has no left side, " << where;
+                for (int y = mid.y(); y <= device(c0, 3.5).y(); ++y)
+                    ASSERT_TRUE(lit(QPoint(x, y)))
+                        << "gap in box " << k << "'s side at y " << y << ", " << where;
+                // The middle bar of row 2: lit across the boundaries of columns 0 to 3.
+                const QPoint bar = device(c0 + 1.5, 2);
+                int y = bar.y();
+                const int below = device(c0 + 1.5, 3).y();
+                while (y < below && !lit(QPoint(bar.x(), y))) ++y;
+                ASSERT_LT(y, below) << "box " << k << " has no middle bar, " << where;
+                for (int xx = device(c0 + 0.9, 2).x(); xx <= device(c0 + 3.1, 2).x(); ++xx)
+                    ASSERT_TRUE(lit(QPoint(xx, y)))
+                        << "gap in box " << k << "'s bar at x " << xx << ", " << where;
+            }
+            // Half blocks (half edges may round either way: 2 device pixels of slack):
+            // columns 0-3 lit in [5, 5.5) and [6.5, 7), dark between; columns 4-7 lit
+            // from 5.5 to 6.5 across the row boundary; columns 8-11 lit from 5 to 7.
+            for (int col = 0; col < 12; ++col) {
+                const int x = device(col + 0.5, 5).x();
+                auto check = [&](double from, double to, bool on) {
+                    for (int y = device(0, from).y() + 2; y <= device(0, to).y() - 2; ++y)
+                        ASSERT_EQ(lit(QPoint(x, y)), on)
+                            << "block column " << col << " y " << y << ", " << where;
+                };
+                if (col < 4) {
+                    check(5, 5.5, true);
+                    check(5.5, 6.5, false);
+                    check(6.5, 7, true);
+                } else if (col < 8) {
+                    check(5.5, 6.5, true);
+                } else {
+                    check(5, 7, true);
+                }
+            }
+            for (int xx = device(0, 5).x(); xx < device(12, 5).x(); ++xx) {
+                // Cell edges are rounded to whole device pixels.
+                auto edge = [&](int k) {
+                    return int(std::lround((g.origin.x() + k * g.cell_size.width()) * dpr));
+                };
+                const bool lower = xx >= edge(4) && xx < edge(8);
+                ASSERT_TRUE(lit(QPoint(xx, device(0, lower ? 5.75 : 5.25).y())))
+                    << "seam at x " << xx << ", " << where;
+            }
+        }
+    }
 }

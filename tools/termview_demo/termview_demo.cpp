@@ -1,17 +1,24 @@
 // One window with one terminal view, for trying the view by hand and for visual
 // checks under Xvfb.
 //
-//   termview_demo [--shot FILE.png] [--command CMD]
+//   termview_demo [--shot FILE.png] [--command CMD] [--grid COLSxROWS]
+//                 [--font FAMILY] [--font-size PT] [--scrollback LINES]
 //
-// Without --command the user's shell runs. With --shot the window is saved as
-// an image once the command's output has been painted (when it exits, or when
-// its output has been quiet for a while), and the program ends.
+// Without --command the user's shell runs; with it the program ends when the
+// command exits. With --shot the window is saved as an image once the
+// command's output has been painted (when it exits, or when its output has been
+// quiet for a while), and the program ends. --grid sizes the window to exactly
+// that many cells, as the side-by-side benchmark of terminals asks.
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
 #include <QFontDatabase>
+#include <QImage>
+#include <QRegularExpression>
+#include <QScreen>
 #include <QTimer>
+#include <cmath>
 #include <cstdio>
 
 #include "terminal-view/view.h"
@@ -36,14 +43,56 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName("termview_demo");
     QCommandLineParser args;
     args.addHelpOption();
-    QCommandLineOption shot("shot", "Save a screenshot to FILE once the output is painted, then quit.", "FILE");
+    QCommandLineOption shot("shot", "Save a screenshot to FILE once the output is painted, then quit.",
+                            "FILE");
     QCommandLineOption command("command", "Run CMD (through /bin/sh -c) instead of the shell.", "CMD");
-    args.addOption(shot);
-    args.addOption(command);
+    QCommandLineOption grid("grid", "Size the window to COLSxROWS cells.", "COLSxROWS");
+    QCommandLineOption font("font", "Font family (default Geist Mono).", "FAMILY");
+    QCommandLineOption font_size("font-size", "Font size in points (default 14 pixels).", "PT");
+    QCommandLineOption scrollback("scrollback", "Lines of history (default 10000).", "LINES");
+    args.addOptions({shot, command, grid, font, font_size, scrollback});
     args.process(app);
     load_fonts();
 
-    auto pty = Pty::open(PtySize{24, 80});
+    TerminalConfig config;
+    config.font_family = "Geist Mono";
+    if (args.isSet(font)) config.font_family = args.value(font).toStdString();
+    if (args.isSet(font_size)) {
+        bool ok = false;
+        const double pt = args.value(font_size).toDouble(&ok);
+        if (!ok || pt <= 0 || pt > 200) {
+            std::fprintf(stderr, "could not use the font size %s: not a size in points\n",
+                         qPrintable(args.value(font_size)));
+            return 2;
+        }
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        const double dpi = screen && screen->logicalDotsPerInchY() > 0 ? screen->logicalDotsPerInchY() : 96;
+        config.font_size = float(pt * dpi / 72);
+    }
+    if (args.isSet(scrollback)) {
+        bool ok = false;
+        const qulonglong lines = args.value(scrollback).toULongLong(&ok);
+        if (!ok) {
+            std::fprintf(stderr, "could not use the scrollback %s: not a line count\n",
+                         qPrintable(args.value(scrollback)));
+            return 2;
+        }
+        config.scrollback = size_t(lines);
+    }
+    if (args.isSet(grid)) {
+        const auto m = QRegularExpression(QStringLiteral("^(\\d+)x(\\d+)$")).match(args.value(grid));
+        const uint cols = m.hasMatch() ? m.captured(1).toUInt() : 0,
+                   rows = m.hasMatch() ? m.captured(2).toUInt() : 0;
+        if (cols == 0 || rows == 0 || cols > 1000 || rows > 1000) {
+            std::fprintf(stderr, "could not use the grid %s: expected COLSxROWS\n",
+                         qPrintable(args.value(grid)));
+            return 2;
+        }
+        config.cols = cols;
+        config.rows = rows;
+    }
+
+    auto pty = Pty::open(PtySize{uint16_t(config.rows), uint16_t(config.cols)});
     if (!pty) {
         std::fprintf(stderr, "could not open a PTY: %s\n", pty.error().format_chain().c_str());
         return 1;
@@ -70,11 +119,20 @@ int main(int argc, char** argv) {
     }
     pty->release_slave();
 
-    TerminalConfig config;
-    config.font_family = "Geist Mono";
     TerminalView view(std::move(writer.value()), std::move(reader.value()), config);
     view.setWindowTitle("termview_demo");
-    view.resize(900, 560);
+    if (args.isSet(grid)) {
+        // Measure the cell with one paint off screen, then size the window to the grid.
+        QImage probe(64, 64, QImage::Format_ARGB32_Premultiplied);
+        view.resize(64, 64);
+        view.render(&probe);
+        const QSizeF cell = view.layout()->get().cell_size;
+        const auto& pad = config.padding;
+        view.resize(int(std::ceil(double(config.cols) * cell.width() + pad[1] + pad[3])),
+                    int(std::ceil(double(config.rows) * cell.height() + pad[0] + pad[2])));
+    } else {
+        view.resize(900, 560);
+    }
     Pty* master = &pty.value();
     view.on_resize([master](uint16_t cols, uint16_t rows) { (void)master->resize(PtySize{rows, cols}); });
     QObject::connect(&view, &TerminalView::changed, &view, [&view] {
