@@ -283,7 +283,7 @@ int TerminalView::count_clicks(const QMouseEvent& e) {
 }
 
 // Every press of a button, whether Qt sends it as a press or as a double click.
-void TerminalView::press(QMouseEvent* e) {
+void TerminalView::handle_press(QMouseEvent* e) {
     pointer_ = e->position();
     const int clicks = count_clicks(*e);
     if (e->button() == Qt::LeftButton)
@@ -294,12 +294,12 @@ void TerminalView::press(QMouseEvent* e) {
 }
 
 void TerminalView::mousePressEvent(QMouseEvent* e) {
-    press(e);
+    handle_press(e);
 }
 
 // The second press of a double click arrives only as this event.
 void TerminalView::mouseDoubleClickEvent(QMouseEvent* e) {
-    press(e);
+    handle_press(e);
 }
 
 void TerminalView::mouseReleaseEvent(QMouseEvent* e) {

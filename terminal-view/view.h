@@ -214,7 +214,7 @@ private:
     void write_mouse_report(int button_code, const PointerEvent& e, bool press);
     void set_hovered_link(const PointerEvent* at, bool want);
     int count_clicks(const QMouseEvent& e);
-    void press(QMouseEvent* e);
+    void handle_press(QMouseEvent* e);
     void update_pointer_cursor();
     QRectF cursor_cell_rect() const;
 
