@@ -2,10 +2,12 @@
 #include <QApplication>
 #include <QWidget>
 
+#include "core/version.h"
+
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName("korvid");
-    QApplication::setApplicationVersion(KORVID_VERSION);
+    QApplication::setApplicationVersion(korvid::kVersion);
 
     QWidget window;
     window.setObjectName("main-window");

@@ -5,15 +5,16 @@
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
+#include <algorithm>
+#include <cmath>
 
 namespace korvid {
 
 namespace {
 
 constexpr int button_size = 22;
-constexpr int query_min_width = 150;
-constexpr int query_max_width = 280;
 constexpr int caret_height = 15;
+constexpr int caret_width = 1;
 
 QColor scaled_alpha(QColor c, double factor) {
     c.setAlphaF(float(c.alphaF() * factor));
@@ -47,15 +48,40 @@ QFont ui_font(int pixel_size) {
     return f;
 }
 
+// A double click arrives as a double-click event in place of the second press;
+// QWidget hands it to mousePressEvent, so both presses act.
 void PressLabel::mousePressEvent(QMouseEvent* e) {
+    if (e->button() != Qt::LeftButton) {
+        e->ignore();
+        return;
+    }
     e->accept();
-    if (e->button() == Qt::LeftButton && on_press) on_press();
+    if (on_press) on_press();
+}
+
+FindQueryBox::FindQueryBox(QWidget* parent) : QWidget(parent) {
+    setMinimumWidth(min_width);
+    setMaximumWidth(max_width);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 
 void FindQueryBox::set_state(const QString& query, const PanelColors& colors) {
+    const bool grown = query != query_;
     query_ = query;
     colors_ = colors;
+    if (grown) updateGeometry();
     update();
+}
+
+QSize FindQueryBox::sizeHint() const {
+    const QFontMetricsF fm(font());
+    const double text = fm.horizontalAdvance(query_) + caret_width;
+    return {std::clamp(int(std::ceil(text)), min_width, max_width), minimumHeight()};
+}
+
+double FindQueryBox::caret_x() const {
+    const double text = QFontMetricsF(font()).horizontalAdvance(query_);
+    return std::min(text, double(width() - caret_width));
 }
 
 void FindQueryBox::paintEvent(QPaintEvent*) {
@@ -64,13 +90,14 @@ void FindQueryBox::paintEvent(QPaintEvent*) {
     p.setFont(font());
     QFontMetricsF fm(font());
     const double baseline = (height() - (fm.ascent() + fm.descent())) / 2 + fm.ascent();
+    const double caret = caret_x();
+    const double text_x = caret - fm.horizontalAdvance(query_);  // negative once the text is clipped
     p.setPen(colors_.foreground);
-    p.drawText(QPointF(0, baseline), query_);
-    const double caret_x = fm.horizontalAdvance(query_);
-    p.fillRect(QRectF(caret_x, (height() - caret_height) / 2.0, 1, caret_height), colors_.foreground);
+    p.drawText(QPointF(text_x, baseline), query_);
+    p.fillRect(QRectF(caret, (height() - caret_height) / 2.0, caret_width, caret_height), colors_.foreground);
     if (query_.isEmpty()) {
         p.setPen(colors_.muted);
-        p.drawText(QPointF(caret_x + 1, baseline), QStringLiteral("Find"));
+        p.drawText(QPointF(caret + caret_width, baseline), QStringLiteral("Find"));
     }
 }
 
@@ -82,8 +109,6 @@ FindBar::FindBar(QWidget* parent) : QFrame(parent) {
     row->setSpacing(4);
     query_ = new FindQueryBox(this);
     query_->setObjectName("find-query");
-    query_->setMinimumWidth(query_min_width);
-    query_->setMaximumWidth(query_max_width);
     query_->setFixedHeight(button_size);
     count_ = new QLabel(this);
     count_->setObjectName("find-count");
@@ -104,7 +129,8 @@ FindBar::FindBar(QWidget* parent) : QFrame(parent) {
     close_ = make_button("find-close", QStringLiteral("\u00d7"));
 }
 
-void FindBar::set_callbacks(std::function<void()> prev, std::function<void()> next, std::function<void()> close) {
+void FindBar::set_callbacks(std::function<void()> prev, std::function<void()> next,
+                            std::function<void()> close) {
     prev_->on_press = std::move(prev);
     next_->on_press = std::move(next);
     close_->on_press = std::move(close);
@@ -118,9 +144,11 @@ QString FindBar::count_text(const QString& query, size_t match_count, std::optio
 
 void FindBar::show_state(const QString& query, size_t match_count, std::optional<size_t> current,
                          const PanelColors& colors) {
+    // A style sheet sets the fonts of the widgets it styles, so the sizes are given here.
     setStyleSheet(QStringLiteral("#find-bar { background: %1; border: 1px solid %2; border-radius: 8px; }"
+                                 "#find-bar * { font-size: 13px; }"
                                  "#find-bar QLabel { color: %3; background: transparent; }"
-                                 "#find-count { color: %4; }")
+                                 "#find-count { color: %4; font-size: 12px; }")
                       .arg(css(colors.panel), css(colors.border), css(colors.foreground), css(colors.muted)));
     query_->set_state(query, colors);
     count_->setText(count_text(query, match_count, current));
@@ -128,6 +156,8 @@ void FindBar::show_state(const QString& query, size_t match_count, std::optional
 }
 
 // Left presses stop at the bar; a right press goes on to the terminal (its menu).
-void FindBar::mousePressEvent(QMouseEvent* e) { e->setAccepted(e->button() == Qt::LeftButton); }
+void FindBar::mousePressEvent(QMouseEvent* e) {
+    e->setAccepted(e->button() == Qt::LeftButton);
+}
 
 }  // namespace korvid

@@ -25,7 +25,8 @@ struct PanelColors {
     static PanelColors derive(const Hsla& background, const Hsla& foreground);
 };
 
-// A label that acts on a left-button press (not on release) and swallows the press.
+// A label that acts on a left-button press (not on release) and swallows it; other
+// buttons go on to the widget below (on the find bar: the terminal's menu).
 class PressLabel : public QLabel {
     Q_OBJECT
 public:
@@ -36,12 +37,23 @@ protected:
     void mousePressEvent(QMouseEvent* e) override;
 };
 
+// The query with its caret and, while empty, the placeholder. It is as wide as
+// its text within min_width ... max_width; longer text is clipped on the left so
+// that the caret stays in view.
 class FindQueryBox : public QWidget {
     Q_OBJECT
 public:
-    using QWidget::QWidget;
+    static constexpr int min_width = 150;
+    static constexpr int max_width = 280;
+
+    explicit FindQueryBox(QWidget* parent);
     void set_state(const QString& query, const PanelColors& colors);
     const QString& query() const { return query_; }
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+    // The caret's left edge in the box: right after the text, moved left with the
+    // text when the text is wider than the box.
+    double caret_x() const;
 
 protected:
     void paintEvent(QPaintEvent*) override;

@@ -51,6 +51,19 @@ bool has_printable(const QString& text) {
     return std::any_of(chars.begin(), chars.end(), [](char32_t c) { return !is_control_char(c); });
 }
 
+// On Linux, Alt composes nothing (AltGr does, and Qt does not report it as Alt):
+// a key typed with Alt still carries the character its own key code names, the
+// upper-case code point for letters. Text that is something else was changed by
+// the layout (Alt, AltGr or a compose step) and is typed as it is.
+bool alt_left_text_alone(const QKeyEvent& e) {
+    const auto chars = e.text().toUcs4();
+    if (chars.size() != 1) return false;
+    const char32_t c = chars[0];
+    const int key = e.key();
+    if (key >= Qt::Key_0 && key <= Qt::Key_9) return QChar::digitValue(c) == key - Qt::Key_0;
+    return char32_t(key) == c || char32_t(key) == QChar::toUpper(c);
+}
+
 bool is_modifier_key(int key) {
     switch (key) {
         case Qt::Key_Control:
@@ -125,9 +138,20 @@ TerminalView::KeyRoute TerminalView::route_key(const QKeyEvent& e) const {
                 break;
         }
     }
-    if (has_printable(e.text()) && !ctrl && !super && !(alt && option_as_meta)) return {KeyRoute::Text};
+    const bool printable = has_printable(e.text());
+    // Alt held over a key whose text Alt left alone (or that types nothing) is the
+    // user asking for Meta (Alt+B, Alt+Backspace in a shell), also with optionAsMeta
+    // off; that setting is for keyboards whose Alt (Option) key composes characters.
+    const bool meta = alt && !ctrl && !super && (option_as_meta || !printable || alt_left_text_alone(e));
+    if (printable && !ctrl && !super && !meta) return {KeyRoute::Text};
     if (find_open) return {KeyRoute::Ignore};
     auto bytes = encode_key(key_stroke_from_qt(e.key(), mods, e.text()), emulator_mode());
+    if (meta) {
+        // Meta puts ESC before what the key sends alone: Backspace, Enter, Space and
+        // Escape are one byte each; a character without a one-byte key name is its text.
+        if (bytes && bytes->size() == 1) bytes = std::string(1, '\x1b') + *bytes;
+        if (!bytes && printable) bytes = "\x1b" + e.text().toStdString();
+    }
     if (!bytes) return {KeyRoute::None};
     return {KeyRoute::Encoded, std::move(*bytes)};
 }

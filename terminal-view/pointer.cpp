@@ -259,9 +259,10 @@ void TerminalView::on_scroll_wheel(double dy_pixels, QPointF position, Qt::Keybo
 
 // ---- Qt events
 
-// Qt reports a second press as a double click but never a third, so presses are
-// counted here: each press within the platform's double-click interval of the
-// previous one, and near it, adds one.
+// Qt turns the second of two quick presses into a double-click event (the
+// press itself is never delivered) and the third into a plain press again, so
+// presses and double clicks are counted here: each one within the platform's
+// double-click interval of the previous one, and near it, adds one.
 int TerminalView::count_clicks(const QMouseEvent& e) {
     const quint64 interval = quint64(QGuiApplication::styleHints()->mouseDoubleClickInterval());
     const double slop = QGuiApplication::styleHints()->startDragDistance();
@@ -271,29 +272,34 @@ int TerminalView::count_clicks(const QMouseEvent& e) {
                                                     std::chrono::steady_clock::now().time_since_epoch())
                                                     .count());
     const QPointF d = e.position() - last_click_.position;
-    const bool continues = last_click_.count > 0 && now >= last_click_.timestamp &&
-                           now - last_click_.timestamp <= interval && std::abs(d.x()) <= slop &&
-                           std::abs(d.y()) <= slop;
+    const bool continues = last_click_.count > 0 && e.button() == last_click_.button &&
+                           now >= last_click_.timestamp && now - last_click_.timestamp <= interval &&
+                           std::abs(d.x()) <= slop && std::abs(d.y()) <= slop;
     last_click_.count = continues ? last_click_.count + 1 : 1;
     last_click_.timestamp = now;
     last_click_.position = e.position();
+    last_click_.button = e.button();
     return last_click_.count;
 }
 
-void TerminalView::mousePressEvent(QMouseEvent* e) {
+// Every press of a button, whether Qt sends it as a press or as a double click.
+void TerminalView::handle_press(QMouseEvent* e) {
     pointer_ = e->position();
-    if (e->button() == Qt::LeftButton) {
-        on_left_mouse_down(pointer_event(*e, count_clicks(*e)));
-    } else if (e->button() == Qt::RightButton) {
-        last_click_.count = 0;
-        on_right_mouse_down(pointer_event(*e));
-    }
+    const int clicks = count_clicks(*e);
+    if (e->button() == Qt::LeftButton)
+        on_left_mouse_down(pointer_event(*e, clicks));
+    else if (e->button() == Qt::RightButton)
+        on_right_mouse_down(pointer_event(*e, clicks));
     e->accept();
 }
 
-// The platform sends a press before every double-click event; that press was counted.
+void TerminalView::mousePressEvent(QMouseEvent* e) {
+    handle_press(e);
+}
+
+// The second press of a double click arrives only as this event.
 void TerminalView::mouseDoubleClickEvent(QMouseEvent* e) {
-    e->accept();
+    handle_press(e);
 }
 
 void TerminalView::mouseReleaseEvent(QMouseEvent* e) {

@@ -295,7 +295,7 @@ void TerminalView::sync_children() {
             const bool can_copy = terminal_->has_selection();
             menu_->show_state(can_copy, colors, [this](MenuAction a) { on_menu_action(a); });
             const GridLayout grid = layout_->get();
-            menu_->move(TerminalContextMenu::clamped_position(*context_menu, grid.bounds.size()).toPoint());
+            menu_->place(TerminalContextMenu::clamped_position(*context_menu, grid.bounds.size()).toPoint());
             menu_->show();
             menu_->raise();
         }

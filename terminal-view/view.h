@@ -214,6 +214,7 @@ private:
     void write_mouse_report(int button_code, const PointerEvent& e, bool press);
     void set_hovered_link(const PointerEvent* at, bool want);
     int count_clicks(const QMouseEvent& e);
+    void handle_press(QMouseEvent* e);
     void update_pointer_cursor();
     QRectF cursor_cell_rect() const;
 
@@ -249,6 +250,7 @@ private:
     struct LastClick {
         quint64 timestamp = 0;
         QPointF position;
+        Qt::MouseButton button = Qt::NoButton;
         int count = 0;
     };
     LastClick last_click_;

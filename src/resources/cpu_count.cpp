@@ -7,6 +7,18 @@ namespace korvid {
 
 namespace {
 
+// The processors /proc/stat lists (cpu0, cpu1, ...): those online, whose time the
+// total "cpu" line adds up.
+unsigned stat_cpu_count(const SystemRoots& roots) {
+    unsigned count = 0;
+    if (auto stat = procfs::read_text_file(roots.proc + "/stat")) {
+        procfs::for_each_line(*stat, [&](std::string_view line) {
+            if (line.size() > 3 && line.starts_with("cpu") && line[3] >= '0' && line[3] <= '9') ++count;
+        });
+    }
+    return count;
+}
+
 unsigned affinity_count(const SystemRoots& roots) {
     if (auto status = procfs::read_text_file(roots.proc + "/self/status")) {
         unsigned count = 0;
@@ -19,13 +31,7 @@ unsigned affinity_count(const SystemRoots& roots) {
         if (count > 0) return count;
     }
     // No affinity to read: every processor /proc/stat lists.
-    unsigned count = 0;
-    if (auto stat = procfs::read_text_file(roots.proc + "/stat")) {
-        procfs::for_each_line(*stat, [&](std::string_view line) {
-            if (line.size() > 3 && line.starts_with("cpu") && line[3] >= '0' && line[3] <= '9') ++count;
-        });
-    }
-    return count;
+    return stat_cpu_count(roots);
 }
 
 unsigned quota_cpus(uint64_t quota, uint64_t period) {
@@ -111,6 +117,15 @@ unsigned cgroup_cpu_limit(const SystemRoots& roots) {
         }
     });
     return best;
+}
+
+unsigned logical_processors(const SystemRoots& roots) {
+    if (unsigned count = stat_cpu_count(roots)) return count;
+    if (auto online = procfs::read_text_file(roots.sys + "/devices/system/cpu/online")) {
+        auto f = procfs::split_fields(*online);
+        if (f.size() == 1) return std::max(1u, procfs::count_cpu_list(f[0]).value_or(1));
+    }
+    return 1;
 }
 
 unsigned available_processors(const SystemRoots& roots) {

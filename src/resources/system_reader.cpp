@@ -57,7 +57,7 @@ std::optional<SystemReader> SystemReader::create(SystemRoots roots) {
 }
 
 void SystemReader::refresh_cpu() {
-    cores_ = available_processors(roots_);
+    cores_ = logical_processors(roots_);
     auto t = read_cpu_ticks(roots_.proc);
     if (!t) return;
     const bool forward = have_cpu_ && t->total > total_ && t->busy >= busy_;

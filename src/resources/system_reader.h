@@ -1,6 +1,6 @@
 #pragma once
-// The system object of the statistics reader: total CPU use, the processors
-// this process may use, memory, and the process table.
+// The system object of the statistics reader: total CPU use, the machine's
+// logical processors, memory, and the process table.
 
 #include <cstdint>
 #include <optional>

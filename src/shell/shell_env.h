@@ -3,6 +3,8 @@
 // the variables that belong to whoever started korvid, plus the terminal's identity
 // and, for zsh, the integration that reports the working folder.
 
+#include "core/version.h"
+
 #include <QString>
 #include <functional>
 #include <map>
@@ -17,7 +19,8 @@ using Environment = std::map<std::string, std::string>;
 // The environment of this process.
 Environment current_environment();
 
-inline constexpr const char* kTermProgramVersion = "0.2.3";
+// TERM_PROGRAM_VERSION: korvid's own version.
+inline constexpr const char* kTermProgramVersion = kVersion;
 
 // The value of a variable when it is set and valid UTF-8.
 std::optional<QString> utf8_variable(const Environment& env, const std::string& name);

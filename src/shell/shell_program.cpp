@@ -1,5 +1,11 @@
 #include "shell/shell_program.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
 #include "terminal-view/pty.h"
 
 namespace korvid {
@@ -14,17 +20,42 @@ QString shell_kind(const QString& program) {
     return name;
 }
 
-QString choose_shell_program(const QString& shell_setting, const std::optional<QString>& shell_env) {
+namespace {
+
+// Why a path cannot be run as a shell, or nothing when it can.
+std::optional<std::string> unusable_reason(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return std::strerror(errno);
+    if (!S_ISREG(st.st_mode)) return S_ISDIR(st.st_mode) ? "it is a folder" : "it is not a regular file";
+    if (::access(path.c_str(), X_OK) != 0) return std::strerror(errno);
+    return std::nullopt;
+}
+
+}  // namespace
+
+ShellChoice choose_shell(const QString& shell_setting, const std::optional<QString>& shell_env) {
     const QString wanted = shell_setting.trimmed();
+    std::optional<std::string> reason;
     if (!wanted.isEmpty()) {
         const bool is_path = wanted.contains(u'/') || wanted.contains(u'\\');
         // A bare name is looked up by the launcher; a path must be something we can run,
         // otherwise the pane would fail to start instead of falling back.
-        if (!is_path || is_executable_file(wanted.toLocal8Bit().toStdString())) return wanted;
+        const std::string path = wanted.toLocal8Bit().toStdString();
+        if (!is_path || is_executable_file(path)) return {wanted, std::nullopt};
+        reason = unusable_reason(path).value_or("it cannot be run");
     }
     // An empty SHELL is as good as none: running the program "" can only fail.
-    if (shell_env && !shell_env->isEmpty()) return *shell_env;
-    return QString::fromLatin1(kFallbackShell);
+    ShellChoice choice;
+    choice.program = shell_env && !shell_env->isEmpty() ? *shell_env : QString::fromLatin1(kFallbackShell);
+    if (reason) {
+        choice.refusal = "could not use the shell " + wanted.toStdString() + ": " + *reason + "; starting " +
+                         choice.program.toStdString() + " instead";
+    }
+    return choice;
+}
+
+QString choose_shell_program(const QString& shell_setting, const std::optional<QString>& shell_env) {
+    return choose_shell(shell_setting, shell_env).program;
 }
 
 QString powershell_prompt_wrapper(bool suggestions) {

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <string>
 
 namespace korvid {
 
@@ -19,6 +20,13 @@ QString shell_kind(const QString& program);
 // The program to start: the `shell` setting (trimmed) when it is a bare name, or a
 // path that names an executable file; else SHELL when set and not empty; else
 // /bin/bash. `shell_env` is the value of SHELL, if set and valid UTF-8.
+struct ShellChoice {
+    QString program;
+    // When a path in the setting was refused, the line that tells the user:
+    // "could not use the shell {}: {}; starting {} instead".
+    std::optional<std::string> refusal;
+};
+ShellChoice choose_shell(const QString& shell_setting, const std::optional<QString>& shell_env);
 QString choose_shell_program(const QString& shell_setting, const std::optional<QString>& shell_env);
 
 // The prompt wrapper PowerShell runs at start: it reports the working folder with

@@ -2,6 +2,7 @@
 
 #include "settings_changes/terminal_settings.h"
 #include "shell/folders.h"
+#include "shell/shell_program.h"
 #include "state/app_state.h"
 #include "terminal-view/view.h"
 #include "theme/global_theme.h"
@@ -50,6 +51,7 @@ void LiveTerminals::start_missing_shells(AppState& state) {
     const TerminalSettings settings = state.store.settings.terminal;
     const TerminalConfig config =
         make_config_ ? make_config_(settings) : terminal_config_from_settings(settings, current_theme());
+    report_shell_refusal(settings);
     const QPointer<AppState> app(&state);
     for (auto& [pane_id, folder] : work) {
         // The pane's exit action: close the pane when its shell ends by itself.
@@ -64,6 +66,17 @@ void LiveTerminals::start_missing_shells(AppState& state) {
         }
         terminals_.insert_or_assign(pane_id, std::move(live).value());
     }
+}
+
+void LiveTerminals::report_shell_refusal(const TerminalSettings& settings) {
+    const ShellChoice choice =
+        choose_shell(QString::fromStdString(settings.shell), utf8_variable(current_environment(), "SHELL"));
+    if (!choice.refusal || *choice.refusal == reported_refusal_) return;
+    reported_refusal_ = *choice.refusal;
+    if (notice_sink_)
+        notice_sink_(*choice.refusal);
+    else
+        std::fprintf(stderr, "%s\n", choice.refusal->c_str());
 }
 
 void LiveTerminals::kill_shells(const std::vector<std::string>& pane_ids) {

@@ -51,12 +51,20 @@ public:
     // The folder each shell last reported itself.
     std::vector<PaneFolder> reported_pane_folders() const;
 
+    // Where lines for the user go (stderr unless replaced, for tests).
+    void set_notice_sink(std::function<void(const std::string&)> sink) { notice_sink_ = std::move(sink); }
+
     // The folder a new shell of the pane starts in.
     static QString start_dir(const AppState& state, const Workspace& workspace, const std::string& pane_id);
 
 private:
+    // Says once, not once per pane, that the `shell` setting was refused.
+    void report_shell_refusal(const TerminalSettings& settings);
+
     QString state_dir_;
     ConfigFactory make_config_;
+    std::function<void(const std::string&)> notice_sink_;
+    std::string reported_refusal_;  // the last refusal said
     std::map<std::string, LiveTerminal> terminals_;
 };
 

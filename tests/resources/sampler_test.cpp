@@ -1,9 +1,11 @@
 // One resource sample: CPU, memory and the disk and network rates of a fixture machine.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <optional>
 
 #include "fixture_tree.h"
+#include "resources/cpu_count.h"
 #include "resources/sampler.h"
 
 using namespace std::chrono_literals;
@@ -196,4 +198,49 @@ TEST(Sampler, LiveSystemGivesPlausibleFigures) {
     EXPECT_TRUE(sample.disk_read);
     auto processes = s.sample_processes();
     EXPECT_FALSE(processes.empty());
+}
+
+// The CPU figure is the whole machine's, so its core count is too: a process held
+// to two processors (affinity or cgroup quota) still samples all eight; the two
+// are what the processes window reports as available to korvid.
+TEST(Sampler, CoresAreTheMachinesLogicalProcessorsNotTheOnesAvailable) {
+    FakeMachine m;
+    m.tree.write_proc_stat(100, 100, 800, 8);
+    m.tree.write("proc/self/status", "Name:\tkorvid\nCpus_allowed_list:\t0-1\n");
+    Sampler s = m.make_sampler();
+    m.now += 1s;
+    EXPECT_EQ(s.sample().cores, 8u);
+    EXPECT_EQ(korvid::available_processors(m.tree.roots()), 2u);
+
+    m.tree.write("proc/self/status", "Cpus_allowed_list:\t0-7\n");
+    m.tree.write("proc/self/cgroup", "0::/box\n");
+    m.tree.write("sys/fs/cgroup/box/cpu.max", "300000 100000\n");
+    m.now += 1s;
+    EXPECT_EQ(s.sample().cores, 8u);
+    EXPECT_EQ(korvid::available_processors(m.tree.roots()), 3u);
+}
+
+TEST(LogicalProcessors, FromProcStatElseTheOnlineList) {
+    struct Case {
+        const char* what;
+        std::map<std::string, std::string> files;
+        unsigned expected;
+    };
+    const Case cases[] = {
+        {"cpuN lines of /proc/stat",
+         {{"proc/stat", "cpu  4 0 4 4\ncpu0 1 0 1 1\ncpu1 1 0 1 1\ncpu2 1 0 1 1\n"}},
+         3},
+        {"affinity does not count",
+         {{"proc/stat", "cpu  4 0 4 4\ncpu0 1 0 1 1\ncpu1 1 0 1 1\n"},
+          {"proc/self/status", "Cpus_allowed_list:\t0\n"}},
+         2},
+        {"online list without /proc/stat", {{"sys/devices/system/cpu/online", "0-5,8\n"}}, 7},
+        {"nothing readable", {}, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        FixtureTree t;
+        for (const auto& [path, text] : c.files) t.write(path, text);
+        EXPECT_EQ(korvid::logical_processors(t.roots()), c.expected);
+    }
 }

@@ -120,7 +120,8 @@ TEST_F(LivePanes, ShellStartsInTheWorkspaceFolderWithTheTerminalsEnvironment) {
     EXPECT_TRUE(view("p1").copy_on_select);
     EXPECT_EQ(shells_->live_terminal_views(), std::vector<TerminalView*>{&view("p1")});
     run("p1", "echo \"$TERM|$COLORTERM|$TERM_PROGRAM|$TERM_PROGRAM_VERSION|$(pwd)\" > env.txt");
-    EXPECT_EQ(read_text(folder + "/env.txt"), "xterm-256color|truecolor|korvid|0.2.3|" + folder);
+    EXPECT_EQ(read_text(folder + "/env.txt"),
+              QString("xterm-256color|truecolor|korvid|%1|%2").arg(kVersion, folder));
 }
 
 TEST_F(LivePanes, PollFollowsTheFolderAndReportedFoldersWin) {
@@ -287,4 +288,28 @@ TEST_F(LivePanes, ShutdownWritesEveryFolderOnce) {
     struct stat later {};
     ASSERT_EQ(::stat(file.toLocal8Bit().constData(), &later), 0);
     EXPECT_EQ(later.st_ino, first.st_ino);
+}
+
+// A `shell` setting that cannot be run is said once, not once per pane, and the panes
+// start the fallback shell.
+TEST_F(LivePanes, RefusedShellSettingIsSaidOnceAndTheFallbackStarts) {
+    start(store_with({workspace("w1", {"p1", "p2"})}));
+    ASSERT_TRUE(shells_->has_shell("p1") && shells_->has_shell("p2"));
+    std::vector<std::string> lines;
+    shells_->set_notice_sink([&](const std::string& l) { lines.push_back(l); });
+    const std::string bad = tmp_.path().toStdString() + "/no-such-shell";
+    state_->store.settings.terminal.shell = bad;
+    const QByteArray saved_shell = qgetenv("SHELL");
+    qputenv("SHELL", "/bin/sh");
+    for (int round = 0; round < 2; ++round) {
+        shells_->kill_shells({"p1", "p2"});
+        ASSERT_FALSE(shells_->has_shell("p1"));
+        shells_->start_missing_shells(*state_);
+        ASSERT_TRUE(shells_->has_shell("p1") && shells_->has_shell("p2"));
+    }
+    qputenv("SHELL", saved_shell);
+    run("p2", "true");
+    ASSERT_EQ(lines.size(), 1u) << "two rounds of two panes";
+    EXPECT_EQ(lines[0],
+              "could not use the shell " + bad + ": No such file or directory; starting /bin/sh instead");
 }

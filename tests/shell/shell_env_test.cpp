@@ -59,7 +59,7 @@ TEST(ShellEnvironment, NamesTheTerminalReplacingInheritedValues) {
     EXPECT_EQ(env.at("TERM"), "xterm-256color");
     EXPECT_EQ(env.at("COLORTERM"), "truecolor");
     EXPECT_EQ(env.at("TERM_PROGRAM"), "korvid");
-    EXPECT_EQ(env.at("TERM_PROGRAM_VERSION"), "0.2.3");
+    EXPECT_EQ(env.at("TERM_PROGRAM_VERSION"), korvid::kVersion);
 }
 
 TEST(ShellEnvironment, AddsLangOnlyWhenNeitherLangNorLcAllIsPresent) {

@@ -56,8 +56,8 @@ TEST(ShellProcess, StartsInTheFolderWithTheTerminalsEnvironment) {
          "echo \"T=$TERM C=$COLORTERM P=$TERM_PROGRAM V=$TERM_PROGRAM_VERSION L=$LANG "
          "N=${npm_config_x-none} D=$(pwd)\"\n");
     std::string out;
-    const std::string expected =
-        "T=xterm-256color C=truecolor P=korvid V=0.2.3 L=en_US.UTF-8 N=none D=" + tmp.path().toStdString();
+    const std::string expected = std::string("T=xterm-256color C=truecolor P=korvid V=") + korvid::kVersion +
+                                 " L=en_US.UTF-8 N=none D=" + tmp.path().toStdString();
     EXPECT_TRUE(read_until(shell->reader, out, expected)) << out;
 
     // The resize callback takes columns first, the PTY gets rows by columns.

@@ -61,6 +61,41 @@ TEST(ShellProgram, SettingThenShellThenBash) {
     }
 }
 
+// A refused path in the setting is said in one line; the settings that are taken, or
+// that were never a path, say nothing.
+TEST(ShellProgram, RefusedSettingIsSaid) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString plain = dir.filePath("notes");
+    {
+        QFile f(plain);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    QFile::setPermissions(plain, QFile::ReadOwner | QFile::WriteOwner);
+    const std::string d = dir.path().toStdString();
+    const struct {
+        QString setting;
+        std::optional<QString> shell_env;
+        std::optional<std::string> refusal;
+    } cases[] = {
+        {dir.filePath("absent"), QString("/bin/sh"),
+         "could not use the shell " + d + "/absent: No such file or directory; starting /bin/sh instead"},
+        {plain, std::nullopt,
+         "could not use the shell " + d + "/notes: Permission denied; starting /bin/bash instead"},
+        {" " + dir.path() + " ", QString("/usr/bin/zsh"),
+         "could not use the shell " + d + ": it is a folder; starting /usr/bin/zsh instead"},
+        {"/bin/sh", QString("/usr/bin/zsh"), std::nullopt},
+        {"fish", std::nullopt, std::nullopt},
+        {"", QString("/bin/sh"), std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.setting.toStdString());
+        const ShellChoice choice = choose_shell(c.setting, c.shell_env);
+        EXPECT_EQ(choice.refusal, c.refusal);
+        EXPECT_EQ(choice.program, choose_shell_program(c.setting, c.shell_env));
+    }
+}
+
 namespace {
 
 // Decodes an -EncodedCommand argument back to the script's UTF-8 bytes.

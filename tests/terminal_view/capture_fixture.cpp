@@ -4,6 +4,7 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <QtTest/qtestmouse.h>
 #include <QApplication>
 #include <QDesktopServices>
 #include <QLineEdit>
@@ -11,6 +12,8 @@
 #include <QStyleHints>
 #include <QVBoxLayout>
 #include <QWheelEvent>
+#include <QWindow>
+#include <cmath>
 #include <stdexcept>
 
 #include "common/test_util.h"
@@ -78,44 +81,49 @@ QSizeF CaptureView::cell_size() const {
     return view_->layout()->get().cell_size;
 }
 
-QPointF CaptureView::cell_center(uint32_t column, uint32_t row) const {
+QPointF CaptureView::cell_point(uint32_t column, uint32_t row, double across) const {
     const GridLayout g = view_->layout()->get();
-    return g.origin + QPointF((column + 0.5) * g.cell_size.width(), (row + 0.5) * g.cell_size.height());
+    return {std::floor(g.origin.x() + (column + across) * g.cell_size.width()),
+            std::floor(g.origin.y() + (row + 0.5) * g.cell_size.height())};
+}
+
+QPointF CaptureView::cell_center(uint32_t column, uint32_t row) const {
+    return cell_point(column, row, 0.75);
 }
 
 QPointF CaptureView::cell_left(uint32_t column, uint32_t row) const {
-    return cell_center(column, row) - QPointF(cell_size().width() / 4, 0);
+    return cell_point(column, row, 0.25);
+}
+
+// Pointer events enter where the platform's do: at the window, through Qt's
+// own event processing, which turns a quick second press into a double-click
+// event (Press, Release, DblClick, Release; a third press is a press again),
+// grabs the pointer for the pressed widget and routes events to the child
+// widget under the pointer (the find bar, the menu) before the view.
+void CaptureView::send_pointer(QEvent::Type type, Qt::MouseButton button, QPointF at, Qt::MouseButtons held,
+                               Qt::KeyboardModifiers mods) {
+    QWindow* window = window_.windowHandle();
+    const QPointF local = view_->mapTo(&window_, at);
+    ::qt_handleMouseEvent(window, local, window->mapToGlobal(local), held, button, type, mods,
+                          int(timestamp_));
 }
 
 void CaptureView::press(Qt::MouseButton button, QPointF at, Qt::KeyboardModifiers mods, int after_ms) {
     timestamp_ += quint64(after_ms);
     held_ |= button;
-    QMouseEvent e(QEvent::MouseButtonPress, at, view_->mapToGlobal(at), button, held_, mods);
-    e.setTimestamp(timestamp_);
-    QApplication::sendEvent(view_.get(), &e);
-    // Like the platform: the second press of a quick pair is followed by a double-click event.
-    const bool quick = after_ms <= QGuiApplication::styleHints()->mouseDoubleClickInterval();
-    quick_presses_ = quick ? quick_presses_ + 1 : 1;
-    if (quick_presses_ == 2) {
-        QMouseEvent dbl(QEvent::MouseButtonDblClick, at, view_->mapToGlobal(at), button, held_, mods);
-        dbl.setTimestamp(timestamp_);
-        QApplication::sendEvent(view_.get(), &dbl);
-    }
+    send_pointer(QEvent::MouseButtonPress, button, at, held_, mods);
 }
 
 void CaptureView::release(Qt::MouseButton button, QPointF at, Qt::KeyboardModifiers mods) {
     timestamp_ += 1;
     held_ &= ~button;
-    QMouseEvent e(QEvent::MouseButtonRelease, at, view_->mapToGlobal(at), button, held_, mods);
-    e.setTimestamp(timestamp_);
-    QApplication::sendEvent(view_.get(), &e);
+    send_pointer(QEvent::MouseButtonRelease, button, at, held_, mods);
 }
 
 void CaptureView::move(QPointF at, Qt::MouseButtons held, Qt::KeyboardModifiers mods) {
     timestamp_ += 1;
-    QMouseEvent e(QEvent::MouseMove, at, view_->mapToGlobal(at), Qt::NoButton, held, mods);
-    e.setTimestamp(timestamp_);
-    QApplication::sendEvent(view_.get(), &e);
+    held_ = held;
+    send_pointer(QEvent::MouseMove, Qt::NoButton, at, held, mods);
 }
 
 void CaptureView::click(QPointF at, int after_ms, Qt::MouseButton button, Qt::KeyboardModifiers mods) {

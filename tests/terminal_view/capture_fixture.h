@@ -3,6 +3,7 @@
 // its PTY lands in a pipe the test reads, and program output is fed straight
 // into the terminal. Plus helpers for pointer events with chosen timestamps.
 
+#include <QEvent>
 #include <QObject>
 #include <QUrl>
 #include <QWidget>
@@ -30,14 +31,15 @@ public:
     // Everything the view has written since the last call.
     std::string take();
 
-    // The centre of a visible cell (column, row), in view coordinates.
+    // Points of a visible cell (column, row) in view coordinates, in whole pixels as the
+    // platform reports them. cell_center is in the right half of the cell (a selection
+    // ending there includes the cell), cell_left in the left half (one starting there does).
     QPointF cell_center(uint32_t column, uint32_t row) const;
-    // A point in the left half of a cell: a selection from there includes the cell.
     QPointF cell_left(uint32_t column, uint32_t row) const;
     QSizeF cell_size() const;
 
-    // Pointer events sent straight to the view. Presses carry a timestamp: a later
-    // press within the double-click interval continues the click count.
+    // Pointer events as the platform delivers them (see send_pointer). Presses carry a
+    // timestamp: a later press within the double-click interval continues the click count.
     void press(Qt::MouseButton button, QPointF at, Qt::KeyboardModifiers mods = {}, int after_ms = 1000);
     void release(Qt::MouseButton button, QPointF at, Qt::KeyboardModifiers mods = {});
     void move(QPointF at, Qt::MouseButtons held = {}, Qt::KeyboardModifiers mods = {});
@@ -52,14 +54,18 @@ public:
     uint32_t display_offset();
 
 private:
+    QPointF cell_point(uint32_t column, uint32_t row, double across) const;
+    void send_pointer(QEvent::Type type, Qt::MouseButton button, QPointF at, Qt::MouseButtons held,
+                      Qt::KeyboardModifiers mods);
+
     QWidget window_;
     QWidget* other_ = nullptr;
     std::unique_ptr<TerminalView> view_;
     UniqueFd input_read_;
     UniqueFd output_write_;
-    quint64 timestamp_ = 1'000'000;
     Qt::MouseButtons held_;
-    int quick_presses_ = 0;
+    // Qt remembers the last press across windows: event times keep rising from one view to the next.
+    static inline quint64 timestamp_ = 1'000'000;
 };
 
 // Collects the URLs the desktop would have opened, while it lives.

@@ -5,8 +5,10 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFontMetricsF>
 #include <QInputMethodEvent>
 #include <QLabel>
+#include <cmath>
 
 #include "capture_fixture.h"
 #include "common/test_util.h"
@@ -180,4 +182,89 @@ TEST(TerminalViewFind, KeysAndTextNeverReachTheShell) {
     EXPECT_EQ(cv.view().find_query, "abcdefg") << "the query is kept for the next time";
     QTest::keyClick(&cv.view(), Qt::Key_Tab);
     EXPECT_EQ(cv.take(), "\t") << "with the bar closed keys reach the shell again";
+}
+
+namespace {
+
+// The centre of a child widget of the view, in view coordinates.
+QPointF centre_of(CaptureView& cv, const char* id) {
+    auto* w = cv.view().findChild<QWidget*>(id);
+    return QPointF(w->mapTo(&cv.view(), w->rect().center()));
+}
+
+}  // namespace
+
+TEST(TerminalViewFind, BarButtonsTakeOnlyLeftPresses) {
+    CaptureView cv;
+    cv.feed("one x two x three x");
+    QTest::keyClick(&cv.view(), Qt::Key_F, ctrl_shift);
+    QTest::keyClicks(&cv.view(), "x");
+    cv.view().render();
+    ASSERT_EQ(match_count(cv), 3u);
+    ASSERT_EQ(cv.view().find_current, 0u);
+
+    const QPointF next = centre_of(cv, "find-next");
+    cv.click(next, 1000, Qt::RightButton);
+    EXPECT_EQ(cv.view().find_current, 0u) << "a right press does not move to the next match";
+    ASSERT_TRUE(cv.view().context_menu) << "a right press opens the terminal's menu";
+    EXPECT_EQ(*cv.view().context_menu, next - cv.view().layout()->get().bounds.topLeft());
+    cv.view().context_menu.reset();
+    cv.view().render();
+
+    // A double click is two presses: Qt delivers the second as a double-click event.
+    cv.click(next, 1000);
+    cv.click(next, 100);
+    EXPECT_EQ(cv.view().find_current, 2u);
+    cv.click(centre_of(cv, "find-prev"), 1000, Qt::MiddleButton);
+    EXPECT_EQ(cv.view().find_current, 2u) << "the middle button does nothing";
+    cv.click(centre_of(cv, "find-close"), 1000);
+    EXPECT_FALSE(cv.view().find_open);
+    EXPECT_FALSE(cv.view().selecting) << "no press reached the grid";
+    EXPECT_EQ(cv.take(), "");
+}
+
+TEST(TerminalViewFind, QueryBoxGrowsWithItsTextThenClipsKeepingTheCaret) {
+    CaptureView cv;
+    QTest::keyClick(&cv.view(), Qt::Key_F, ctrl_shift);
+    cv.view().render();
+    auto* box = cv.view().findChild<FindQueryBox*>("find-query");
+    auto* bar = cv.view().findChild<FindBar*>("find-bar");
+    ASSERT_TRUE(box && bar);
+    EXPECT_EQ(box->width(), FindQueryBox::min_width) << "empty: the placeholder fits the narrowest box";
+
+    int last_width = box->width();
+    QString typed;
+    bool grew = false, clipped = false;
+    for (int i = 0; i < 60; ++i) {
+        typed += QChar(u'a' + i % 26);
+        QTest::keyClicks(&cv.view(), QString(typed.back()));
+        cv.view().render();
+        EXPECT_EQ(box->font().pixelSize(), 13);
+        const double text = QFontMetricsF(box->font()).horizontalAdvance(typed);
+        EXPECT_GE(box->width(), last_width) << "never shrinks while the text grows";
+        EXPECT_GE(box->width(), FindQueryBox::min_width);
+        EXPECT_LE(box->width(), FindQueryBox::max_width);
+        if (text + 1 <= FindQueryBox::max_width) {
+            EXPECT_GE(box->width(), std::min<int>(FindQueryBox::max_width, int(std::ceil(text)) + 1))
+                << "the whole text and the caret show";
+            EXPECT_NEAR(box->caret_x(), text, 0.01);
+            grew = grew || box->width() > FindQueryBox::min_width;
+        } else {
+            clipped = true;
+            EXPECT_EQ(box->width(), FindQueryBox::max_width);
+        }
+        EXPECT_LE(box->caret_x() + 1, box->width()) << "the caret stays inside the box";
+        EXPECT_EQ(bar->geometry().right(), cv.view().width() - FindBar::right_margin - 1)
+            << "the bar grows to the left";
+        last_width = box->width();
+    }
+    EXPECT_TRUE(grew);
+    EXPECT_TRUE(clipped);
+
+    // The caret is painted at the right edge of a clipped box, in the text colour.
+    QImage shot(box->size(), QImage::Format_ARGB32);
+    shot.fill(Qt::transparent);
+    box->render(&shot);
+    const QColor caret = shot.pixelColor(int(box->caret_x()), box->height() / 2);
+    EXPECT_GT(caret.alpha(), 200) << "caret at " << box->caret_x();
 }

@@ -60,9 +60,11 @@ TEST(TerminalViewKeyboard, KeysReachTheShellAsBytes) {
         {"f5", Qt::Key_F5, none, "", false, false, "\x1b[15~"},
         {"ctrl c", Qt::Key_C, Qt::ControlModifier, "\x03", false, false, "\x03"},
         {"ctrl space", Qt::Key_Space, Qt::ControlModifier, "\0", false, false, std::string(1, '\0')},
-        {"alt letter as text", Qt::Key_X, Qt::AltModifier, "x", false, false, "x"},
+        {"alt letter, meta off", Qt::Key_X, Qt::AltModifier, "x", false, false, "\x1bx"},
         {"alt letter as meta", Qt::Key_X, Qt::AltModifier, "x", false, true, "\x1bx"},
-        {"alt shift letter as meta", Qt::Key_A, Qt::AltModifier | Qt::ShiftModifier, "A", false, true, "\x1b" "a"},
+        {"alt shift letter as meta", Qt::Key_A, Qt::AltModifier | Qt::ShiftModifier, "A", false, true,
+         "\x1b"
+         "a"},
         {"shift up, application cursor", Qt::Key_Up, Qt::ShiftModifier, "", true, false, "\x1b[1;2A"},
         {"home, application cursor", Qt::Key_Home, none, "", true, false, "\x1b[H"},
         {"end, application cursor", Qt::Key_End, none, "", true, false, "\x1b[F"},
@@ -71,8 +73,10 @@ TEST(TerminalViewKeyboard, KeysReachTheShellAsBytes) {
         {"f12", Qt::Key_F12, none, "", false, false, "\x1b[24~"},
         {"ctrl [", Qt::Key_BracketLeft, Qt::ControlModifier, "\x1b", false, false, "\x1b"},
         {"ctrl ?", Qt::Key_Question, Qt::ControlModifier | Qt::ShiftModifier, "\x7f", false, false, "\x7f"},
-        {"alt backspace", Qt::Key_Backspace, Qt::AltModifier, "\x08", false, true, "\x7f"},
-        {"ctrl alt 1", Qt::Key_1, Qt::ControlModifier | Qt::AltModifier, "1", false, false, "\x1b" "1"},
+        {"alt backspace", Qt::Key_Backspace, Qt::AltModifier, "\x08", false, true, "\x1b\x7f"},
+        {"ctrl alt 1", Qt::Key_1, Qt::ControlModifier | Qt::AltModifier, "1", false, false,
+         "\x1b"
+         "1"},
         {"ctrl alt letter", Qt::Key_B, Qt::ControlModifier | Qt::AltModifier, "\x02", false, false, "\x02"},
         {"super letter", Qt::Key_K, Qt::MetaModifier, "k", false, false, "k"},
     };
@@ -84,6 +88,59 @@ TEST(TerminalViewKeyboard, KeysReachTheShellAsBytes) {
         EXPECT_EQ(cv.take(), c.expected);
     }
     EXPECT_TRUE(cv.view().hasFocus()) << "Tab and Shift+Tab never move the focus away";
+}
+
+// Alt on Linux composes nothing, so Alt with a key that types its own character is
+// Meta whatever optionAsMeta says; text the layout changed (AltGr, or Alt on a
+// layout where it composes) is typed. The events are the ones Qt's xcb platform
+// sends: the key code names the character, the text is what the key typed.
+TEST(TerminalViewKeyboard, AltIsMetaUnlessTheLayoutChangedTheText) {
+    struct Case {
+        const char* name;
+        int key;
+        Qt::KeyboardModifiers mods;
+        QString text;
+        std::string meta_off;  // optionAsMeta off (the default)
+        std::string meta_on;
+    };
+    const Qt::KeyboardModifiers alt = Qt::AltModifier;
+    const Case cases[] = {
+        {"alt b", Qt::Key_B, alt, "b",
+         "\x1b"
+         "b",
+         "\x1b"
+         "b"},
+        {"alt shift b", Qt::Key_B, alt | Qt::ShiftModifier, "B",
+         "\x1b"
+         "b",
+         "\x1b"
+         "b"},
+        {"alt .", Qt::Key_Period, alt, ".", "\x1b.", "\x1b."},
+        {"alt 1", Qt::Key_1, alt, "1",
+         "\x1b"
+         "1",
+         "\x1b"
+         "1"},
+        {"alt backspace", Qt::Key_Backspace, alt, "\b", "\x1b\x7f", "\x1b\x7f"},
+        {"alt enter", Qt::Key_Return, alt, "\r", "\x1b\r", "\x1b\r"},
+        {"alt space", Qt::Key_Space, alt, " ", "\x1b ", "\x1b "},
+        {"alt up keeps its modifier form", Qt::Key_Up, alt, "", "\x1b[1;3A", "\x1b[1;3A"},
+        {"alt on a Cyrillic letter", 0x0418, alt, QString::fromUtf8("и"), "\x1b\xd0\xb8", "\x1b\xd0\xb8"},
+        {"altgr e gives the euro sign", 0x20ac, {}, QString::fromUtf8("€"), "\xe2\x82\xac", "\xe2\x82\xac"},
+        {"alt composed a character", Qt::Key_E, alt, QString::fromUtf8("€"), "\xe2\x82\xac",
+         "\x1b"
+         "e"},
+        {"ctrl alt b stays a control code", Qt::Key_B, alt | Qt::ControlModifier, "\x02", "\x02", "\x02"},
+    };
+    for (const bool meta : {false, true}) {
+        CaptureView cv;
+        cv.view().option_as_meta = meta;
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (meta ? ", optionAsMeta on" : ", optionAsMeta off"));
+            key_with_text(&cv.view(), Qt::Key(c.key), c.mods, c.text);
+            EXPECT_EQ(cv.take(), meta ? c.meta_on : c.meta_off);
+        }
+    }
 }
 
 TEST(TerminalViewKeyboard, ModifierAloneAndUnboundKeysSendNothing) {

@@ -84,6 +84,47 @@ TEST(TerminalViewPointer, ClickCountChoosesTheSelection) {
     }
 }
 
+// Qt delivers the second of two quick presses only as a double-click event; every
+// press must still be a press, for reports and for the menu alike.
+TEST(TerminalViewPointer, QuickPressesAreEachAPress) {
+    struct Case {
+        Qt::MouseButton button;
+        int clicks;
+        std::string pair;  // the press and release reports of one click
+    };
+    const Case cases[] = {
+        {Qt::LeftButton, 2, "\x1b[<0;4;2M\x1b[<0;4;2m"},
+        {Qt::LeftButton, 3, "\x1b[<0;4;2M\x1b[<0;4;2m"},
+        {Qt::LeftButton, 4, "\x1b[<0;4;2M\x1b[<0;4;2m"},
+        {Qt::RightButton, 2, "\x1b[<2;4;2M\x1b[<2;4;2m"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.clicks) + (c.button == Qt::LeftButton ? " left" : " right") +
+                     " clicks");
+        CaptureView cv;
+        cv.feed("\x1b[?1000h\x1b[?1006h");
+        for (int i = 0; i < c.clicks; ++i) cv.click(cv.cell_center(3, 1), i == 0 ? 1000 : quick(), c.button);
+        std::string expected;
+        for (int i = 0; i < c.clicks; ++i) expected += c.pair;
+        EXPECT_EQ(cv.take(), expected);
+    }
+
+    // Without reporting, the second quick right press moves the open menu.
+    CaptureView cv;
+    const QPointF first = cv.cell_center(3, 1);
+    cv.click(first, 1000, Qt::RightButton);
+    ASSERT_TRUE(cv.view().context_menu);
+    cv.click(first + QPointF(2, 1), quick(), Qt::RightButton);
+    ASSERT_TRUE(cv.view().context_menu);
+    EXPECT_EQ(*cv.view().context_menu, first + QPointF(2, 1) - cv.view().layout()->get().bounds.topLeft());
+    // A left double click after a right click starts counting afresh: a word, not a line.
+    cv.feed("\x1b[10;1Hsome words here");  // clear of the open menu
+    const QPointF word = cv.cell_center(6, 9);
+    cv.click(word, quick());
+    cv.click(word, quick());
+    EXPECT_EQ(cv.selection(), "words");
+}
+
 TEST(TerminalViewPointer, DragExtendsTheSelection) {
     CaptureView cv;
     cv.feed("alpha beta gamma\r\nsecond row");
@@ -191,7 +232,8 @@ TEST(TerminalViewPointer, CtrlHoverUnderlinesTheLink) {
     const QPointF on_link = cv.cell_center(10, 0), off_link = cv.cell_center(1, 0);
     cv.move(on_link);
     EXPECT_FALSE(cv.view().hovered_link) << "no link without Ctrl";
-    cv.move(on_link, Qt::NoButton, Qt::ControlModifier);
+    cv.move(on_link + QPointF(1, 0), Qt::NoButton,
+            Qt::ControlModifier);  // the platform sends moves that move
     ASSERT_TRUE(cv.view().hovered_link);
     EXPECT_EQ(*cv.view().hovered_link, (vt::Match{{0, 6}, {0, 29}}));
     EXPECT_EQ(cv.view().hovered_url, "https://example.org/page");
@@ -282,7 +324,7 @@ TEST(TerminalViewPointer, ContextMenuOpensClosesAndActs) {
     ASSERT_TRUE(menu->isVisible());
     EXPECT_EQ(*cv.view().context_menu, at - cv.view().layout()->get().bounds.topLeft());
     EXPECT_EQ(cv.selection(), "keep this selected") << "opening the menu keeps the selection";
-    const QPointF moved = cv.cell_center(6, 4);
+    const QPointF moved = cv.cell_center(60, 15);  // clear of the open menu
     cv.click(moved, 1000, Qt::RightButton);
     EXPECT_EQ(*cv.view().context_menu, moved) << "a second right press moves it";
     cv.click(cv.cell_center(0, 5));

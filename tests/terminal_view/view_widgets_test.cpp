@@ -38,9 +38,7 @@ struct Window {
         live->view->setFocus();
         wait_until([&] { return live->view->hasFocus(); });
     }
-    ~Window() {
-        live->view->setParent(nullptr);
-    }
+    ~Window() { live->view->setParent(nullptr); }
     TerminalView& view() { return *live->view; }
     template <class T>
     T* find(const char* id) {
@@ -52,7 +50,9 @@ struct Window {
     }
 };
 
-void press(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton); }
+void press(QWidget* w) {
+    QTest::mouseClick(w, Qt::LeftButton);
+}
 
 }  // namespace
 
@@ -64,7 +64,10 @@ TEST(FindBar, CountText) {
         const char* expected;
     };
     const Case cases[] = {
-        {"", 3, 0, ""}, {"x", 0, std::nullopt, "No results"}, {"x", 5, 1, "2 of 5"}, {"x", 5, std::nullopt, "0 of 5"},
+        {"", 3, 0, ""},
+        {"x", 0, std::nullopt, "No results"},
+        {"x", 5, 1, "2 of 5"},
+        {"x", 5, std::nullopt, "0 of 5"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(FindBar::count_text(c.query, c.count, c.current).toStdString(), c.expected) << c.query;
@@ -132,16 +135,20 @@ TEST(ContextMenu, PlacementIsClampedInsideTheCanvas) {
 }
 
 TEST(ContextMenu, EntriesActAndCopyNeedsASelection) {
-    Window w("stty raw -echo; echo ready; v=$(dd bs=1 count=1 2>/dev/null | od -An -tx1); echo got$v; sleep 30");
+    Window w(
+        "stty raw -echo; echo ready; v=$(dd bs=1 count=1 2>/dev/null | od -An -tx1); echo got$v; sleep 30");
     ASSERT_TRUE(w.live->wait_for_text("ready"));
     auto open_menu = [&] {
-        QTest::mouseClick(&w.view(), Qt::RightButton, {}, QPoint(w.view().width() - 5, w.view().height() - 5));
+        QTest::mouseClick(&w.view(), Qt::RightButton, {},
+                          QPoint(w.view().width() - 5, w.view().height() - 5));
         w.settle();
     };
     open_menu();
     auto* menu = w.find<TerminalContextMenu>("context-menu");
     ASSERT_TRUE(menu && menu->isVisible());
-    EXPECT_EQ(menu->pos(), QPoint(w.view().width() - 184, w.view().height() - 140));
+    EXPECT_EQ(menu->pos() + menu->panel_rect().topLeft(),
+              QPoint(w.view().width() - 184, w.view().height() - 140));
+    EXPECT_EQ(menu->panel_rect().width(), 170);
     auto* copy = w.find<QWidget>("menu-copy");
     EXPECT_FALSE(copy->isEnabled());
     QApplication::clipboard()->setText("untouched");
@@ -162,6 +169,43 @@ TEST(ContextMenu, EntriesActAndCopyNeedsASelection) {
     open_menu();
     press(w.find<QWidget>("menu-clear"));
     EXPECT_TRUE(w.live->wait_for_text("got 0c")) << w.live->screen();
+}
+
+// Two black shadows at alpha 0.1 under the panel: (0, 10) blur 15 spread -3 and
+// (0, 4) blur 6 spread -4, blurred once per size and laid down around the panel.
+TEST(ContextMenu, PaintsTwoSoftShadowsBelowThePanel) {
+    const QSize panel(170, 120);
+    const QImage img = TerminalContextMenu::render_shadows(panel, TerminalContextMenu::corner_radius);
+    const QMargins m = TerminalContextMenu::shadow_margins;
+    ASSERT_EQ(img.size(), panel.grownBy(m));
+    const auto alpha = [&](int x, int y) { return qAlpha(img.pixel(x, y)); };
+    const int cx = m.left() + panel.width() / 2, bottom = m.top() + panel.height();
+    // Under the middle of the panel both shadows are whole: 1 - 0.9 * 0.9 of black.
+    EXPECT_NEAR(alpha(cx, m.top() + panel.height() / 2), 0.19 * 255, 3);
+    EXPECT_GT(alpha(cx, bottom + 4), 10) << "the shadow shows below the panel";
+    EXPECT_GT(alpha(cx, bottom + 4), alpha(cx, bottom + 12)) << "and fades out";
+    EXPECT_GT(alpha(cx, bottom + 4), 4 * std::max(1, alpha(cx, m.top() - 1))) << "hardly any above it";
+    EXPECT_LT(alpha(0, 0), 2) << "nothing in the far corner";
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) ASSERT_LE(alpha(x, y), 0.19 * 255 + 3) << x << "," << y;
+
+    // The menu paints them itself around its panel, and presses on them go to the terminal.
+    Window w("sleep 30");
+    QTest::mouseClick(&w.view(), Qt::RightButton, {}, QPoint(20, 20));
+    w.settle();
+    auto* menu = w.find<TerminalContextMenu>("context-menu");
+    ASSERT_TRUE(menu->isVisible());
+    EXPECT_EQ(menu->font().pixelSize(), 13);
+    EXPECT_EQ(w.find<QWidget>("menu-paste")->font().pixelSize(), 13);
+    QImage shot(menu->size(), QImage::Format_ARGB32);
+    shot.fill(Qt::transparent);
+    menu->render(&shot, QPoint(), QRegion(), QWidget::DrawChildren);
+    const QRect p = menu->panel_rect();
+    EXPECT_GT(qAlpha(shot.pixel(p.center().x(), p.bottom() + 5)), 10);
+    EXPECT_EQ(qAlpha(shot.pixel(p.center().x(), p.center().y())), 255) << "the panel itself is opaque";
+    QTest::mouseClick(menu, Qt::LeftButton, {}, QPoint(p.center().x(), p.bottom() + 8));
+    w.settle();
+    EXPECT_FALSE(menu->isVisible()) << "a left press on the shadow is a press on the terminal";
 }
 
 TEST(ContextMenu, ClosesWhenFocusLeaves) {
