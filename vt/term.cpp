@@ -18,6 +18,7 @@ Term::Term(uint32_t columns, uint32_t lines, Listener* listener, Config config)
       grid_(&primary_),
       history_(config.scrollback),
       bottom_(rows_),
+      right_(cols_),
       config_(std::move(config)),
       listener_(listener) {
     reset_tabs();
@@ -38,22 +39,36 @@ void Term::reset_tabs() {
 
 void Term::execute(uint8_t c) {
     last_row_ = -1;
+    rep_ready_ = false;
     last_was_joiner_ = false;
     dirty_ = true;
     switch (c) {
-    case 0x07: bell(); break;
-    case 0x08: backspace(); break;
-    case 0x09: tab(1); break;
-    case 0x0A:
-    case 0x0B:
-    case 0x0C:
-        linefeed();
-        if (mode_ & mode::LINE_FEED_NEW_LINE) carriage_return();
-        break;
-    case 0x0D: carriage_return(); break;
-    case 0x0E: cursor_.charsets.gl = 1; break;  // SO
-    case 0x0F: cursor_.charsets.gl = 0; break;  // SI
-    default: break;
+        case 0x07:
+            bell();
+            break;
+        case 0x08:
+            backspace();
+            break;
+        case 0x09:
+            tab(1);
+            break;
+        case 0x0A:
+        case 0x0B:
+        case 0x0C:
+            linefeed();
+            if (mode_ & mode::LINE_FEED_NEW_LINE) carriage_return();
+            break;
+        case 0x0D:
+            carriage_return();
+            break;
+        case 0x0E:
+            cursor_.charsets.gl = 1;
+            break;  // SO
+        case 0x0F:
+            cursor_.charsets.gl = 0;
+            break;  // SI
+        default:
+            break;
     }
 }
 
@@ -72,8 +87,7 @@ void Term::soft_reset() {
     cursor_.charsets = Charsets{};
     cursor_.origin = false;
     cursor_.pending_wrap = false;
-    top_ = 0;
-    bottom_ = rows_;
+    reset_margins();
     (alt_ ? saved_alt_ : saved_primary_) = CursorData{};
     program_cursor_style_.reset();
 }
@@ -85,8 +99,10 @@ void Term::full_reset() {
     for (uint32_t l = 0; l < rows_; ++l) alternate_[l].reset(cols_, b);
     cursor_ = CursorData{};
     saved_primary_ = saved_alt_ = CursorData{};
-    top_ = 0;
-    bottom_ = rows_;
+    reset_margins();
+    lr_mode_ = false;
+    reverse_wrap_ = false;
+    rep_ready_ = false;
     mode_ = mode::SHOW_CURSOR | mode::LINE_WRAP;
     program_cursor_style_.reset();
     overrides_.fill(std::nullopt);
@@ -134,7 +150,8 @@ void Term::set_scrollback(size_t lines) {
 // ---------------------------------------------------------------- reading
 
 const Row* Term::row_at(int32_t line, Row& scratch) const {
-    if (line >= 0) return line < static_cast<int32_t>(rows_) ? &(*grid_)[static_cast<uint32_t>(line)] : nullptr;
+    if (line >= 0)
+        return line < static_cast<int32_t>(rows_) ? &(*grid_)[static_cast<uint32_t>(line)] : nullptr;
     if (-static_cast<int64_t>(line) > history_lines()) return nullptr;
     history_.at(static_cast<size_t>(-static_cast<int64_t>(line) - 1)).expand(cols_, scratch);
     return &scratch;
@@ -174,7 +191,8 @@ std::u32string Term::grapheme(Point p) const {
 }
 
 bool Term::is_wrapped(int32_t line) const {
-    if (line >= 0) return line < static_cast<int32_t>(rows_) && (*grid_)[static_cast<uint32_t>(line)].wrapped();
+    if (line >= 0)
+        return line < static_cast<int32_t>(rows_) && (*grid_)[static_cast<uint32_t>(line)].wrapped();
     if (-static_cast<int64_t>(line) > history_lines()) return false;
     return history_.at(static_cast<size_t>(-static_cast<int64_t>(line) - 1)).wrapped();
 }
