@@ -10,21 +10,15 @@ std::optional<std::string> base64_decode(std::string_view in) {
     size_t pad = 0;
     for (char ch : in) {
         int v;
-        if (ch >= 'A' && ch <= 'Z')
-            v = ch - 'A';
-        else if (ch >= 'a' && ch <= 'z')
-            v = ch - 'a' + 26;
-        else if (ch >= '0' && ch <= '9')
-            v = ch - '0' + 52;
-        else if (ch == '+')
-            v = 62;
-        else if (ch == '/')
-            v = 63;
+        if (ch >= 'A' && ch <= 'Z') v = ch - 'A';
+        else if (ch >= 'a' && ch <= 'z') v = ch - 'a' + 26;
+        else if (ch >= '0' && ch <= '9') v = ch - '0' + 52;
+        else if (ch == '+') v = 62;
+        else if (ch == '/') v = 63;
         else if (ch == '=') {
             ++pad;
             continue;
-        } else
-            return std::nullopt;
+        } else return std::nullopt;
         if (pad > 0) return std::nullopt;  // data after padding
         acc = (acc << 6) | static_cast<uint32_t>(v);
         bits += 6;

@@ -22,7 +22,7 @@ constexpr uint16_t Count = 269;  // size of the colour-override table
 struct ColorRef {
     enum class Kind : uint8_t { Named, Indexed, Rgb };
     Kind kind = Kind::Named;
-    uint8_t r = 0, g = 0, b = 0;         // Rgb
+    uint8_t r = 0, g = 0, b = 0;  // Rgb
     uint16_t index = named::Foreground;  // Named number or Indexed slot
 
     static constexpr ColorRef make_named(uint16_t n) { return {Kind::Named, 0, 0, 0, n}; }
@@ -54,8 +54,7 @@ constexpr uint16_t UNDERCURL = 0x1000;
 constexpr uint16_t DOTTED_UNDERLINE = 0x2000;
 constexpr uint16_t DASHED_UNDERLINE = 0x4000;
 constexpr uint16_t PROTECTED = 0x8000;  // DECSCA: selective erase (DECSED, DECSEL) leaves the cell alone
-constexpr uint16_t ALL_UNDERLINES =
-    UNDERLINE | DOUBLE_UNDERLINE | UNDERCURL | DOTTED_UNDERLINE | DASHED_UNDERLINE;
+constexpr uint16_t ALL_UNDERLINES = UNDERLINE | DOUBLE_UNDERLINE | UNDERCURL | DOTTED_UNDERLINE | DASHED_UNDERLINE;
 }  // namespace flags
 
 }  // namespace vt

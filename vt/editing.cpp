@@ -122,8 +122,15 @@ void Term::move_forward(uint32_t n) {
     cursor_.pending_wrap = false;
 }
 
-void Term::move_backward(uint32_t n) {
-    backward(n);
+void Term::move_backward(uint32_t n) { backward(n); }
+
+// VPR and HPR move as VPA and HPA would, to the screen's edge (the margins' in origin mode).
+void Term::move_down_to_edge(uint32_t n) {
+    goto_row(static_cast<int64_t>(cursor_.row) - (cursor_.origin ? top_ : 0) + n);
+}
+
+void Term::move_forward_to_edge(uint32_t n) {
+    goto_col(static_cast<int64_t>(cursor_.col) - (cursor_.origin ? left_ : 0) + n);
 }
 
 // ---------------------------------------------------------------- scrolling and editing

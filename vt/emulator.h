@@ -43,8 +43,8 @@ struct SelectionRange {
 };
 
 struct CursorState {
-    Point point;          // screen line (0 = top) and column
-    CursorStyle style;    // effective: the program's DECSCUSR style, else the default
+    Point point;  // screen line (0 = top) and column
+    CursorStyle style;  // effective: the program's DECSCUSR style, else the default
     bool visible = true;  // DECTCEM
 };
 
@@ -92,7 +92,7 @@ public:
     const std::array<std::optional<Rgb>, named::Count>& color_overrides() const;
 
     // --- viewport
-    size_t display_offset() const;       // lines scrolled back from the bottom
+    size_t display_offset() const;  // lines scrolled back from the bottom
     void scroll_display(int32_t delta);  // positive: towards older lines
     void scroll_to_bottom();
     void scroll_to_point(Point p);  // least move that shows p's line (clamped)
@@ -101,7 +101,7 @@ public:
     void start_selection(SelectionKind kind, Point p, Side side);
     void update_selection(Point p, Side side);
     void clear_selection();
-    bool has_selection() const;       // a selection exists and is not empty
+    bool has_selection() const;  // a selection exists and is not empty
     bool selection_is_empty() const;  // true without a selection
     std::optional<SelectionRange> selection_range() const;
     std::optional<std::string> selection_to_string() const;

@@ -20,36 +20,19 @@ void Term::esc_dispatch(std::string_view inter, char final) {
     }
     if (!inter.empty()) return;
     switch (final) {
-        case '7':
-            save_cursor();
-            break;  // DECSC
-        case '8':
-            restore_cursor();
-            break;  // DECRC
-        case 'D':
-            linefeed();
-            break;  // IND
-        case 'E':   // NEL
-            linefeed();
-            carriage_return();
-            break;
-        case 'H':
-            set_tab_stop();
-            break;  // HTS
-        case 'M':
-            reverse_index();
-            break;  // RI
-        case 'c':
-            full_reset();
-            break;  // RIS
-        case '=':
-            mode_ |= mode::APP_KEYPAD;
-            break;  // DECKPAM
-        case '>':
-            mode_ &= ~mode::APP_KEYPAD;
-            break;  // DECKPNM
-        default:
-            break;
+    case '7': save_cursor(); break;     // DECSC
+    case '8': restore_cursor(); break;  // DECRC
+    case 'D': linefeed(); break;        // IND
+    case 'E':                           // NEL
+        linefeed();
+        carriage_return();
+        break;
+    case 'H': set_tab_stop(); break;  // HTS
+    case 'M': reverse_index(); break;  // RI
+    case 'c': full_reset(); break;     // RIS
+    case '=': mode_ |= mode::APP_KEYPAD; break;   // DECKPAM
+    case '>': mode_ &= ~mode::APP_KEYPAD; break;  // DECKPNM
+    default: break;
     }
 }
 

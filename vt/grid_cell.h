@@ -9,12 +9,12 @@
 namespace vt {
 
 struct Cell {
-    char32_t ch = 0;     // 0: never written (reads as a space)
+    char32_t ch = 0;  // 0: never written (reads as a space)
     uint16_t flags = 0;  // vt::flags values
     ColorRef fg = ColorRef::make_named(named::Foreground);
     ColorRef bg = ColorRef::make_named(named::Background);
     uint8_t has_extras = 0;  // combining marks / joiners follow `ch` (Emulator::grapheme)
-    uint32_t link = 0;       // hyperlink id, 0 = none (Emulator::hyperlink)
+    uint32_t link = 0;  // hyperlink id, 0 = none (Emulator::hyperlink)
 
     friend bool operator==(const Cell&, const Cell&) = default;
 };

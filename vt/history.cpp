@@ -17,9 +17,7 @@ static_assert(offsetof(Cell, flags) == 4 && offsetof(Cell, fg) == 6 && offsetof(
               sizeof(ColorRef) == 6 && sizeof(StyleRun) == 20);
 static_assert(std::endian::native == std::endian::little, "cells are compared as little-endian words");
 
-size_t align4(size_t n) {
-    return (n + 3) & ~size_t{3};
-}
+size_t align4(size_t n) { return (n + 3) & ~size_t{3}; }
 
 // Flags that style runs leave out: WRAPLINE is the line's, the wide-character
 // halves are marked per character (otherwise every CJK character would start two runs).
@@ -38,7 +36,7 @@ struct Packer {
     std::vector<StyleRun> runs;
     std::vector<uint8_t> extras;
     std::vector<std::pair<uint16_t, const std::u32string*>> live;  // scratch for collect_extras
-    uint32_t count = 0;                                            // cells stored
+    uint32_t count = 0;  // cells stored
     bool narrow = true;
     bool wrapped = false;
 
@@ -85,18 +83,17 @@ struct Packer {
             }
         }
         // Wide characters and their spacers are marked in the 4-byte characters.
-        narrow = static_cast<uint32_t>(any) < 0x80 &&
-                 !((any >> 32) & (flags::WIDE_CHAR | flags::WIDE_CHAR_SPACER));
+        narrow = static_cast<uint32_t>(any) < 0x80 && !((any >> 32) & (flags::WIDE_CHAR | flags::WIDE_CHAR_SPACER));
         if (!row.extras.empty()) collect_extras(row);
         return align4(sizeof(LineView::Header) + runs.size() * sizeof(StyleRun) + n * (narrow ? 1 : 4)) +
                extras.size();
     }
 
     void write(const Row& row, uint8_t* out) const {
-        LineView::Header h{
-            static_cast<uint16_t>(count), static_cast<uint16_t>(runs.size()),
-            static_cast<uint16_t>(extras.size()),
-            static_cast<uint8_t>((wrapped ? LineView::WRAPPED : 0) | (narrow ? LineView::NARROW : 0)), 0};
+        LineView::Header h{static_cast<uint16_t>(count), static_cast<uint16_t>(runs.size()),
+                           static_cast<uint16_t>(extras.size()),
+                           static_cast<uint8_t>((wrapped ? LineView::WRAPPED : 0) | (narrow ? LineView::NARROW : 0)),
+                           0};
         std::memcpy(out, &h, sizeof h);
         uint8_t* p = out + sizeof h;
         if (!runs.empty()) std::memcpy(p, runs.data(), runs.size() * sizeof(StyleRun));
@@ -121,8 +118,8 @@ struct Packer {
 
 private:
     void add_run(uint32_t column, const Cell& c) {
-        runs.push_back({static_cast<uint16_t>(column), static_cast<uint16_t>(c.flags & ~NOT_IN_RUNS), c.fg,
-                        c.bg, c.link});
+        runs.push_back({static_cast<uint16_t>(column), static_cast<uint16_t>(c.flags & ~NOT_IN_RUNS), c.fg, c.bg,
+                        c.link});
     }
 
     void collect_extras(const Row& row) {
@@ -162,8 +159,7 @@ uint16_t LineView::wide_flags(uint32_t i) const {
     if (header().bits & NARROW) return 0;
     char32_t c;
     std::memcpy(&c, chars_begin() + 4 * i, 4);
-    return static_cast<uint16_t>((c & WIDE_BIT ? flags::WIDE_CHAR : 0) |
-                                 (c & SPACER_BIT ? flags::WIDE_CHAR_SPACER : 0));
+    return static_cast<uint16_t>((c & WIDE_BIT ? flags::WIDE_CHAR : 0) | (c & SPACER_BIT ? flags::WIDE_CHAR_SPACER : 0));
 }
 
 Cell LineView::cell(uint32_t column, uint32_t columns) const {
@@ -260,8 +256,7 @@ size_t History::push(const Row& row) {
 void History::drop_oldest() {
     lines_.pop_front();
     // Free blocks that no remaining line points into.
-    uint32_t keep =
-        lines_.empty() ? first_block_ + static_cast<uint32_t>(blocks_.size()) - 1 : lines_.front().block;
+    uint32_t keep = lines_.empty() ? first_block_ + static_cast<uint32_t>(blocks_.size()) - 1 : lines_.front().block;
     while (first_block_ < keep) {
         // A full history frees a block about as often as it starts one: keep one
         // for reuse instead of handing its pages back and faulting new ones in.

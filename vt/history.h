@@ -113,7 +113,7 @@ private:
 
     size_t limit_;
     std::deque<Block> blocks_;
-    Block spare_;               // a freed block kept for the next one needed
+    Block spare_;  // a freed block kept for the next one needed
     uint32_t first_block_ = 0;  // sequence number of blocks_.front()
     std::deque<LineRef> lines_;
 };

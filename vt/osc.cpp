@@ -34,10 +34,7 @@ std::optional<uint8_t> hex_component(std::string_view s) {
     if (s.empty() || s.size() > 4) return std::nullopt;
     uint32_t v = 0;
     for (char c : s) {
-        int d = (c >= '0' && c <= '9')   ? c - '0'
-                : (c >= 'a' && c <= 'f') ? c - 'a' + 10
-                : (c >= 'A' && c <= 'F') ? c - 'A' + 10
-                                         : -1;
+        int d = (c >= '0' && c <= '9') ? c - '0' : (c >= 'a' && c <= 'f') ? c - 'a' + 10 : (c >= 'A' && c <= 'F') ? c - 'A' + 10 : -1;
         if (d < 0) return std::nullopt;
         v = v * 16 + static_cast<uint32_t>(d);
     }
@@ -87,82 +84,71 @@ void Term::osc_dispatch(std::string_view payload, bool bel) {
         reply(std::string("\x1b]").append(prefix).append(buf).append(end));
     };
     switch (ps) {
-        case 0:
-        case 2: {
-            std::string t = strip_controls(rest, MAX_TITLE_BYTES);
-            title_ = t;
-            if (listener_) listener_->on_title(std::string_view(title_));
+    case 0:
+    case 2: {
+        std::string t = strip_controls(rest, MAX_TITLE_BYTES);
+        title_ = t;
+        if (listener_) listener_->on_title(std::string_view(title_));
+        break;
+    }
+    case 4:
+        while (!rest.empty()) {
+            uint32_t index = 0;
+            bool ok = parse_uint(next_field(rest), index);
+            std::string_view value = next_field(rest);
+            if (!ok || index > 255) break;
+            if (value == "?") color_reply("4;" + std::to_string(index) + ";", static_cast<uint16_t>(index));
+            else if (auto c = parse_xterm_color(value)) overrides_[index] = c;
+        }
+        break;
+    case 10:
+    case 11:
+    case 12:
+        // OSC 10 may go on with the colours of 11 and 12.
+        for (uint32_t slot = ps; slot <= 12 && !rest.empty(); ++slot) {
+            std::string_view value = next_field(rest);
+            uint16_t named_slot = static_cast<uint16_t>(named::Foreground + (slot - 10));
+            if (value == "?") color_reply(std::to_string(slot) + ";", named_slot);
+            else if (auto c = parse_xterm_color(value)) overrides_[named_slot] = c;
+        }
+        break;
+    case 104:
+        if (rest.empty()) {
+            for (size_t i = 0; i < 256; ++i) overrides_[i].reset();
+        }
+        while (!rest.empty()) {
+            uint32_t index = 0;
+            if (parse_uint(next_field(rest), index) && index < 256) overrides_[index].reset();
+        }
+        break;
+    case 110: overrides_[named::Foreground].reset(); break;
+    case 111: overrides_[named::Background].reset(); break;
+    case 112: overrides_[named::Cursor].reset(); break;
+    case 8: {
+        std::string_view params = next_field(rest);
+        std::string_view uri = rest;  // the URI may itself hold ';'
+        if (uri.empty() || uri.size() > MAX_URI_BYTES) {
+            cursor_.pen.link = 0;
             break;
         }
-        case 4:
-            while (!rest.empty()) {
-                uint32_t index = 0;
-                bool ok = parse_uint(next_field(rest), index);
-                std::string_view value = next_field(rest);
-                if (!ok || index > 255) break;
-                if (value == "?")
-                    color_reply("4;" + std::to_string(index) + ";", static_cast<uint16_t>(index));
-                else if (auto c = parse_xterm_color(value))
-                    overrides_[index] = c;
-            }
-            break;
-        case 10:
-        case 11:
-        case 12:
-            // OSC 10 may go on with the colours of 11 and 12.
-            for (uint32_t slot = ps; slot <= 12 && !rest.empty(); ++slot) {
-                std::string_view value = next_field(rest);
-                uint16_t named_slot = static_cast<uint16_t>(named::Foreground + (slot - 10));
-                if (value == "?")
-                    color_reply(std::to_string(slot) + ";", named_slot);
-                else if (auto c = parse_xterm_color(value))
-                    overrides_[named_slot] = c;
-            }
-            break;
-        case 104:
-            if (rest.empty()) {
-                for (size_t i = 0; i < 256; ++i) overrides_[i].reset();
-            }
-            while (!rest.empty()) {
-                uint32_t index = 0;
-                if (parse_uint(next_field(rest), index) && index < 256) overrides_[index].reset();
-            }
-            break;
-        case 110:
-            overrides_[named::Foreground].reset();
-            break;
-        case 111:
-            overrides_[named::Background].reset();
-            break;
-        case 112:
-            overrides_[named::Cursor].reset();
-            break;
-        case 8: {
-            std::string_view params = next_field(rest);
-            std::string_view uri = rest;  // the URI may itself hold ';'
-            if (uri.empty() || uri.size() > MAX_URI_BYTES) {
-                cursor_.pen.link = 0;
-                break;
-            }
-            std::string_view id;
-            while (!params.empty()) {
-                size_t colon = params.find(':');
-                std::string_view kv = params.substr(0, colon);
-                params = colon == std::string_view::npos ? std::string_view() : params.substr(colon + 1);
-                if (kv.starts_with("id=")) id = kv.substr(3);
-            }
-            cursor_.pen.link = link_for(id, uri);
-            break;
+        std::string_view id;
+        while (!params.empty()) {
+            size_t colon = params.find(':');
+            std::string_view kv = params.substr(0, colon);
+            params = colon == std::string_view::npos ? std::string_view() : params.substr(colon + 1);
+            if (kv.starts_with("id=")) id = kv.substr(3);
         }
-        case 52: {
-            next_field(rest);        // targets: clipboard or primary selection, both copy to the clipboard
-            if (rest == "?") break;  // reading the clipboard is refused
-            std::optional<std::string> text = base64_decode(rest);
-            if (text && listener_) listener_->on_clipboard_store(*text);
-            break;
-        }
-        default:
-            break;  // 1 (icon name), 7 and 9 (working folder, read elsewhere), others
+        cursor_.pen.link = link_for(id, uri);
+        break;
+    }
+    case 52: {
+        next_field(rest);  // targets: clipboard or primary selection, both copy to the clipboard
+        if (rest == "?") break;  // reading the clipboard is refused
+        std::optional<std::string> text = base64_decode(rest);
+        if (text && listener_) listener_->on_clipboard_store(*text);
+        break;
+    }
+    default: break;  // 1 (icon name), 7 and 9 (working folder, read elsewhere), others
     }
 }
 
@@ -176,10 +162,8 @@ void Term::pop_title() {
     title_ = std::move(title_stack_.back());
     title_stack_.pop_back();
     if (!listener_) return;
-    if (title_.empty())
-        listener_->on_title(std::nullopt);
-    else
-        listener_->on_title(std::string_view(title_));
+    if (title_.empty()) listener_->on_title(std::nullopt);
+    else listener_->on_title(std::string_view(title_));
 }
 
 }  // namespace vt

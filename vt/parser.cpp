@@ -35,8 +35,7 @@ inline size_t decode_utf8_sequence(const uint8_t* s, size_t n, char32_t& out) {
         if (out < 0x800 || (out >= 0xD800 && out <= 0xDFFF)) return 0;
         return 3;
     }
-    if (b > 0xF4 || n < 4 || (s[1] & 0xC0) != 0x80 || (s[2] & 0xC0) != 0x80 || (s[3] & 0xC0) != 0x80)
-        return 0;
+    if (b > 0xF4 || n < 4 || (s[1] & 0xC0) != 0x80 || (s[2] & 0xC0) != 0x80 || (s[3] & 0xC0) != 0x80) return 0;
     out = (b & 0x07u) << 18 | (s[1] & 0x3Fu) << 12 | (s[2] & 0x3Fu) << 6 | (s[3] & 0x3Fu);
     if (out < 0x10000 || out > 0x10FFFF) return 0;
     return 4;
@@ -137,10 +136,8 @@ private:
     bool csi_end(Term& t, char final);  // true when a synchronized update starts
     void osc_end(Term& t, bool bel);
     void collect(uint8_t b) {
-        if (inter.size() < MAX_INTERMEDIATES)
-            inter.push_back(static_cast<char>(b));
-        else
-            inter_overflow = true;
+        if (inter.size() < MAX_INTERMEDIATES) inter.push_back(static_cast<char>(b));
+        else inter_overflow = true;
     }
     void print_utf8(Term& t, uint8_t b);
     size_t print_utf8_run(Term& t, const uint8_t* s, size_t n);
@@ -284,94 +281,79 @@ size_t ParserState::parse(Term& t, const uint8_t* s, size_t n) {
             continue;
         }
         switch (state) {
-            case State::Ground:
-                t.execute(b);
-                break;
-            case State::Escape:
-                if (b < 0x20)
-                    t.execute(b);
-                else if (b == '[')
-                    state = State::CsiParam;
-                else if (b == ']') {
-                    state = State::OscString;
-                    osc.clear();
-                    osc_overflow = false;
-                } else if (b == 'P' || b == 'X' || b == '^' || b == '_')
-                    state = State::StringIgnore;
-                else if (b >= 0x20 && b <= 0x2F) {
-                    collect(b);
-                    state = State::EscapeIntermediate;
-                } else if (b >= 0x30 && b < 0x7F) {
-                    t.esc_dispatch(inter, static_cast<char>(b));
-                    state = State::Ground;
+        case State::Ground:
+            t.execute(b);
+            break;
+        case State::Escape:
+            if (b < 0x20) t.execute(b);
+            else if (b == '[') state = State::CsiParam;
+            else if (b == ']') {
+                state = State::OscString;
+                osc.clear();
+                osc_overflow = false;
+            } else if (b == 'P' || b == 'X' || b == '^' || b == '_') state = State::StringIgnore;
+            else if (b >= 0x20 && b <= 0x2F) {
+                collect(b);
+                state = State::EscapeIntermediate;
+            } else if (b >= 0x30 && b < 0x7F) {
+                t.esc_dispatch(inter, static_cast<char>(b));
+                state = State::Ground;
+            }
+            break;
+        case State::EscapeIntermediate:
+            if (b < 0x20) t.execute(b);
+            else if (b <= 0x2F) collect(b);
+            else if (b < 0x7F) {
+                if (!inter_overflow) t.esc_dispatch(inter, static_cast<char>(b));
+                state = State::Ground;
+            }
+            break;
+        case State::CsiParam:
+            if (b < 0x20) t.execute(b);
+            else if ((b >= '0' && b <= '9') || b == ';' || b == ':') {
+                param_started = true;
+                param_byte(b);
+            } else if (b >= '<' && b <= '?') {
+                if (param_started || !inter.empty()) state = State::CsiIgnore;
+                else collect(b);  // private marker
+            } else if (b >= 0x20 && b <= 0x2F) {
+                collect(b);
+                state = State::CsiIntermediate;
+            } else if (b >= 0x40 && b < 0x7F) {
+                state = State::Ground;
+                if (csi_end(t, static_cast<char>(b))) {
+                    sync_started = true;
+                    return i;
                 }
-                break;
-            case State::EscapeIntermediate:
-                if (b < 0x20)
-                    t.execute(b);
-                else if (b <= 0x2F)
-                    collect(b);
-                else if (b < 0x7F) {
-                    if (!inter_overflow) t.esc_dispatch(inter, static_cast<char>(b));
-                    state = State::Ground;
+            }
+            break;
+        case State::CsiIntermediate:
+            if (b < 0x20) t.execute(b);
+            else if (b <= 0x2F) collect(b);
+            else if (b < 0x40) state = State::CsiIgnore;
+            else if (b < 0x7F) {
+                state = State::Ground;
+                if (!inter_overflow && csi_end(t, static_cast<char>(b))) {
+                    sync_started = true;
+                    return i;
                 }
-                break;
-            case State::CsiParam:
-                if (b < 0x20)
-                    t.execute(b);
-                else if ((b >= '0' && b <= '9') || b == ';' || b == ':') {
-                    param_started = true;
-                    param_byte(b);
-                } else if (b >= '<' && b <= '?') {
-                    if (param_started || !inter.empty())
-                        state = State::CsiIgnore;
-                    else
-                        collect(b);  // private marker
-                } else if (b >= 0x20 && b <= 0x2F) {
-                    collect(b);
-                    state = State::CsiIntermediate;
-                } else if (b >= 0x40 && b < 0x7F) {
-                    state = State::Ground;
-                    if (csi_end(t, static_cast<char>(b))) {
-                        sync_started = true;
-                        return i;
-                    }
-                }
-                break;
-            case State::CsiIntermediate:
-                if (b < 0x20)
-                    t.execute(b);
-                else if (b <= 0x2F)
-                    collect(b);
-                else if (b < 0x40)
-                    state = State::CsiIgnore;
-                else if (b < 0x7F) {
-                    state = State::Ground;
-                    if (!inter_overflow && csi_end(t, static_cast<char>(b))) {
-                        sync_started = true;
-                        return i;
-                    }
-                }
-                break;
-            case State::CsiIgnore:
-                if (b < 0x20)
-                    t.execute(b);
-                else if (b >= 0x40 && b < 0x7F)
-                    state = State::Ground;
-                break;
-            case State::OscString:
-                if (b == 0x07) {
-                    osc_end(t, true);
-                    state = State::Ground;
-                } else if (b >= 0x20) {
-                    if (osc.size() < MAX_OSC_BYTES)
-                        osc.push_back(static_cast<char>(b));
-                    else
-                        osc_overflow = true;
-                }
-                break;
-            case State::StringIgnore:
-                break;
+            }
+            break;
+        case State::CsiIgnore:
+            if (b < 0x20) t.execute(b);
+            else if (b >= 0x40 && b < 0x7F) state = State::Ground;
+            break;
+        case State::OscString:
+            if (b == 0x07) {
+                osc_end(t, true);
+                state = State::Ground;
+            } else if (b >= 0x20) {
+                if (osc.size() < MAX_OSC_BYTES) osc.push_back(static_cast<char>(b));
+                else osc_overflow = true;
+            }
+            break;
+        case State::StringIgnore:
+            break;
         }
     }
     return n;
@@ -380,12 +362,8 @@ size_t ParserState::parse(Term& t, const uint8_t* s, size_t n) {
 Parser::Parser() : state_(std::make_unique<ParserState>()) {}
 Parser::~Parser() = default;
 
-bool Parser::sync_pending() const {
-    return state_->holding;
-}
-size_t Parser::sync_held_bytes() const {
-    return state_->held.size();
-}
+bool Parser::sync_pending() const { return state_->holding; }
+size_t Parser::sync_held_bytes() const { return state_->held.size(); }
 
 void Parser::flush_sync(Emulator& emulator) {
     ParserState& ps = *state_;

@@ -273,10 +273,8 @@ void Term::repeat_last(uint32_t n) {
     // drop whole lines so a count of 65535 costs no more than a few screens.
     const uint32_t width = margins_ ? right_ - left_ : cols_;
     const uint32_t screen = width * rows_;
-    if (n > 2 * screen && (mode_ & mode::LINE_WRAP))
-        n -= (n - 2 * screen) / width * width;
-    else if (!(mode_ & mode::LINE_WRAP))
-        n = std::min(n, cols_);
+    if (n > 2 * screen && (mode_ & mode::LINE_WRAP)) n -= (n - 2 * screen) / width * width;
+    else if (!(mode_ & mode::LINE_WRAP)) n = std::min(n, cols_);
     const char32_t c = last_char_;
     for (uint32_t i = 0; i < n; ++i) print(c);
 }

@@ -21,8 +21,7 @@ bool has_uppercase(std::string_view utf8) {
     }();
     std::u32string text = decode_utf8(utf8);
     pcre2_match_data_32* md = pcre2_match_data_create_from_pattern_32(upper, nullptr);
-    int rc =
-        pcre2_match_32(upper, reinterpret_cast<PCRE2_SPTR32>(text.data()), text.size(), 0, 0, md, nullptr);
+    int rc = pcre2_match_32(upper, reinterpret_cast<PCRE2_SPTR32>(text.data()), text.size(), 0, 0, md, nullptr);
     pcre2_match_data_free_32(md);
     return rc >= 0;
 }

@@ -21,24 +21,15 @@ void Term::device_status(uint16_t what) {
 
 void Term::window_op(const CsiParams& p) {
     switch (p.get(0, 0)) {
-        case 14:
-            reply("\x1b[4;" + std::to_string(rows_ * cell_height_px_) + ";" +
-                  std::to_string(cols_ * cell_width_px_) + "t");
-            break;
-        case 16:
-            reply("\x1b[6;" + std::to_string(cell_height_px_) + ";" + std::to_string(cell_width_px_) + "t");
-            break;
-        case 18:
-            reply("\x1b[8;" + std::to_string(rows_) + ";" + std::to_string(cols_) + "t");
-            break;
-        case 22:
-            push_title();
-            break;
-        case 23:
-            pop_title();
-            break;
-        default:
-            break;
+    case 14:
+        reply("\x1b[4;" + std::to_string(rows_ * cell_height_px_) + ";" + std::to_string(cols_ * cell_width_px_) +
+              "t");
+        break;
+    case 16: reply("\x1b[6;" + std::to_string(cell_height_px_) + ";" + std::to_string(cell_width_px_) + "t"); break;
+    case 18: reply("\x1b[8;" + std::to_string(rows_) + ";" + std::to_string(cols_) + "t"); break;
+    case 22: push_title(); break;
+    case 23: pop_title(); break;
+    default: break;
     }
 }
 
@@ -56,8 +47,7 @@ std::array<Rgb, named::Cursor + 1> default_base_colors() {
     };
     for (int i = 0; i < 16; ++i) c[static_cast<size_t>(i)] = rgb(ansi[i]);
     static constexpr uint8_t steps[6] = {0, 95, 135, 175, 215, 255};
-    for (int i = 0; i < 216; ++i)
-        c[static_cast<size_t>(16 + i)] = Rgb{steps[i / 36], steps[(i / 6) % 6], steps[i % 6]};
+    for (int i = 0; i < 216; ++i) c[static_cast<size_t>(16 + i)] = Rgb{steps[i / 36], steps[(i / 6) % 6], steps[i % 6]};
     for (int i = 0; i < 24; ++i) {
         uint8_t v = static_cast<uint8_t>(8 + 10 * i);
         c[static_cast<size_t>(232 + i)] = Rgb{v, v, v};

@@ -34,8 +34,7 @@ bool Term::selection_is_empty() const {
     if (before(b, a)) std::swap(a, b);
     if (a.p == b.p && a.side == b.side) return true;
     // From the right half of a cell to the left half of the next cell on the same line.
-    return a.p.line == b.p.line && a.side == Side::Right && b.side == Side::Left &&
-           a.p.column + 1 == b.p.column;
+    return a.p.line == b.p.line && a.side == Side::Right && b.side == Side::Left && a.p.column + 1 == b.p.column;
 }
 
 namespace {
@@ -63,69 +62,59 @@ std::optional<SelectionRange> Term::selection_range() const {
     clamp(b.p);
     Point start = a.p, end = b.p;
     switch (s.kind) {
-        case SelectionKind::Simple: {
-            if (selection_is_empty()) return std::nullopt;
-            if (a.side == Side::Right) {
-                if (start.column + 1 < cols_)
-                    ++start.column;
-                else if (start.line < last)
-                    start = {start.line + 1, 0};
-            }
-            if (b.side == Side::Left) {
-                if (end.column > 0)
-                    --end.column;
-                else if (end.line > top)
-                    end = {end.line - 1, cols_ - 1};
-            }
-            if (end < start) return std::nullopt;
-            break;
+    case SelectionKind::Simple: {
+        if (selection_is_empty()) return std::nullopt;
+        if (a.side == Side::Right) {
+            if (start.column + 1 < cols_) ++start.column;
+            else if (start.line < last) start = {start.line + 1, 0};
         }
-        case SelectionKind::Semantic: {
-            auto at = [&](Point p) { return cell(p); };
-            if (!is_separator(config_, at(start))) {
-                while (true) {
-                    Point prev = start;
-                    if (prev.column > 0)
-                        --prev.column;
-                    else if (prev.line > top && is_wrapped(prev.line - 1))
-                        prev = {prev.line - 1, cols_ - 1};
-                    else
-                        break;
-                    Cell c = at(prev);
-                    if (c.flags & (flags::WIDE_CHAR_SPACER | flags::LEADING_WIDE_CHAR_SPACER)) {
-                        start = prev;
-                        continue;
-                    }
-                    if (is_separator(config_, c)) break;
+        if (b.side == Side::Left) {
+            if (end.column > 0) --end.column;
+            else if (end.line > top) end = {end.line - 1, cols_ - 1};
+        }
+        if (end < start) return std::nullopt;
+        break;
+    }
+    case SelectionKind::Semantic: {
+        auto at = [&](Point p) { return cell(p); };
+        if (!is_separator(config_, at(start))) {
+            while (true) {
+                Point prev = start;
+                if (prev.column > 0) --prev.column;
+                else if (prev.line > top && is_wrapped(prev.line - 1)) prev = {prev.line - 1, cols_ - 1};
+                else break;
+                Cell c = at(prev);
+                if (c.flags & (flags::WIDE_CHAR_SPACER | flags::LEADING_WIDE_CHAR_SPACER)) {
                     start = prev;
+                    continue;
                 }
+                if (is_separator(config_, c)) break;
+                start = prev;
             }
-            if (!is_separator(config_, at(end))) {
-                while (true) {
-                    Point next = end;
-                    if (next.column + 1 < cols_)
-                        ++next.column;
-                    else if (next.line < last && is_wrapped(next.line))
-                        next = {next.line + 1, 0};
-                    else
-                        break;
-                    Cell c = at(next);
-                    if (c.flags & (flags::WIDE_CHAR_SPACER | flags::LEADING_WIDE_CHAR_SPACER)) {
-                        end = next;
-                        continue;
-                    }
-                    if (is_separator(config_, c)) break;
-                    end = next;
-                }
-            }
-            break;
         }
-        case SelectionKind::Lines:
-            while (start.line > top && is_wrapped(start.line - 1)) --start.line;
-            while (end.line < last && is_wrapped(end.line)) ++end.line;
-            start.column = 0;
-            end.column = cols_ - 1;
-            break;
+        if (!is_separator(config_, at(end))) {
+            while (true) {
+                Point next = end;
+                if (next.column + 1 < cols_) ++next.column;
+                else if (next.line < last && is_wrapped(next.line)) next = {next.line + 1, 0};
+                else break;
+                Cell c = at(next);
+                if (c.flags & (flags::WIDE_CHAR_SPACER | flags::LEADING_WIDE_CHAR_SPACER)) {
+                    end = next;
+                    continue;
+                }
+                if (is_separator(config_, c)) break;
+                end = next;
+            }
+        }
+        break;
+    }
+    case SelectionKind::Lines:
+        while (start.line > top && is_wrapped(start.line - 1)) --start.line;
+        while (end.line < last && is_wrapped(end.line)) ++end.line;
+        start.column = 0;
+        end.column = cols_ - 1;
+        break;
     }
     // A wide character is selected whole.
     if (start.column > 0 && (cell(start).flags & flags::WIDE_CHAR_SPACER)) --start.column;

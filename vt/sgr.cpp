@@ -51,18 +51,12 @@ std::optional<ColorRef> extended_color(const CsiParams& p, size_t& i) {
 
 uint16_t underline_style(uint16_t n) {
     switch (n) {
-        case 0:
-            return 0;
-        case 2:
-            return flags::DOUBLE_UNDERLINE;
-        case 3:
-            return flags::UNDERCURL;
-        case 4:
-            return flags::DOTTED_UNDERLINE;
-        case 5:
-            return flags::DASHED_UNDERLINE;
-        default:
-            return flags::UNDERLINE;
+    case 0: return 0;
+    case 2: return flags::DOUBLE_UNDERLINE;
+    case 3: return flags::UNDERCURL;
+    case 4: return flags::DOTTED_UNDERLINE;
+    case 5: return flags::DASHED_UNDERLINE;
+    default: return flags::UNDERLINE;
     }
 }
 
@@ -87,81 +81,41 @@ void Term::sgr(const CsiParams& p) {
             continue;
         }
         switch (v) {
-            case 0:
-                pen.flags &= flags::PROTECTED;
-                pen.fg = ColorRef::make_named(named::Foreground);
-                pen.bg = ColorRef::make_named(named::Background);
-                break;
-            case 1:
-                set(flags::BOLD);
-                break;
-            case 2:
-                set(flags::DIM);
-                break;
-            case 3:
-                set(flags::ITALIC);
-                break;
-            case 4:
-                clear(flags::ALL_UNDERLINES);
-                set(flags::UNDERLINE);
-                break;
-            case 7:
-                set(flags::INVERSE);
-                break;
-            case 8:
-                set(flags::HIDDEN);
-                break;
-            case 9:
-                set(flags::STRIKEOUT);
-                break;
-            case 21:
-                clear(flags::ALL_UNDERLINES);
-                set(flags::DOUBLE_UNDERLINE);
-                break;
-            case 22:
-                clear(flags::BOLD | flags::DIM);
-                break;
-            case 23:
-                clear(flags::ITALIC);
-                break;
-            case 24:
-                clear(flags::ALL_UNDERLINES);
-                break;
-            case 27:
-                clear(flags::INVERSE);
-                break;
-            case 28:
-                clear(flags::HIDDEN);
-                break;
-            case 29:
-                clear(flags::STRIKEOUT);
-                break;
-            case 38:
-                if (auto c = extended_color(p, i)) pen.fg = *c;
-                break;
-            case 48:
-                if (auto c = extended_color(p, i)) pen.bg = *c;
-                break;
-            case 58:
-                extended_color(p, i);
-                break;  // underline colour: not drawn
-            case 39:
-                pen.fg = ColorRef::make_named(named::Foreground);
-                break;
-            case 49:
-                pen.bg = ColorRef::make_named(named::Background);
-                break;
-            default:
-                if (v >= 30 && v <= 37)
-                    pen.fg = ColorRef::make_named(v - 30);
-                else if (v >= 40 && v <= 47)
-                    pen.bg = ColorRef::make_named(v - 40);
-                else if (v >= 90 && v <= 97)
-                    pen.fg = ColorRef::make_named(v - 90 + 8);
-                else if (v >= 100 && v <= 107)
-                    pen.bg = ColorRef::make_named(v - 100 + 8);
-                // 5, 6 (blink), 25, 53, 55, 59 and the rest: accepted, nothing to show
-                break;
+        case 0:
+            pen.flags &= flags::PROTECTED;
+            pen.fg = ColorRef::make_named(named::Foreground);
+            pen.bg = ColorRef::make_named(named::Background);
+            break;
+        case 1: set(flags::BOLD); break;
+        case 2: set(flags::DIM); break;
+        case 3: set(flags::ITALIC); break;
+        case 4: clear(flags::ALL_UNDERLINES); set(flags::UNDERLINE); break;
+        case 7: set(flags::INVERSE); break;
+        case 8: set(flags::HIDDEN); break;
+        case 9: set(flags::STRIKEOUT); break;
+        case 21: clear(flags::ALL_UNDERLINES); set(flags::DOUBLE_UNDERLINE); break;
+        case 22: clear(flags::BOLD | flags::DIM); break;
+        case 23: clear(flags::ITALIC); break;
+        case 24: clear(flags::ALL_UNDERLINES); break;
+        case 27: clear(flags::INVERSE); break;
+        case 28: clear(flags::HIDDEN); break;
+        case 29: clear(flags::STRIKEOUT); break;
+        case 38:
+            if (auto c = extended_color(p, i)) pen.fg = *c;
+            break;
+        case 48:
+            if (auto c = extended_color(p, i)) pen.bg = *c;
+            break;
+        case 58: extended_color(p, i); break;  // underline colour: not drawn
+        case 39: pen.fg = ColorRef::make_named(named::Foreground); break;
+        case 49: pen.bg = ColorRef::make_named(named::Background); break;
+        default:
+            if (v >= 30 && v <= 37) pen.fg = ColorRef::make_named(v - 30);
+            else if (v >= 40 && v <= 47) pen.bg = ColorRef::make_named(v - 40);
+            else if (v >= 90 && v <= 97) pen.fg = ColorRef::make_named(v - 90 + 8);
+            else if (v >= 100 && v <= 107) pen.bg = ColorRef::make_named(v - 100 + 8);
+            // 5, 6 (blink), 25, 53, 55, 59 and the rest: accepted, nothing to show
+            break;
         }
         // A stray sub-parameter group after a plain attribute is skipped with it.
         while (i + 1 < p.count && p.sub[i + 1]) ++i;

@@ -37,34 +37,33 @@ size_t SyncScanner::scan(const uint8_t* s, size_t n) {
             continue;
         }
         switch (state_) {
-            case 1:
-                if (b == 'c') {
-                    state_ = 0;
+        case 1:
+            if (b == 'c') {
+                state_ = 0;
+                finished_ = true;
+                return i + 1;
+            }
+            if (b == '[') {
+                state_ = 2;
+                buf_.clear();
+            } else {
+                state_ = 0;
+            }
+            break;
+        case 2:
+            if (b >= 0x40 && b < 0x7F) {
+                state_ = 0;
+                if (ends_update(static_cast<char>(b))) {
                     finished_ = true;
                     return i + 1;
                 }
-                if (b == '[') {
-                    state_ = 2;
-                    buf_.clear();
-                } else {
-                    state_ = 0;
-                }
-                break;
-            case 2:
-                if (b >= 0x40 && b < 0x7F) {
-                    state_ = 0;
-                    if (ends_update(static_cast<char>(b))) {
-                        finished_ = true;
-                        return i + 1;
-                    }
-                } else if (b >= 0x20 && b < 0x40) {
-                    if (buf_.size() < MAX_SCANNED_PARAMS) buf_.push_back(static_cast<char>(b));
-                } else if (b >= 0x80 || b == 0x18 || b == 0x1A) {
-                    state_ = 0;
-                }
-                break;
-            default:
-                break;
+            } else if (b >= 0x20 && b < 0x40) {
+                if (buf_.size() < MAX_SCANNED_PARAMS) buf_.push_back(static_cast<char>(b));
+            } else if (b >= 0x80 || b == 0x18 || b == 0x1A) {
+                state_ = 0;
+            }
+            break;
+        default: break;
         }
     }
     return n;

@@ -43,32 +43,19 @@ void Term::execute(uint8_t c) {
     last_was_joiner_ = false;
     dirty_ = true;
     switch (c) {
-        case 0x07:
-            bell();
-            break;
-        case 0x08:
-            backspace();
-            break;
-        case 0x09:
-            tab(1);
-            break;
-        case 0x0A:
-        case 0x0B:
-        case 0x0C:
-            linefeed();
-            if (mode_ & mode::LINE_FEED_NEW_LINE) carriage_return();
-            break;
-        case 0x0D:
-            carriage_return();
-            break;
-        case 0x0E:
-            cursor_.charsets.gl = 1;
-            break;  // SO
-        case 0x0F:
-            cursor_.charsets.gl = 0;
-            break;  // SI
-        default:
-            break;
+    case 0x07: bell(); break;
+    case 0x08: backspace(); break;
+    case 0x09: tab(1); break;
+    case 0x0A:
+    case 0x0B:
+    case 0x0C:
+        linefeed();
+        if (mode_ & mode::LINE_FEED_NEW_LINE) carriage_return();
+        break;
+    case 0x0D: carriage_return(); break;
+    case 0x0E: cursor_.charsets.gl = 1; break;  // SO
+    case 0x0F: cursor_.charsets.gl = 0; break;  // SI
+    default: break;
     }
 }
 
@@ -150,8 +137,7 @@ void Term::set_scrollback(size_t lines) {
 // ---------------------------------------------------------------- reading
 
 const Row* Term::row_at(int32_t line, Row& scratch) const {
-    if (line >= 0)
-        return line < static_cast<int32_t>(rows_) ? &(*grid_)[static_cast<uint32_t>(line)] : nullptr;
+    if (line >= 0) return line < static_cast<int32_t>(rows_) ? &(*grid_)[static_cast<uint32_t>(line)] : nullptr;
     if (-static_cast<int64_t>(line) > history_lines()) return nullptr;
     history_.at(static_cast<size_t>(-static_cast<int64_t>(line) - 1)).expand(cols_, scratch);
     return &scratch;
@@ -191,8 +177,7 @@ std::u32string Term::grapheme(Point p) const {
 }
 
 bool Term::is_wrapped(int32_t line) const {
-    if (line >= 0)
-        return line < static_cast<int32_t>(rows_) && (*grid_)[static_cast<uint32_t>(line)].wrapped();
+    if (line >= 0) return line < static_cast<int32_t>(rows_) && (*grid_)[static_cast<uint32_t>(line)].wrapped();
     if (-static_cast<int64_t>(line) > history_lines()) return false;
     return history_.at(static_cast<size_t>(-static_cast<int64_t>(line) - 1)).wrapped();
 }

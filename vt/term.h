@@ -29,7 +29,7 @@ struct CsiParams {
 
 struct Charsets {
     std::array<char, 4> g{'B', 'B', 'B', 'B'};  // 'B' ASCII, '0' DEC special graphics
-    uint8_t gl = 0;                             // 0: G0 active (SI), 1: G1 active (SO)
+    uint8_t gl = 0;  // 0: G0 active (SI), 1: G1 active (SO)
     bool special_active() const { return g[gl] == '0'; }
 };
 
@@ -37,7 +37,7 @@ struct CursorData {
     uint32_t row = 0;
     uint32_t col = 0;
     bool pending_wrap = false;  // the last column was written; the next character wraps first
-    Cell pen;                   // attributes given to written and erased cells (flags::PROTECTED: DECSCA)
+    Cell pen;  // attributes given to written and erased cells (flags::PROTECTED: DECSCA)
     Charsets charsets;
     bool origin = false;
     bool saved = false;  // in a saved cursor: DECSC stored it
@@ -69,47 +69,49 @@ public:
     void end_of_chunk();  // raises the wake-up when something changed
 
     // --- control functions (term.cpp)
-    void linefeed();                          // LF, VT, FF, IND
-    void reverse_index();                     // RI
-    void carriage_return();                   // CR
-    void backspace();                         // BS
-    void backward(uint32_t n);                // BS, CUB: with reverse wraparound onto earlier lines
-    void tab(uint16_t n);                     // HT, CHT
-    void back_tab(uint16_t n);                // CBT
+    void linefeed();                   // LF, VT, FF, IND
+    void reverse_index();              // RI
+    void carriage_return();            // CR
+    void backspace();                  // BS
+    void backward(uint32_t n);         // BS, CUB: with reverse wraparound onto earlier lines
+    void tab(uint16_t n);              // HT, CHT
+    void back_tab(uint16_t n);         // CBT
     void goto_pos(int64_t row, int64_t col);  // CUP, HVP (origin-relative)
-    void goto_row(int64_t row);               // VPA
-    void goto_col(int64_t col);               // CHA, HPA
-    void move_up(uint32_t n);                 // CUU
-    void move_down(uint32_t n);               // CUD
-    void move_forward(uint32_t n);            // CUF
-    void move_backward(uint32_t n);           // CUB
-    void scroll_up(uint32_t n);               // SU (within the region)
-    void scroll_down(uint32_t n);             // SD
-    void scroll_left(uint32_t n);             // SL
-    void scroll_right(uint32_t n);            // SR
-    void insert_columns(uint32_t n);          // DECIC
-    void delete_columns(uint32_t n);          // DECDC
-    void insert_lines(uint32_t n);            // IL
-    void delete_lines(uint32_t n);            // DL
+    void goto_row(int64_t row);        // VPA
+    void goto_col(int64_t col);        // CHA, HPA
+    void move_up(uint32_t n);          // CUU
+    void move_down(uint32_t n);        // CUD
+    void move_forward(uint32_t n);     // CUF
+    void move_backward(uint32_t n);    // CUB
+    void move_down_to_edge(uint32_t n);     // VPR: not stopped by the margins
+    void move_forward_to_edge(uint32_t n);  // HPR
+    void scroll_up(uint32_t n);        // SU (within the region)
+    void scroll_down(uint32_t n);      // SD
+    void scroll_left(uint32_t n);      // SL
+    void scroll_right(uint32_t n);     // SR
+    void insert_columns(uint32_t n);   // DECIC
+    void delete_columns(uint32_t n);   // DECDC
+    void insert_lines(uint32_t n);     // IL
+    void delete_lines(uint32_t n);     // DL
     void shift_lines_at_cursor(uint32_t n, bool insert);
-    void insert_blank(uint32_t n);                                // ICH
-    void delete_chars(uint32_t n);                                // DCH
-    void erase_chars(uint32_t n);                                 // ECH
+    void insert_blank(uint32_t n);     // ICH
+    void delete_chars(uint32_t n);     // DCH
+    void erase_chars(uint32_t n);      // ECH
     void erase_in_line(uint16_t how, bool selective = false);     // EL, DECSEL
     void erase_in_display(uint16_t how, bool selective = false);  // ED, DECSED
-    void repeat_last(uint32_t n);                                 // REP
-    void set_scrolling_region(uint32_t top, uint32_t bottom);     // DECSTBM (1-based, 0 = default)
-    void set_lr_margins(uint32_t left, uint32_t right);           // DECSLRM (1-based, 0 = default)
-    void set_lr_mode(bool on);                                    // DECLRMM (69)
+    void repeat_last(uint32_t n);      // REP
+    void set_scrolling_region(uint32_t top, uint32_t bottom);  // DECSTBM (1-based, 0 = default)
+    void set_lr_margins(uint32_t left, uint32_t right);        // DECSLRM (1-based, 0 = default)
+    void set_lr_mode(bool on);                                 // DECLRMM (69)
     void reset_margins();
-    void protect(uint16_t how);          // DECSCA
-    void save_cursor();                  // DECSC
-    void restore_cursor();               // DECRC
-    void screen_alignment();             // DECALN
-    void set_tab_stop();                 // HTS
+    void protect(uint16_t how);                                // DECSCA
+    void save_cursor();                // DECSC
+    void restore_cursor();             // DECRC
+    void screen_alignment();           // DECALN
+    void set_tab_stop();               // HTS
     void clear_tab_stops(uint16_t how);  // TBC
-    void soft_reset();                   // DECSTR
-    void full_reset();                   // RIS
+    void soft_reset();                 // DECSTR
+    void full_reset();                 // RIS
     void bell();
 
     // --- SGR and modes (sgr.cpp, modes.cpp)
@@ -121,7 +123,7 @@ public:
 
     // --- queries (reports.cpp)
     void reply(std::string_view bytes);
-    void device_status(uint16_t what);   // DSR
+    void device_status(uint16_t what);  // DSR
     void window_op(const CsiParams& p);  // XTWINOPS: size reports, title stack
     void push_title();
     void pop_title();
@@ -187,9 +189,8 @@ public:
     bool dirty_ = false;
     char32_t last_char_ = 0;  // for REP
     bool rep_ready_ = false;  // the last thing written was a graphic character: REP repeats it
-    bool last_wide_ = false;
     bool last_was_joiner_ = false;  // a ZWJ ended the last grapheme: the next character joins it
-    int64_t last_row_ = -1;         // where the last grapheme was written
+    int64_t last_row_ = -1;  // where the last grapheme was written
     uint32_t last_col_ = 0;
 
     Cell blank() const;  // an erased cell: the pen's background, no character (back-colour erase)
@@ -200,8 +201,8 @@ public:
     void attach_to_last_at(Row& r, uint32_t col, char32_t c);
     void clear_row_range(Row& r, uint32_t from, uint32_t to);
     void erase_unprotected(Row& r, uint32_t from, uint32_t to);
-    void shift_row_right(Row& r, uint32_t at, uint32_t end, uint32_t n);   // insert n blanks at `at`
-    void shift_row_left(Row& r, uint32_t at, uint32_t end, uint32_t n);    // delete n cells at `at`
+    void shift_row_right(Row& r, uint32_t at, uint32_t end, uint32_t n);  // insert n blanks at `at`
+    void shift_row_left(Row& r, uint32_t at, uint32_t end, uint32_t n);   // delete n cells at `at`
     void scroll_rect(uint32_t top, uint32_t bottom, uint32_t n, bool up);  // [left_, right_) only
     // Margins that bound the cursor: the left/right margins when it is inside them, else the screen.
     uint32_t left_bound() const { return cursor_.col >= left_ ? left_ : 0; }

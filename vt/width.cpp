@@ -37,8 +37,7 @@ struct WidthTable {
             b.fill(1);
             while (r != std::end(kRanges) && r->last < first) ++r;
             for (const WidthRange* k = r; k != std::end(kRanges) && k->first <= last; ++k)
-                for (char32_t c = std::max(k->first, first); c <= std::min(k->last, last); ++c)
-                    b[c - first] = k->width;
+                for (char32_t c = std::max(k->first, first); c <= std::min(k->last, last); ++c) b[c - first] = k->width;
             auto [it, added] = index.try_emplace(b, static_cast<uint16_t>(blocks.size()));
             if (added) blocks.push_back(b);
             block_of[hi] = it->second;
