@@ -135,6 +135,13 @@ void Term::move_forward_to_edge(uint32_t n) {
 
 // ---------------------------------------------------------------- scrolling and editing
 
+// Blanks both halves of a wide character that straddles the boundary before `col`.
+void Term::cut_wide_at(Row& r, uint32_t col) {
+    if (col == 0 || col >= cols_ || !(r.cells[col].flags & flags::WIDE_CHAR_SPACER)) return;
+    r.touch(col + 1);
+    r.cells[col - 1] = r.cells[col] = blank();
+}
+
 // Moves the cells between the left and right margins of lines [top, bottom) up or down by
 // n lines; the lines freed are blanked. Wide characters cut by a margin lose both halves.
 void Term::scroll_rect(uint32_t top, uint32_t bottom, uint32_t n, bool up) {
@@ -144,7 +151,8 @@ void Term::scroll_rect(uint32_t top, uint32_t bottom, uint32_t n, bool up) {
     for (uint32_t l = top; l < bottom; ++l) {
         Row& r = row(l);
         r.touch(right_);
-        split_wide_at_edges(r, left_, right_);
+        cut_wide_at(r, left_);
+        cut_wide_at(r, right_);
     }
     auto move = [&](uint32_t to, uint32_t from) {
         Row& d = row(to);
@@ -233,8 +241,8 @@ void Term::shift_row_right(Row& r, uint32_t at, uint32_t end, uint32_t n) {
     const bool wrapped = r.wrapped();
     Cell* c = r.cells.data();
     r.touch(end);
-    if (at > 0 && (c[at].flags & flags::WIDE_CHAR_SPACER)) c[at - 1] = c[at] = b;
-    if (end < cols_ && (c[end].flags & flags::WIDE_CHAR_SPACER)) c[end - 1] = c[end] = b;
+    cut_wide_at(r, at);
+    cut_wide_at(r, end);
     if (end - n > at && (c[end - n - 1].flags & flags::WIDE_CHAR)) c[end - n - 1] = b;
     std::move_backward(c + at, c + end - n, c + end);
     std::erase_if(r.extras,

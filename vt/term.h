@@ -201,6 +201,7 @@ public:
     void attach_to_last_at(Row& r, uint32_t col, char32_t c);
     void clear_row_range(Row& r, uint32_t from, uint32_t to);
     void erase_unprotected(Row& r, uint32_t from, uint32_t to);
+    void cut_wide_at(Row& r, uint32_t col);
     void shift_row_right(Row& r, uint32_t at, uint32_t end, uint32_t n);  // insert n blanks at `at`
     void shift_row_left(Row& r, uint32_t at, uint32_t end, uint32_t n);   // delete n cells at `at`
     void scroll_rect(uint32_t top, uint32_t bottom, uint32_t n, bool up);  // [left_, right_) only
