@@ -53,6 +53,7 @@ constexpr uint16_t DOUBLE_UNDERLINE = 0x0800;
 constexpr uint16_t UNDERCURL = 0x1000;
 constexpr uint16_t DOTTED_UNDERLINE = 0x2000;
 constexpr uint16_t DASHED_UNDERLINE = 0x4000;
+constexpr uint16_t PROTECTED = 0x8000;  // DECSCA: selective erase (DECSED, DECSEL) leaves the cell alone
 constexpr uint16_t ALL_UNDERLINES = UNDERLINE | DOUBLE_UNDERLINE | UNDERCURL | DOTTED_UNDERLINE | DASHED_UNDERLINE;
 }  // namespace flags
 

@@ -5,6 +5,7 @@ namespace vt {
 
 void Term::esc_dispatch(std::string_view inter, char final) {
     last_row_ = -1;
+    rep_ready_ = false;
     last_was_joiner_ = false;
     dirty_ = true;
     if (inter.size() == 1) {

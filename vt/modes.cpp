@@ -49,9 +49,27 @@ void Term::set_mode(const CsiParams& p, bool dec, bool on) {
             continue;
         }
         switch (n) {
-        case 47:
-        case 1047: swap_alternate(on, false, n == 1047 && !on); continue;
-        case 1049: swap_alternate(on, true, on); continue;
+        case 47: swap_alternate(on, false, false); continue;
+        case 1047: swap_alternate(on, false, !on); continue;  // leaving clears the alternate screen
+        case 1048:
+            if (on) save_cursor();
+            else restore_cursor();
+            continue;
+        case 1049:
+            // Saves the cursor, switches and clears; every exit restores the primary screen's
+            // saved cursor, also when the primary screen already shows.
+            if (on) {
+                save_cursor();  // into the alternate screen's slot when that already shows
+                swap_alternate(true, false, false);
+                clear_alternate();
+                cursor_.pending_wrap = false;
+            } else {
+                swap_alternate(false, false, false);
+                restore_cursor();
+            }
+            continue;
+        case 45: reverse_wrap_ = on; continue;
+        case 69: set_lr_mode(on); continue;
         case 6:
             cursor_.origin = on;
             goto_pos(0, 0);
@@ -73,23 +91,23 @@ void Term::set_mode(const CsiParams& p, bool dec, bool on) {
     }
 }
 
+void Term::clear_alternate() {
+    Cell b = blank();
+    for (uint32_t l = 0; l < rows_; ++l) alternate_[l].reset(cols_, b);
+    dirty_ = true;
+}
+
 void Term::swap_alternate(bool enter, bool save, bool clear) {
     if (enter == alt_) return;
     if (enter) {
-        if (save) saved_primary_ = cursor_;
+        if (save) save_cursor();
         alt_ = true;
         grid_ = &alternate_;
         mode_ |= mode::ALT_SCREEN;
-        if (clear) {
-            Cell b = blank();
-            for (uint32_t l = 0; l < rows_; ++l) alternate_[l].reset(cols_, b);
-        }
+        if (clear) clear_alternate();
         display_offset_ = 0;
     } else {
-        if (clear) {
-            Cell b = blank();
-            for (uint32_t l = 0; l < rows_; ++l) alternate_[l].reset(cols_, b);
-        }
+        if (clear) clear_alternate();
         alt_ = false;
         grid_ = &primary_;
         mode_ &= ~mode::ALT_SCREEN;
@@ -105,6 +123,9 @@ void Term::report_mode(uint16_t n, bool dec) {
     if (dec) {
         uint32_t bit = dec_mode_bit(n);
         if (n == 6) state = cursor_.origin ? 1 : 2;
+        else if (n == 45) state = reverse_wrap_ ? 1 : 2;
+        else if (n == 69) state = lr_mode_ ? 1 : 2;
+        else if (n == 1048) state = 2;
         else if (n == 12) state = 2;
         else if (n == 2026) state = 2;
         else if (bit) state = (mode_ & bit) ? 1 : 2;

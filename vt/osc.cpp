@@ -72,6 +72,7 @@ std::optional<Rgb> parse_xterm_color(std::string_view s) {
 
 void Term::osc_dispatch(std::string_view payload, bool bel) {
     dirty_ = true;
+    rep_ready_ = false;
     const char* end = bel ? "\x07" : "\x1b\\";
     std::string_view rest = payload;
     uint32_t ps = 0;

@@ -88,10 +88,13 @@ void Term::attach_to_last_at(Row& rw, uint32_t col, char32_t c) {
 }
 
 void Term::wrap_to_next_line() {
-    Row& r = row(cursor_.row);
-    r.cells[cols_ - 1].flags |= flags::WRAPLINE;
-    r.touch(cols_);
-    cursor_.col = 0;
+    if (!margins_) {
+        // The row continues on the next one (selection, search and reflow join them).
+        Row& r = row(cursor_.row);
+        r.cells[cols_ - 1].flags |= flags::WRAPLINE;
+        r.touch(cols_);
+    }
+    cursor_.col = left_;
     cursor_.pending_wrap = false;
     linefeed();
 }
@@ -104,15 +107,17 @@ void Term::write_cell(char32_t c, int width) {
         else
             cursor_.pending_wrap = false;
     }
-    if (width == 2 && cursor_.col + 1 >= cols_) {
+    // Text wraps at the right margin, or at the screen's edge when the cursor is beyond it.
+    const uint32_t edge = margins_ ? right_bound() : cols_;
+    if (width == 2 && cursor_.col + 1 >= edge) {
         if (mode_ & mode::LINE_WRAP) {
             Row& r = row(cursor_.row);
-            clear_row_range(r, cursor_.col, cols_);
-            r.cells[cursor_.col].flags |= flags::LEADING_WIDE_CHAR_SPACER;
-            r.touch(cols_);
+            clear_row_range(r, cursor_.col, edge);
+            if (edge == cols_) r.cells[cursor_.col].flags |= flags::LEADING_WIDE_CHAR_SPACER;
+            r.touch(edge);
             wrap_to_next_line();
         } else {
-            cursor_.col = cols_ - 2;
+            cursor_.col = edge - 2;
         }
     }
     Row& r = row(cursor_.row);
@@ -127,16 +132,19 @@ void Term::write_cell(char32_t c, int width) {
     last_row_ = cursor_.row;
     last_col_ = col;
     last_char_ = c;
-    advance_cursor(cursor_, col + static_cast<uint32_t>(width), cols_);
+    rep_ready_ = true;
+    advance_cursor(cursor_, col + static_cast<uint32_t>(width), margins_ ? right_bound() : cols_);
     dirty_ = true;
 }
 
 void Term::print_ascii(const uint8_t* s, size_t n) {
-    if (cursor_.charsets.special_active() || (mode_ & mode::INSERT) || last_was_joiner_) {
+    // Left and right margins take the general path: the common case keeps a loop without them.
+    if (cursor_.charsets.special_active() || (mode_ & mode::INSERT) || last_was_joiner_ || margins_) {
         for (size_t i = 0; i < n; ++i) print(s[i]);
         return;
     }
     dirty_ = true;
+    rep_ready_ = true;
     while (n > 0) {
         if (cursor_.pending_wrap) {
             if (mode_ & mode::LINE_WRAP) {
@@ -175,7 +183,7 @@ void Term::print_ascii(const uint8_t* s, size_t n) {
 // loop that keeps the row, the column and the width table at hand. Anything else
 // (marks, joined graphemes, wrapping, C1 controls) takes the general path.
 void Term::print_run(const char32_t* s, size_t n) {
-    if (cursor_.charsets.special_active() || (mode_ & mode::INSERT)) {
+    if (cursor_.charsets.special_active() || (mode_ & mode::INSERT) || margins_) {
         for (size_t i = 0; i < n; ++i) print(s[i]);
         return;
     }
@@ -221,6 +229,7 @@ void Term::print_run(const char32_t* s, size_t n) {
         last_row_ = cursor_.row;
         last_col_ = last;
         last_char_ = last_ch;
+        rep_ready_ = true;
         advance_cursor(cursor_, col, cols_);
         dirty_ = true;
     }
@@ -256,10 +265,17 @@ void Term::clear_row_range(Row& r, uint32_t from, uint32_t to) {
     for (uint32_t i = from; i < to; ++i) c[i] = b;
 }
 
+// REP repeats the last graphic character only while nothing else (a control, an escape
+// sequence) came after it.
 void Term::repeat_last(uint32_t n) {
-    if (last_char_ == 0) return;
-    n = std::min(n, cols_ * rows_);
-    char32_t c = last_char_;
+    if (!rep_ready_ || last_char_ == 0) return;
+    // Past a screenful, each further line of repeats only scrolls the same text once more:
+    // drop whole lines so a count of 65535 costs no more than a few screens.
+    const uint32_t width = margins_ ? right_ - left_ : cols_;
+    const uint32_t screen = width * rows_;
+    if (n > 2 * screen && (mode_ & mode::LINE_WRAP)) n -= (n - 2 * screen) / width * width;
+    else if (!(mode_ & mode::LINE_WRAP)) n = std::min(n, cols_);
+    const char32_t c = last_char_;
     for (uint32_t i = 0; i < n; ++i) print(c);
 }
 

@@ -130,8 +130,7 @@ void Term::resize(uint32_t columns, uint32_t lines) {
     crop_alternate(columns, lines);
     cols_ = columns;
     rows_ = lines;
-    top_ = 0;
-    bottom_ = rows_;
+    reset_margins();
     reset_tabs();
     selection_.reset();
     display_offset_ = std::min<size_t>(display_offset_, history_lines());

@@ -14,7 +14,8 @@ void Term::device_status(uint16_t what) {
         reply("\x1b[0n");
     } else if (what == 6) {  // CPR, relative to the region in origin mode
         uint32_t r = cursor_.row - (cursor_.origin ? top_ : 0);
-        reply("\x1b[" + std::to_string(r + 1) + ";" + std::to_string(cursor_.col + 1) + "R");
+        uint32_t c = cursor_.col - (cursor_.origin ? left_ : 0);
+        reply("\x1b[" + std::to_string(r + 1) + ";" + std::to_string(c + 1) + "R");
     }
 }
 

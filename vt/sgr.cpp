@@ -67,7 +67,7 @@ void Term::sgr(const CsiParams& p) {
     auto set = [&pen](uint16_t f) { pen.flags |= f; };
     auto clear = [&pen](uint16_t f) { pen.flags &= static_cast<uint16_t>(~f); };
     if (p.count == 0) {
-        pen.flags = 0;
+        pen.flags &= flags::PROTECTED;  // DECSCA's protection is not an SGR attribute
         pen.fg = ColorRef::make_named(named::Foreground);
         pen.bg = ColorRef::make_named(named::Background);
         return;
@@ -82,7 +82,7 @@ void Term::sgr(const CsiParams& p) {
         }
         switch (v) {
         case 0:
-            pen.flags = 0;
+            pen.flags &= flags::PROTECTED;
             pen.fg = ColorRef::make_named(named::Foreground);
             pen.bg = ColorRef::make_named(named::Background);
             break;

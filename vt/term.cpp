@@ -18,6 +18,7 @@ Term::Term(uint32_t columns, uint32_t lines, Listener* listener, Config config)
       grid_(&primary_),
       history_(config.scrollback),
       bottom_(rows_),
+      right_(cols_),
       config_(std::move(config)),
       listener_(listener) {
     reset_tabs();
@@ -38,6 +39,7 @@ void Term::reset_tabs() {
 
 void Term::execute(uint8_t c) {
     last_row_ = -1;
+    rep_ready_ = false;
     last_was_joiner_ = false;
     dirty_ = true;
     switch (c) {
@@ -72,8 +74,7 @@ void Term::soft_reset() {
     cursor_.charsets = Charsets{};
     cursor_.origin = false;
     cursor_.pending_wrap = false;
-    top_ = 0;
-    bottom_ = rows_;
+    reset_margins();
     (alt_ ? saved_alt_ : saved_primary_) = CursorData{};
     program_cursor_style_.reset();
 }
@@ -85,8 +86,10 @@ void Term::full_reset() {
     for (uint32_t l = 0; l < rows_; ++l) alternate_[l].reset(cols_, b);
     cursor_ = CursorData{};
     saved_primary_ = saved_alt_ = CursorData{};
-    top_ = 0;
-    bottom_ = rows_;
+    reset_margins();
+    lr_mode_ = false;
+    reverse_wrap_ = false;
+    rep_ready_ = false;
     mode_ = mode::SHOW_CURSOR | mode::LINE_WRAP;
     program_cursor_style_.reset();
     overrides_.fill(std::nullopt);

@@ -37,9 +37,10 @@ struct CursorData {
     uint32_t row = 0;
     uint32_t col = 0;
     bool pending_wrap = false;  // the last column was written; the next character wraps first
-    Cell pen;  // attributes given to written and erased cells
+    Cell pen;  // attributes given to written and erased cells (flags::PROTECTED: DECSCA)
     Charsets charsets;
     bool origin = false;
+    bool saved = false;  // in a saved cursor: DECSC stored it
 };
 
 struct SelectionState {
@@ -72,6 +73,7 @@ public:
     void reverse_index();              // RI
     void carriage_return();            // CR
     void backspace();                  // BS
+    void backward(uint32_t n);         // BS, CUB: with reverse wraparound onto earlier lines
     void tab(uint16_t n);              // HT, CHT
     void back_tab(uint16_t n);         // CBT
     void goto_pos(int64_t row, int64_t col);  // CUP, HVP (origin-relative)
@@ -81,18 +83,28 @@ public:
     void move_down(uint32_t n);        // CUD
     void move_forward(uint32_t n);     // CUF
     void move_backward(uint32_t n);    // CUB
+    void move_down_to_edge(uint32_t n);     // VPR: not stopped by the margins
+    void move_forward_to_edge(uint32_t n);  // HPR
     void scroll_up(uint32_t n);        // SU (within the region)
     void scroll_down(uint32_t n);      // SD
+    void scroll_left(uint32_t n);      // SL
+    void scroll_right(uint32_t n);     // SR
+    void insert_columns(uint32_t n);   // DECIC
+    void delete_columns(uint32_t n);   // DECDC
     void insert_lines(uint32_t n);     // IL
     void delete_lines(uint32_t n);     // DL
     void shift_lines_at_cursor(uint32_t n, bool insert);
     void insert_blank(uint32_t n);     // ICH
     void delete_chars(uint32_t n);     // DCH
     void erase_chars(uint32_t n);      // ECH
-    void erase_in_line(uint16_t how);  // EL
-    void erase_in_display(uint16_t how);  // ED
+    void erase_in_line(uint16_t how, bool selective = false);     // EL, DECSEL
+    void erase_in_display(uint16_t how, bool selective = false);  // ED, DECSED
     void repeat_last(uint32_t n);      // REP
     void set_scrolling_region(uint32_t top, uint32_t bottom);  // DECSTBM (1-based, 0 = default)
+    void set_lr_margins(uint32_t left, uint32_t right);        // DECSLRM (1-based, 0 = default)
+    void set_lr_mode(bool on);                                 // DECLRMM (69)
+    void reset_margins();
+    void protect(uint16_t how);                                // DECSCA
     void save_cursor();                // DECSC
     void restore_cursor();             // DECRC
     void screen_alignment();           // DECALN
@@ -107,6 +119,7 @@ public:
     void set_mode(const CsiParams& p, bool dec, bool on);
     void report_mode(uint16_t number, bool dec);  // DECRQM
     void swap_alternate(bool enter, bool save_cursor, bool clear);
+    void clear_alternate();
 
     // --- queries (reports.cpp)
     void reply(std::string_view bytes);
@@ -151,6 +164,10 @@ public:
     CursorData cursor_;
     CursorData saved_primary_, saved_alt_;
     uint32_t top_ = 0, bottom_;  // scrolling region [top_, bottom_)
+    uint32_t left_ = 0, right_;  // left and right margins [left_, right_) while lr_mode_ is set
+    bool lr_mode_ = false;       // DECLRMM: DECSLRM is accepted, CSI s sets margins
+    bool margins_ = false;       // left_ > 0 or right_ < cols_: printing takes the margin-aware path
+    bool reverse_wrap_ = false;  // mode 45
     std::vector<bool> tabs_;
     uint32_t mode_ = mode::SHOW_CURSOR | mode::LINE_WRAP;
     Config config_;
@@ -171,6 +188,7 @@ public:
     ReplySink reply_;
     bool dirty_ = false;
     char32_t last_char_ = 0;  // for REP
+    bool rep_ready_ = false;  // the last thing written was a graphic character: REP repeats it
     bool last_was_joiner_ = false;  // a ZWJ ended the last grapheme: the next character joins it
     int64_t last_row_ = -1;  // where the last grapheme was written
     uint32_t last_col_ = 0;
@@ -182,6 +200,15 @@ public:
     void attach_to_last(char32_t c);
     void attach_to_last_at(Row& r, uint32_t col, char32_t c);
     void clear_row_range(Row& r, uint32_t from, uint32_t to);
+    void erase_unprotected(Row& r, uint32_t from, uint32_t to);
+    void cut_wide_at(Row& r, uint32_t col);
+    void shift_row_right(Row& r, uint32_t at, uint32_t end, uint32_t n);  // insert n blanks at `at`
+    void shift_row_left(Row& r, uint32_t at, uint32_t end, uint32_t n);   // delete n cells at `at`
+    void scroll_rect(uint32_t top, uint32_t bottom, uint32_t n, bool up);  // [left_, right_) only
+    // Margins that bound the cursor: the left/right margins when it is inside them, else the screen.
+    uint32_t left_bound() const { return cursor_.col >= left_ ? left_ : 0; }
+    uint32_t right_bound() const { return cursor_.col < right_ ? right_ : cols_; }
+    bool in_lr_margins() const { return cursor_.col >= left_ && cursor_.col < right_; }
     void split_wide_at_edges(Row& r, uint32_t from, uint32_t to);
     void reset_tabs();
     uint32_t link_for(std::string_view id, std::string_view uri);

@@ -17,7 +17,29 @@ const char* kSeeds[] = {
     "\x1b[3L", "\x1b[2M", "\x1b[99P", "\x1b#8", "\x1b(0lqk", "\x1b[38:2::1:2:3m", "\x1b[6n", "\x1b[c",
     "\r\n", "\t", "\x1b" "c", "\x1b[?7l", "\x1b[?6h", "\x1b[20b", "\x1b[2 q", "\x1b]4;1;?\x07", "\x1b[22t",
     "\x1b[23t", "\x1b[3J", "\x1bM", "\x1b]11;#123456\x07",
+    // saved cursors, margins, reverse wrap, selective erase
+    "\x1b7", "\x1b8", "\x1b[s", "\x1b[u", "\x1b[?1048h", "\x1b[?1048l", "\x1b[?1047h", "\x1b[?1047l",
+    "\x1b[?69h", "\x1b[?69l", "\x1b[5;30s", "\x1b[30;5s", "\x1b[0;65535s", "\x1b[2;3s", "\x1b[?45h",
+    "\x1b[?45l", "\x1b[65535D", "\b\b\b", "\x1b[3 @", "\x1b[65535 A", "\x1b[2'}", "\x1b[65535'~",
+    "\x1b[1\"q", "\x1b[0\"q", "\x1b[?J", "\x1b[?1J", "\x1b[?2K", "\x1b[?1K", "\x1b[65535b",
+    "\xe4\xb8\xad\x1b[5b", "\x1b[0g", "\x1b[3g", "\x1bH", "\x1b[65535Z", "\x1b[65535I", "\x1b[65535e",
+    "\x1b[65535a", "\x1b[1;65535r", "\x1b[?6l", "\x1b[4l", "\x1b[?7h", "\x1b[X", "\x1b[65535X",
 };
+
+// Every wide character keeps its spacer right after it, and no spacer is left without one.
+bool wide_pairs_intact(const vt::Emulator& emu) {
+    std::vector<vt::Cell> row;
+    for (uint32_t l = 0; l < emu.screen_lines(); ++l) {
+        emu.read_line(static_cast<int32_t>(l), row);
+        for (size_t c = 0; c < row.size(); ++c) {
+            const bool wide = row[c].flags & vt::flags::WIDE_CHAR;
+            const bool spacer = row[c].flags & vt::flags::WIDE_CHAR_SPACER;
+            if (wide && (c + 1 == row.size() || !(row[c + 1].flags & vt::flags::WIDE_CHAR_SPACER))) return false;
+            if (spacer && (c == 0 || !(row[c - 1].flags & vt::flags::WIDE_CHAR))) return false;
+        }
+    }
+    return true;
+}
 
 TEST(Fuzz, RandomAndMutatedStreams) {
     std::mt19937 rng(12345);
@@ -75,6 +97,7 @@ TEST(Fuzz, RandomAndMutatedStreams) {
         ASSERT_GE(c.point.line, 0);
         ASSERT_LT(c.point.line, static_cast<int32_t>(emu.screen_lines()));
         ASSERT_LT(c.point.column, emu.columns());
+        ASSERT_TRUE(wide_pairs_intact(emu)) << "after " << fed << " bytes";
     }
     SUCCEED() << replies << " reply bytes";
 }

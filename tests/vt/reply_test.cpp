@@ -31,6 +31,11 @@ const ReplyCase kCases[] = {
     {"\x1b[6n", "\x1b[1;1R"},
     {"\x1b[5;7H\x1b[6n", "\x1b[5;7R"},
     {"\x1b[3;10r\x1b[?6h\x1b[2;4H\x1b[6n", "\x1b[2;4R"},  // relative to the region in origin mode
+    // ... and to the left margin too
+    {"\x1b[?69h\x1b[5;40s\x1b[3;10r\x1b[?6h\x1b[2;4H\x1b[6n", "\x1b[2;4R"},
+    {"\x1b[?69h\x1b[5;40s\x1b[2;9H\x1b[6n", "\x1b[2;9R"},
+    {"\x1b[?69h\x1b[?69$p\x1b[?45$p", "\x1b[?69;1$y\x1b[?45;2$y"},
+    {"\x1b[?45h\x1b[?69l\x1b[?69$p\x1b[?45$p", "\x1b[?69;2$y\x1b[?45;1$y"},
     {"\x1b[?1h\x1b[?1$p", "\x1b[?1;1$y"},
     {"\x1b[?2004$p", "\x1b[?2004;2$y"},
     {"\x1b[?25$p", "\x1b[?25;1$y"},

@@ -166,3 +166,67 @@ TEST(ScreenEdge, SelectionKeepsCombiningMarks) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every wide character keeps its spacer right after it, and no spacer is left without one.
+std::string wide_pairs_broken(const vt::Emulator& emu) {
+    for (uint32_t l = 0; l < emu.screen_lines(); ++l) {
+        for (uint32_t c = 0; c < emu.columns(); ++c) {
+            const uint16_t f = emu.cell({static_cast<int32_t>(l), c}).flags;
+            const uint16_t next = c + 1 < emu.columns() ? emu.cell({static_cast<int32_t>(l), c + 1}).flags : 0;
+            const uint16_t prev = c > 0 ? emu.cell({static_cast<int32_t>(l), c - 1}).flags : 0;
+            if ((f & vt::flags::WIDE_CHAR) && !(next & vt::flags::WIDE_CHAR_SPACER))
+                return "wide character without spacer at " + std::to_string(l) + "," + std::to_string(c);
+            if ((f & vt::flags::WIDE_CHAR_SPACER) && !(prev & vt::flags::WIDE_CHAR))
+                return "spacer without wide character at " + std::to_string(l) + "," + std::to_string(c);
+        }
+    }
+    return "";
+}
+
+TEST(Margins, WideCharactersCutByAMarginLoseBothHalves) {
+    const std::string wide = "\xe4\xb8\xad\xe4\xb8\xad\xe4\xb8\xad\xe4\xb8\xad\xe4\xb8\xad\xe4\xb8\xad";  // 6 x 2 cells
+    const char* edits[] = {
+        "\x1b[2 @",  "\x1b[3 A",   "\x1b[1;5H\x1b[2'}", "\x1b[1;5H\x1b[2'~", "\x1b[S", "\x1b[T",
+        "\x1b[1;6H\x1b[L", "\x1b[1;6H\x1b[M", "\x1b[1;5H\x1b[3@", "\x1b[1;5H\x1b[3P", "\x1b[1;6H\x1b[P",
+    };
+    for (const char* edit : edits) {
+        Term t(12, 3);
+        // Margins at columns 3..8 (1-based 4..9) cut the wide characters at 2..3 and 8..9.
+        t.feed(wide + "\r\n" + wide + "\r\n" + wide + "\x1b[?69h\x1b[4;9s" + edit);
+        EXPECT_EQ(wide_pairs_broken(t.emu), "") << testing::PrintToString(std::string(edit));
+    }
+}
+
+TEST(Margins, TextWrappedBetweenMarginsIsNotOneLogicalLine) {
+    Term t(10, 3);
+    t.feed("\x1b[?69h\x1b[2;6s\x1b[1;2Habcdefgh");
+    EXPECT_EQ(t.screen(), lines({" abcde", " fgh", ""}));
+    EXPECT_FALSE(t.emu.is_wrapped(0));  // selection and search do not join the rows
+    t.feed("\x1b[?69l\x1b[3;1H0123456789ab");
+    EXPECT_TRUE(t.emu.is_wrapped(1));
+}
+
+TEST(Margins, MarksMoveWithTheirCellsWhenColumnsAndLinesShift) {
+    Term t(10, 3);
+    t.feed("abc\xcc\x81" "defgh\r\n" "xyz\xcc\x81\x1b[?69h\x1b[2;6s\x1b[1;3H");
+    t.feed("\x1b[1 @");  // SL: columns 1..5 of every line move left by one
+    EXPECT_EQ(t.line(0), "ac\xcc\x81" "def gh");
+    EXPECT_EQ(t.line(1), "xz\xcc\x81");
+    t.feed("\x1b[S");  // SU between the margins: line 1's cells move up, marks with them
+    EXPECT_EQ(t.line(0), "az\xcc\x81    gh");
+    EXPECT_EQ(t.line(1), "x");
+}
+
+TEST(SelectiveErase, ProtectionIsACellFlagThatSgrLeavesAlone) {
+    Term t(10, 2);
+    t.feed("\x1b[1\"q\x1b[0;1mA\x1b[mB\x1b[0\"qC");
+    EXPECT_TRUE(t.emu.cell({0, 0}).flags & vt::flags::PROTECTED);
+    EXPECT_TRUE(t.emu.cell({0, 1}).flags & vt::flags::PROTECTED);
+    EXPECT_FALSE(t.emu.cell({0, 2}).flags & vt::flags::PROTECTED);
+    t.feed("\x1b[2J");  // ED erases protected cells too, and what is erased is unprotected
+    EXPECT_EQ(t.emu.cell({0, 0}).flags & vt::flags::PROTECTED, 0);
+}
+
+}  // namespace
