@@ -49,7 +49,7 @@ private:
     void sync_shadow();
 
     QVBoxLayout* column_;
-    QWidget* shadow_;  // sibling drawn just beneath the panel
+    QPointer<QWidget> shadow_;  // sibling drawn just beneath the panel
     Hsla background_, border_;
 };
 
