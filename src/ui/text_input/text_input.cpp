@@ -515,10 +515,10 @@ QSize TextInput::minimumSizeHint() const {
 }
 
 QSize TextInput::sizeHint() const {
-    const int lines = std::max(rows_, line_count_);
-    // Very long texts: the owner's layout gets a finite height.
-    const qint64 h = std::min<qint64>(qint64(lines) * kRowHeight + 2 * kPadY + 2, QWIDGETSIZE_MAX);
-    return {200, int(h)};
+    // The box grows with its lines, up to kMaxGrowRows: a pasted book must not make the
+    // window millions of pixels tall. Rows beyond that are clipped like a long line.
+    const int lines = std::max(rows_, std::min(line_count_, std::max(rows_, kMaxGrowRows)));
+    return {200, lines * kRowHeight + 2 * kPadY + 2};
 }
 
 void TextInput::paintEvent(QPaintEvent* e) {
