@@ -4,6 +4,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <array>
 
 #include "resources/resource_feed.h"
 #include "state/app_state.h"
@@ -11,7 +12,11 @@
 #include "terminal-view/colors.h"
 #include "terminal-view/view.h"
 #include "theme/global_theme.h"
+#include "settings_changes/settings_changes.h"
+#include "ui/parts/popover.h"
+#include "ui/root/glue.h"
 #include "ui/root/main_window.h"
+#include "ui/text_input/text_input.h"
 #include "ui/root/stand_in_sidebar.h"
 
 namespace korvid {
@@ -68,7 +73,203 @@ Root::Root(MainWindow* window, std::string window_id, AppState& state)
     schedule_render();
 }
 
-Root::~Root() = default;
+Root::~Root() {
+    delete backdrop_.data();
+}
+
+namespace {
+
+// The settings page's text fields, in the order the page shows them.
+constexpr std::array<const char*, 3> kSettingsTextFields = {"shell", "start_directory", "custom_font"};
+
+std::string settings_text_value(const Settings& settings, const std::string& field_id) {
+    if (field_id == "shell") return settings.terminal.shell;
+    if (field_id == "start_directory") return settings.terminal.start_directory;
+    return settings.terminal.custom_font_family;
+}
+
+void drop_field(QPointer<TextInput>& input) {
+    // Later: the field may be the one whose event is being handled.
+    if (input) {
+        input->hide();
+        input->deleteLater();
+    }
+    input = nullptr;
+}
+
+}  // namespace
+
+TextInput* Root::rename_input() const {
+    return rename_editor_ ? rename_editor_->input.data() : nullptr;
+}
+TextInput* Root::pane_name_input() const {
+    return pane_editor_ ? pane_editor_->name.data() : nullptr;
+}
+TextInput* Root::pane_note_input() const {
+    return pane_editor_ ? pane_editor_->note.data() : nullptr;
+}
+TextInput* Root::settings_input(const std::string& field_id) const {
+    auto it = settings_inputs_.find(field_id);
+    return it == settings_inputs_.end() ? nullptr : it->second.input.data();
+}
+
+void Root::sync_rename_editor() {
+    AppState& s = *state_;
+    const bool wanted = s.editing && s.editing->kind == EditTarget::Kind::RenameWorkspace &&
+                        s.editing_window == window_id_;
+    if (!wanted) {
+        if (rename_editor_) {
+            drop_field(rename_editor_->input);
+            rename_editor_.reset();
+        }
+        return;
+    }
+    if (rename_editor_ && rename_editor_->target == *s.editing && rename_editor_->input) return;
+    if (rename_editor_) drop_field(rename_editor_->input);
+    const Workspace* w = s.find_workspace(s.editing->id);
+    TextInput* input = new_workspace_name_input(w ? w->name : std::string(), this);
+    input->hide();
+    RenameField field{*s.editing, input, {}};
+    field.subscription =
+        observe(input, &TextInput::text_event, this, [this](const TextInputEvent& e) { on_rename_event(e); });
+    rename_editor_ = std::move(field);
+    focus_input_ = input;
+}
+
+void Root::on_rename_event(const TextInputEvent& e) {
+    std::optional<std::string> text;
+    bool refocus = true;
+    switch (e.kind) {
+        case TextInputEvent::Kind::Submit:
+            text = e.text;
+            break;
+        case TextInputEvent::Kind::Cancel:
+            break;
+        case TextInputEvent::Kind::Blur:
+            text = e.text;
+            refocus = false;
+            break;
+        default:
+            return;
+    }
+    if (!rename_editor_ || !state_) return;  // e.g. the blur that follows Enter
+    RenameField taken = std::move(*rename_editor_);
+    rename_editor_.reset();
+    taken.subscription.reset();
+    drop_field(taken.input);
+    commit_workspace_rename(*state_, text, taken.target, refocus);
+}
+
+void Root::sync_pane_editor() {
+    AppState& s = *state_;
+    const bool wanted =
+        s.editing && s.editing->kind == EditTarget::Kind::EditPane && s.editing_window == window_id_;
+    const auto drop = [this] {
+        if (!pane_editor_) return;
+        pane_editor_->name_subscription.reset();
+        pane_editor_->note_subscription.reset();
+        drop_field(pane_editor_->name);
+        drop_field(pane_editor_->note);
+        pane_editor_.reset();
+    };
+    if (!wanted) {
+        drop();
+        return;
+    }
+    const std::string& pane_id = s.editing->id;
+    if (pane_editor_ && pane_editor_->pane_id == pane_id && pane_editor_->name && pane_editor_->note) return;
+    drop();
+    for (const Workspace& w : s.workspaces()) {
+        for (std::size_t i = 0; i < w.panes.size(); ++i) {
+            const Pane& p = w.panes[i];
+            if (p.id != pane_id) continue;
+            PaneEditorFields f;
+            f.pane_id = pane_id;
+            f.name = new_pane_name_input(p.name, i + 1, this);
+            f.note = new_pane_note_input(p.note, this);
+            f.name->hide();
+            f.note->hide();
+            f.name_subscription = observe(f.name.data(), &TextInput::text_event, this,
+                                          [this, pane_id](const TextInputEvent& e) {
+                                              on_pane_editor_event(pane_id, true, e);
+                                          });
+            f.note_subscription = observe(f.note.data(), &TextInput::text_event, this,
+                                          [this, pane_id](const TextInputEvent& e) {
+                                              on_pane_editor_event(pane_id, false, e);
+                                          });
+            focus_input_ = f.name;
+            pane_editor_ = std::move(f);
+            return;
+        }
+    }
+}
+
+void Root::on_pane_editor_event(const std::string& pane_id, bool name_field, const TextInputEvent& e) {
+    if (!state_) return;
+    switch (e.kind) {
+        case TextInputEvent::Kind::Changed:
+            apply_pane_editor_text(*state_, pane_id, name_field ? PaneEditorField::Name : PaneEditorField::Note,
+                                   e.text);
+            break;
+        case TextInputEvent::Kind::Submit:
+        case TextInputEvent::Kind::Cancel:
+            close_pane_editor(*state_);
+            break;
+        case TextInputEvent::Kind::Tab:
+            if (pane_editor_) {
+                TextInput* other = name_field ? pane_editor_->note.data() : pane_editor_->name.data();
+                if (other) other->focus();
+            }
+            break;
+        case TextInputEvent::Kind::Blur:
+            break;
+    }
+}
+
+void Root::sync_settings_inputs() {
+    AppState& s = *state_;
+    auto open = s.settings_open.find(window_id_);
+    const bool wanted = open != s.settings_open.end() && open->second && s.settings_section == 1;
+    if (!wanted) {
+        for (auto& [id, f] : settings_inputs_) drop_field(f.input);
+        settings_inputs_.clear();
+        return;
+    }
+    for (const char* id_text : kSettingsTextFields) {
+        const std::string id = id_text;
+        const std::string value = settings_text_value(s.store.settings, id);
+        auto it = settings_inputs_.find(id);
+        if (it != settings_inputs_.end() && it->second.input) {
+            TextInput* input = it->second.input;
+            // Kept while it shows the value, or while the user is typing in it.
+            if (input->content() == value || input->is_focused()) continue;
+            drop_field(it->second.input);
+            settings_inputs_.erase(it);
+        }
+        SettingsField f;
+        f.input = new_settings_text_input(id, value, this);
+        f.input->hide();
+        f.subscription = observe(f.input.data(), &TextInput::text_event, this,
+                                 [this, id](const TextInputEvent& e) { on_settings_event(id, e); });
+        settings_inputs_[id] = std::move(f);
+    }
+}
+
+void Root::on_settings_event(const std::string& field_id, const TextInputEvent& e) {
+    if (!state_) return;
+    if (e.kind == TextInputEvent::Kind::Submit || e.kind == TextInputEvent::Kind::Blur)
+        set_text_setting(*state_, field_id, e.text);
+}
+
+void Root::sync_backdrop() {
+    const bool wanted = snapshot_.popover.has_value() || snapshot_.pane_editor.has_value();
+    if (wanted && !backdrop_ && state_) {
+        backdrop_ = backdrop(*state_, window());
+    } else if (!wanted && backdrop_) {
+        backdrop_->deleteLater();
+        backdrop_ = nullptr;
+    }
+}
 
 void Root::schedule_render() {
     if (render_pending_) return;
@@ -106,18 +307,18 @@ void Root::on_focus_changed(QWidget* old, QWidget* now) {
 }
 
 void Root::on_window_activated() {
-    if (state_ && window()->isActiveWindow()) state_->current_window = window_id_;
+    if (state_ && window()->isActiveWindow()) make_window_current(*state_, window_id_);
 }
 
 void Root::on_window_bounds_changed() {
     if (!state_ || !window_ || !window_->isVisible()) return;
-    state_->remember_bounds(false, window_id_, window_->stored_bounds());
+    remember_window_bounds(*state_, false, window_id_, window_->stored_bounds());
 }
 
 void Root::run_action(ActionId id) {
     if (!state_) return;
     AppState& s = *state_;
-    s.current_window = window_id_;
+    make_window_current(s, window_id_);
     switch (id) {
         case ActionId::NewTerminal:
             s.new_terminal();
@@ -170,6 +371,9 @@ void Root::build_snapshot() {
     for (const Workspace& w : s.workspaces())
         if (w.window_id == window_id_) snap.window_workspaces.push_back(w);
     snap.settings = s.store.settings;
+    if (rename_editor_) snap.rename_editor = RenameEditor{rename_editor_->target, rename_editor_->input};
+    if (pane_editor_) snap.pane_editor = PaneEditorInputs{pane_editor_->pane_id, pane_editor_->name, pane_editor_->note};
+    for (const auto& [id, f] : settings_inputs_) snap.settings_inputs[id] = f.input;
     if (s.resources)
         snap.resource_history.assign(s.resources->history().begin(), s.resources->history().end());
     snap.update_status = s.update_status;
@@ -246,7 +450,11 @@ void Root::render() {
     AppState& s = *state_;
     const std::optional<std::string> focus = take_focus_request(s, window_id_);
     update_title();
+    sync_rename_editor();
+    sync_pane_editor();
+    sync_settings_inputs();
     build_snapshot();
+    sync_backdrop();
     const Theme theme = current_theme();
     QPalette p = palette();
     p.setColor(QPalette::Window, to_qcolor(theme.background));

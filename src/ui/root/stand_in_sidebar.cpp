@@ -6,6 +6,7 @@
 
 #include "state/app_state.h"
 #include "terminal-view/colors.h"
+#include "ui/text_input/text_input.h"
 
 namespace korvid {
 
@@ -25,13 +26,21 @@ void StandInSidebar::render(const WindowSnapshot& snapshot, const Theme& theme, 
     p.setColor(QPalette::Window, to_qcolor(theme.sidebar));
     p.setColor(QPalette::WindowText, to_qcolor(theme.text));
     setPalette(p);
+    // Rows are rebuilt; a rename field belongs to the root view and is only shown here.
     while (QLayoutItem* item = rows_->takeAt(0)) {
-        delete item->widget();
+        if (QWidget* w = item->widget(); w && qobject_cast<QPushButton*>(w)) w->deleteLater();
         delete item;
     }
     QPointer<AppState> app(&state);
     const std::string active = snapshot.active_workspace ? snapshot.active_workspace->id : std::string();
     for (const Workspace& w : snapshot.window_workspaces) {
+        if (snapshot.rename_editor && snapshot.rename_editor->target.id == w.id && snapshot.rename_editor->input) {
+            QWidget* field = snapshot.rename_editor->input.data();
+            if (field->parentWidget() != this) field->setParent(this);
+            rows_->addWidget(field);
+            field->show();
+            continue;
+        }
         auto* row = new QPushButton(QString::fromStdString(w.name), this);
         row->setObjectName("ws-row");
         row->setProperty("workspace_id", QString::fromStdString(w.id));
