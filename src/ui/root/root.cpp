@@ -7,17 +7,17 @@
 #include <array>
 
 #include "resources/resource_feed.h"
+#include "settings_changes/settings_changes.h"
 #include "state/app_state.h"
 #include "state/live_terminals.h"
 #include "terminal-view/colors.h"
 #include "terminal-view/view.h"
 #include "theme/global_theme.h"
-#include "settings_changes/settings_changes.h"
 #include "ui/parts/popover.h"
 #include "ui/root/glue.h"
 #include "ui/root/main_window.h"
-#include "ui/text_input/text_input.h"
 #include "ui/root/stand_in_sidebar.h"
+#include "ui/text_input/text_input.h"
 
 namespace korvid {
 
@@ -115,8 +115,8 @@ TextInput* Root::settings_input(const std::string& field_id) const {
 
 void Root::sync_rename_editor() {
     AppState& s = *state_;
-    const bool wanted = s.editing && s.editing->kind == EditTarget::Kind::RenameWorkspace &&
-                        s.editing_window == window_id_;
+    const bool wanted =
+        s.editing && s.editing->kind == EditTarget::Kind::RenameWorkspace && s.editing_window == window_id_;
     if (!wanted) {
         if (rename_editor_) {
             drop_field(rename_editor_->input);
@@ -189,14 +189,12 @@ void Root::sync_pane_editor() {
             f.note = new_pane_note_input(p.note, this);
             f.name->hide();
             f.note->hide();
-            f.name_subscription = observe(f.name.data(), &TextInput::text_event, this,
-                                          [this, pane_id](const TextInputEvent& e) {
-                                              on_pane_editor_event(pane_id, true, e);
-                                          });
-            f.note_subscription = observe(f.note.data(), &TextInput::text_event, this,
-                                          [this, pane_id](const TextInputEvent& e) {
-                                              on_pane_editor_event(pane_id, false, e);
-                                          });
+            f.name_subscription =
+                observe(f.name.data(), &TextInput::text_event, this,
+                        [this, pane_id](const TextInputEvent& e) { on_pane_editor_event(pane_id, true, e); });
+            f.note_subscription = observe(
+                f.note.data(), &TextInput::text_event, this,
+                [this, pane_id](const TextInputEvent& e) { on_pane_editor_event(pane_id, false, e); });
             focus_input_ = f.name;
             pane_editor_ = std::move(f);
             return;
@@ -208,8 +206,8 @@ void Root::on_pane_editor_event(const std::string& pane_id, bool name_field, con
     if (!state_) return;
     switch (e.kind) {
         case TextInputEvent::Kind::Changed:
-            apply_pane_editor_text(*state_, pane_id, name_field ? PaneEditorField::Name : PaneEditorField::Note,
-                                   e.text);
+            apply_pane_editor_text(*state_, pane_id,
+                                   name_field ? PaneEditorField::Name : PaneEditorField::Note, e.text);
             break;
         case TextInputEvent::Kind::Submit:
         case TextInputEvent::Kind::Cancel:
@@ -372,7 +370,8 @@ void Root::build_snapshot() {
         if (w.window_id == window_id_) snap.window_workspaces.push_back(w);
     snap.settings = s.store.settings;
     if (rename_editor_) snap.rename_editor = RenameEditor{rename_editor_->target, rename_editor_->input};
-    if (pane_editor_) snap.pane_editor = PaneEditorInputs{pane_editor_->pane_id, pane_editor_->name, pane_editor_->note};
+    if (pane_editor_)
+        snap.pane_editor = PaneEditorInputs{pane_editor_->pane_id, pane_editor_->name, pane_editor_->note};
     for (const auto& [id, f] : settings_inputs_) snap.settings_inputs[id] = f.input;
     if (s.resources)
         snap.resource_history.assign(s.resources->history().begin(), s.resources->history().end());

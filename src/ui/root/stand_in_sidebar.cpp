@@ -34,7 +34,8 @@ void StandInSidebar::render(const WindowSnapshot& snapshot, const Theme& theme, 
     QPointer<AppState> app(&state);
     const std::string active = snapshot.active_workspace ? snapshot.active_workspace->id : std::string();
     for (const Workspace& w : snapshot.window_workspaces) {
-        if (snapshot.rename_editor && snapshot.rename_editor->target.id == w.id && snapshot.rename_editor->input) {
+        if (snapshot.rename_editor && snapshot.rename_editor->target.id == w.id &&
+            snapshot.rename_editor->input) {
             QWidget* field = snapshot.rename_editor->input.data();
             if (field->parentWidget() != this) field->setParent(this);
             rows_->addWidget(field);
