@@ -9,9 +9,7 @@
 namespace korvid {
 
 AppState::AppState(LoadedStore loaded, std::filesystem::path state_dir, QObject* parent)
-    : Entity(parent),
-      store(std::move(loaded.data)),
-      saver_(std::move(state_dir), std::move(loaded.save_blocked)) {
+    : Entity(parent), store(std::move(loaded.data)), saver_(std::move(state_dir), std::move(loaded.save_blocked)) {
     if (!store.workspaces || store.workspaces->workspaces.empty()) {
         // A fresh start: one workspace with one pane in the first colour,
         // whatever the auto-colour setting says.
@@ -141,9 +139,8 @@ void AppState::toggle_popover(Popover wanted) {
     editing.reset();
     popover_window = current_window;
     // The same popover closes (wherever it is shown); any other replaces it.
-    const bool same =
-        popover && popover->kind == wanted.kind &&
-        (wanted.kind == Popover::Kind::LayoutPicker || popover->workspace_id == wanted.workspace_id);
+    const bool same = popover && popover->kind == wanted.kind &&
+                      (wanted.kind == Popover::Kind::LayoutPicker || popover->workspace_id == wanted.workspace_id);
     if (same)
         popover.reset();
     else
@@ -191,8 +188,6 @@ void AppState::schedule_save_quietly() {
     save_task = debounced_save(this, [this] { save(); });
 }
 
-void AppState::save() {
-    saver_.save_now(store);
-}
+void AppState::save() { saver_.save_now(store); }
 
 }  // namespace korvid
