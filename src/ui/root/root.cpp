@@ -404,41 +404,52 @@ void Root::build_snapshot() {
 }
 
 void Root::render_main_area() {
-    // A plain grid of the active workspace's terminals, side by side.
+    // A plain grid: the active workspace's terminals side by side, with the
+    // pane editor's fields under them; or the settings page with its fields.
     auto* grid = static_cast<QGridLayout*>(main_area_->layout());
-    std::vector<QWidget*> wanted;
-    if (!snapshot_.settings_open && snapshot_.active_workspace && !snapshot_.active_workspace->parked) {
+    struct Cell {
+        QWidget* widget;
+        int row, column;
+    };
+    std::vector<Cell> wanted;
+    QLabel* settings = main_area_->findChild<QLabel*>("settings-page", Qt::FindDirectChildrenOnly);
+    if (snapshot_.settings_open) {
+        if (!settings) {
+            settings = new QLabel(QStringLiteral("Settings"), main_area_);
+            settings->setObjectName("settings-page");
+            settings->setAlignment(Qt::AlignCenter);
+        }
+        wanted.push_back({settings, 0, 0});
+        int row = 1;
+        for (const auto& [id, input] : snapshot_.settings_inputs)
+            if (input) wanted.push_back({input.data(), row++, 0});
+    } else if (snapshot_.active_workspace && !snapshot_.active_workspace->parked) {
+        int column = 0;
         for (const Pane& p : snapshot_.active_workspace->panes) {
             auto it = snapshot_.terminal_views.find(p.id);
-            if (it != snapshot_.terminal_views.end() && it->second) wanted.push_back(it->second.data());
+            if (it != snapshot_.terminal_views.end() && it->second)
+                wanted.push_back({it->second.data(), 0, column++});
+        }
+        if (snapshot_.pane_editor) {
+            if (TextInput* name = snapshot_.pane_editor->name) wanted.push_back({name, 1, 0});
+            if (TextInput* note = snapshot_.pane_editor->note) wanted.push_back({note, 2, 0});
         }
     }
-    QLabel* settings = main_area_->findChild<QLabel*>("settings-page", Qt::FindDirectChildrenOnly);
-    if (snapshot_.settings_open && !settings) {
-        settings = new QLabel(QStringLiteral("Settings"), main_area_);
-        settings->setObjectName("settings-page");
-        settings->setAlignment(Qt::AlignCenter);
-    }
-    // Views shown here before but not now stay children of the window, hidden.
+    const auto is_wanted = [&](QWidget* w) {
+        return std::any_of(wanted.begin(), wanted.end(), [w](const Cell& c) { return c.widget == w; });
+    };
+    // Widgets shown here before but not now stay children of the window, hidden.
     for (int i = grid->count() - 1; i >= 0; --i) {
         QWidget* w = grid->itemAt(i)->widget();
-        if (w && std::find(wanted.begin(), wanted.end(), w) == wanted.end()) {
-            grid->removeWidget(w);
-            if (w == settings && snapshot_.settings_open) continue;
-            w->hide();
-            if (w == settings) w->deleteLater();
-        }
+        if (!w || is_wanted(w)) continue;
+        grid->removeWidget(w);
+        w->hide();
+        if (w == settings) w->deleteLater();
     }
-    if (snapshot_.settings_open) {
-        grid->addWidget(settings, 0, 0);
-        settings->show();
-        return;
-    }
-    for (std::size_t i = 0; i < wanted.size(); ++i) {
-        QWidget* v = wanted[i];
-        if (v->parentWidget() != main_area_) v->setParent(main_area_);
-        grid->addWidget(v, 0, int(i));
-        v->show();
+    for (const Cell& c : wanted) {
+        if (c.widget->parentWidget() != main_area_) c.widget->setParent(main_area_);
+        grid->addWidget(c.widget, c.row, c.column);
+        c.widget->show();
     }
 }
 
@@ -467,6 +478,11 @@ void Root::render() {
     if (focus) {
         if (TerminalView* v = view_of(*focus); v && v->window() == window())
             v->setFocus(Qt::OtherFocusReason);
+    }
+    // A new editor field takes the focus once the views have placed it.
+    if (focus_input_) {
+        focus_input_->focus();
+        focus_input_ = nullptr;
     }
 }
 
