@@ -1,0 +1,97 @@
+#include "monitors/pop_out.h"
+
+#include <QEvent>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QScreen>
+#include <QWidget>
+#include <array>
+#include <string>
+
+#include "state/app_state.h"
+
+namespace korvid {
+
+namespace {
+
+constexpr std::array<PopOutParams, 7> kParams{{
+    {"Resources summary", 340, 700, 240, 360},
+    {"CPU", 320, 190, 240, 150},
+    {"CPU and RAM", 320, 210, 240, 170},
+    {"RAM", 320, 190, 240, 150},
+    {"Disk I/O", 320, 210, 240, 170},
+    {"Network I/O", 320, 210, 240, 170},
+    {"Processes", 480, 560, 240, 280},
+}};
+
+// Stores the window's rectangle under the kind's name after every move and
+// resize, for as long as the window lives.
+class BoundsObserver : public QObject {
+public:
+    BoundsObserver(QWidget* window, AppState& state, std::string key)
+        : QObject(window), state_(&state), key_(std::move(key)) {
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        switch (event->type()) {
+            case QEvent::Move:
+            case QEvent::Resize:
+            case QEvent::WindowStateChange:
+                if (state_)
+                    state_->remember_bounds(true, key_, window_bounds_of(*static_cast<QWidget*>(watched)));
+                break;
+            default:
+                break;
+        }
+        return false;
+    }
+
+private:
+    QPointer<AppState> state_;
+    std::string key_;
+};
+
+QRect centred_default(const PopOutParams& p) {
+    QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, p.width, p.height);
+    QRect r(0, 0, p.width, p.height);
+    r.moveCenter(area.center());
+    return r;
+}
+
+}  // namespace
+
+PopOutParams pop_out_params(PopOutKind kind) {
+    return kParams[static_cast<std::size_t>(kind)];
+}
+
+WindowBounds window_bounds_of(const QWidget& window) {
+    const bool maximized = window.isMaximized();
+    const QRect r = maximized ? window.normalGeometry() : window.geometry();
+    return WindowBounds{double(r.x()), double(r.y()), double(r.width()), double(r.height()), maximized};
+}
+
+void open_pop_out(AppState& state, PopOutKind kind) {
+    if (auto it = state.popouts.find(kind); it != state.popouts.end() && it->second) {
+        QWidget* open = it->second;
+        open->show();
+        open->raise();
+        open->activateWindow();
+        return;
+    }
+    const PopOutParams p = pop_out_params(kind);
+    const bool on_top = state.store.settings.resources.popout_always_on_top;
+
+    auto* window = new QWidget(nullptr, on_top ? Qt::Window | Qt::WindowStaysOnTopHint : Qt::Window);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->setWindowTitle(QString::fromUtf8(p.title));
+    window->setMinimumSize(p.min_width, p.min_height);
+    window->setGeometry(centred_default(p));
+    window->show();
+    new BoundsObserver(window, state, std::string(pop_out_name(kind)));
+    state.popouts[kind] = window;
+}
+
+}  // namespace korvid
