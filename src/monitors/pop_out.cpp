@@ -1,14 +1,15 @@
 #include "monitors/pop_out.h"
 
 #include <QEvent>
-#include <QGuiApplication>
 #include <QPointer>
-#include <QScreen>
 #include <QWidget>
 #include <array>
 #include <string>
 
+#include "monitors/monitor_view.h"
+#include "monitors/processes_view.h"
 #include "state/app_state.h"
+#include "ui/root/bounds_fit.h"
 
 namespace korvid {
 
@@ -53,12 +54,14 @@ private:
     std::string key_;
 };
 
-QRect centred_default(const PopOutParams& p) {
-    QScreen* screen = QGuiApplication::primaryScreen();
-    const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, p.width, p.height);
-    QRect r(0, 0, p.width, p.height);
-    r.moveCenter(area.center());
-    return r;
+void place_window(QWidget& window, PopOutKind kind, const PopOutParams& p, const AppState& state) {
+    std::optional<WindowBounds> saved;
+    const auto& stored = state.store.widget_bounds;
+    if (auto it = stored.find(pop_out_name(kind)); it != stored.end()) saved = it->second;
+    const Placement at = bounds_fit_displays(saved, centred_default(p.width, p.height));
+    // Wayland ignores the position; the size still applies.
+    window.setGeometry(QRect(int(at.x), int(at.y), int(at.width), int(at.height)));
+    if (at.maximized) window.setWindowState(window.windowState() | Qt::WindowMaximized);
 }
 
 }  // namespace
@@ -84,11 +87,16 @@ void open_pop_out(AppState& state, PopOutKind kind) {
     const PopOutParams p = pop_out_params(kind);
     const bool on_top = state.store.settings.resources.popout_always_on_top;
 
-    auto* window = new QWidget(nullptr, on_top ? Qt::Window | Qt::WindowStaysOnTopHint : Qt::Window);
+    QWidget* window = nullptr;
+    if (kind == PopOutKind::Processes)
+        window = new ProcessesView(state);
+    else
+        window = new MonitorView(state, state.resources, kind);
+    window->setWindowFlags(on_top ? Qt::Window | Qt::WindowStaysOnTopHint : Qt::Window);
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->setWindowTitle(QString::fromUtf8(p.title));
     window->setMinimumSize(p.min_width, p.min_height);
-    window->setGeometry(centred_default(p));
+    place_window(*window, kind, p, state);
     window->show();
     new BoundsObserver(window, state, std::string(pop_out_name(kind)));
     state.popouts[kind] = window;
