@@ -1,0 +1,589 @@
+#include "ui/text_input/text_input.h"
+
+#include <QClipboard>
+#include <QFocusEvent>
+#include <QGuiApplication>
+#include <QInputMethod>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QPainter>
+#include <QPointer>
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "theme/global_theme.h"
+#include "ui/parts/colors.h"
+
+namespace korvid {
+
+namespace {
+
+// What input methods get around the cursor: enough for any composition, small
+// enough that a huge text costs nothing per keystroke.
+constexpr std::size_t kSurroundingBytes = 512;
+constexpr qsizetype kReportedSelectionLimit = 4096;
+constexpr qreal kCursorWidth = 1.5, kCursorHeight = 15;
+
+std::size_t count_lines(std::string_view s) {
+    std::size_t n = 1;
+    const char* p = s.data();
+    const char* end = p + s.size();
+    while ((p = static_cast<const char*>(std::memchr(p, '\n', std::size_t(end - p))))) {
+        ++n;
+        ++p;
+    }
+    return n;
+}
+
+std::size_t char_boundary_before(std::string_view t, std::size_t i) {
+    i = std::min(i, t.size());
+    while (i > 0 && i < t.size() && (static_cast<unsigned char>(t[i]) & 0xC0) == 0x80) --i;
+    return i;
+}
+
+}  // namespace
+
+enum class TextInput::KeyAction {
+    PassOn,
+    Type,
+    SelectAll,
+    Copy,
+    Cut,
+    Paste,
+    Submit,
+    Newline,
+    Cancel,
+    Tab,
+    Left,
+    Right,
+    Home,
+    End,
+    Up,
+    Down,
+    Backspace,
+    Delete,
+};
+
+TextInput::TextInput(std::string text, QString placeholder, bool multiline, bool select_all, QWidget* parent)
+    : QWidget(parent),
+      content_(std::move(text)),
+      placeholder_(std::move(placeholder)),
+      multiline_(multiline) {
+    setObjectName(QStringLiteral("text-input"));
+    setFocusPolicy(Qt::ClickFocus);
+    setAttribute(Qt::WA_InputMethodEnabled);
+    setAttribute(Qt::WA_KeyCompression, false);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    cursor_ = content_.size();
+    if (select_all && !content_.empty()) anchor_ = 0;
+    line_count_ = int(std::min<std::size_t>(count_lines(content_), 1u << 30));
+}
+
+TextInput::~TextInput() = default;
+
+void TextInput::set_rows(int rows) {
+    rows_ = std::max(1, rows);
+    updateGeometry();
+    update();
+}
+
+std::optional<ByteRange> TextInput::selection() const {
+    if (!anchor_) return std::nullopt;
+    return ByteRange{std::min(*anchor_, cursor_), std::max(*anchor_, cursor_)};
+}
+
+std::string TextInput::selected_text() const {
+    auto s = selection();
+    if (!s) return {};
+    return content_.substr(s->start, s->end - s->start);
+}
+
+void TextInput::focus() {
+    setFocus(Qt::OtherFocusReason);
+}
+
+// ---- edits ----
+
+void TextInput::emit_event(TextInputEvent e) {
+    emit text_event(e);
+}
+
+void TextInput::content_changed() {
+    line_count_ = int(std::min<std::size_t>(count_lines(content_), 1u << 30));
+    updateGeometry();
+    update();
+    if (hasFocus()) QGuiApplication::inputMethod()->update(Qt::ImQueryInput);
+}
+
+void TextInput::replace(ByteRange target, std::string_view text) {
+    target.end = std::min(target.end, content_.size());
+    target.start = std::min(target.start, target.end);
+    content_.replace(target.start, target.end - target.start, text);
+    cursor_ = target.start + text.size();
+    anchor_.reset();
+    marked_.reset();
+}
+
+void TextInput::insert(std::string_view text) {
+    const std::string clean = multiline_ ? join_crlf(text) : to_single_line(text);
+    const ByteRange target = anchor_ ? *selection() : ByteRange{cursor_, cursor_};
+    replace(target, clean);
+    content_changed();
+    emit_event(TextInputEvent::Changed(content_));
+}
+
+void TextInput::delete_range(std::size_t start, std::size_t end) {
+    if (start >= end) return;
+    replace({start, end}, {});
+    content_changed();
+    emit_event(TextInputEvent::Changed(content_));
+}
+
+void TextInput::move_to(std::size_t position, bool extend) {
+    if (extend) {
+        if (!anchor_) anchor_ = cursor_;
+    } else {
+        anchor_.reset();
+    }
+    cursor_ = std::min(position, content_.size());
+    update();
+    if (hasFocus()) QGuiApplication::inputMethod()->update(Qt::ImQueryInput);
+}
+
+void TextInput::select_all() {
+    anchor_ = 0;
+    cursor_ = content_.size();
+    update();
+}
+
+void TextInput::copy_selection() const {
+    const std::string text = selected_text();
+    if (text.empty()) return;
+    QGuiApplication::clipboard()->setText(to_qstring(text), QClipboard::Clipboard);
+}
+
+// ---- keys ----
+
+TextInput::KeyAction TextInput::classify(const QKeyEvent& key) const {
+    const Qt::KeyboardModifiers mods = key.modifiers();
+    const bool ctrl = mods & Qt::ControlModifier;
+    const bool shift = mods & Qt::ShiftModifier;
+    const bool super = mods & Qt::MetaModifier;
+    switch (key.key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            if (ctrl || !multiline_) return KeyAction::Submit;
+            return KeyAction::Newline;
+        case Qt::Key_Escape:
+            return KeyAction::Cancel;
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab:
+            return ctrl ? KeyAction::PassOn : KeyAction::Tab;
+        case Qt::Key_Left:
+            return KeyAction::Left;
+        case Qt::Key_Right:
+            return KeyAction::Right;
+        case Qt::Key_Home:
+            return KeyAction::Home;
+        case Qt::Key_End:
+            return KeyAction::End;
+        case Qt::Key_Up:
+            return multiline_ ? KeyAction::Up : KeyAction::PassOn;
+        case Qt::Key_Down:
+            return multiline_ ? KeyAction::Down : KeyAction::PassOn;
+        case Qt::Key_Backspace:
+            return KeyAction::Backspace;
+        case Qt::Key_Delete:
+            return KeyAction::Delete;
+        default:
+            break;
+    }
+    (void)shift;
+    if (ctrl) {
+        switch (key.key()) {
+            case Qt::Key_A:
+                return KeyAction::SelectAll;
+            case Qt::Key_C:
+                return KeyAction::Copy;
+            case Qt::Key_X:
+                return KeyAction::Cut;
+            case Qt::Key_V:
+                return KeyAction::Paste;
+            default:
+                return KeyAction::PassOn;
+        }
+    }
+    if (super) return KeyAction::PassOn;
+    // An ordinary character key (also with Shift or Alt): typed text.
+    const QString text = key.text();
+    if (!text.isEmpty() && text.at(0).unicode() >= 0x20 && text.at(0).unicode() != 0x7F)
+        return KeyAction::Type;
+    return KeyAction::PassOn;
+}
+
+bool TextInput::handles_key(const QKeyEvent& key) const {
+    return classify(key) != KeyAction::PassOn;
+}
+
+bool TextInput::on_key_down(const QKeyEvent& key) {
+    const bool ctrl = key.modifiers() & Qt::ControlModifier;
+    const bool shift = key.modifiers() & Qt::ShiftModifier;
+    const std::string_view text = content_;
+    switch (classify(key)) {
+        case KeyAction::PassOn:
+            return false;
+        case KeyAction::Type:
+            ime_replace(std::nullopt, key.text());
+            break;
+        case KeyAction::SelectAll:
+            select_all();
+            break;
+        case KeyAction::Copy:
+            copy_selection();
+            break;
+        case KeyAction::Cut:
+            if (auto s = selection(); s && s->start < s->end) {
+                copy_selection();
+                delete_range(s->start, s->end);
+            }
+            break;
+        case KeyAction::Paste: {
+            const QMimeData* data = QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard);
+            if (data && data->hasText()) insert(to_utf8(data->text()));
+            break;
+        }
+        case KeyAction::Submit:
+            emit_event(TextInputEvent::Submit(content_));
+            break;
+        case KeyAction::Newline:
+            insert("\n");
+            break;
+        case KeyAction::Cancel:
+            emit_event(TextInputEvent::Cancel());
+            break;
+        case KeyAction::Tab:
+            emit_event(TextInputEvent::Tab());
+            break;
+        case KeyAction::Left:
+            if (ctrl)
+                move_to(prev_word_start(text, cursor_), shift);
+            else if (!shift && anchor_)
+                move_to(std::min(*anchor_, cursor_), false);
+            else
+                move_to(prev_grapheme(text, cursor_), shift);
+            break;
+        case KeyAction::Right:
+            if (ctrl)
+                move_to(next_word_end(text, cursor_), shift);
+            else if (!shift && anchor_)
+                move_to(std::max(*anchor_, cursor_), false);
+            else
+                move_to(next_grapheme(text, cursor_), shift);
+            break;
+        case KeyAction::Home:
+            move_to(line_start(text, cursor_), shift);
+            break;
+        case KeyAction::End:
+            move_to(line_end(text, cursor_), shift);
+            break;
+        case KeyAction::Up:
+            move_to(vertical_move(text, cursor_, VerticalDirection::Up), shift);
+            break;
+        case KeyAction::Down:
+            move_to(vertical_move(text, cursor_, VerticalDirection::Down), shift);
+            break;
+        case KeyAction::Backspace:
+            if (auto s = selection(); s && s->start < s->end) {
+                delete_range(s->start, s->end);
+            } else {
+                const std::size_t start =
+                    ctrl ? prev_word_start(text, cursor_) : prev_grapheme(text, cursor_);
+                if (start < cursor_) delete_range(start, cursor_);
+            }
+            break;
+        case KeyAction::Delete:
+            if (auto s = selection(); s && s->start < s->end) {
+                delete_range(s->start, s->end);
+            } else {
+                const std::size_t end = ctrl ? next_word_end(text, cursor_) : next_grapheme(text, cursor_);
+                if (cursor_ < end) delete_range(cursor_, end);
+            }
+            break;
+    }
+    return true;
+}
+
+bool TextInput::event(QEvent* e) {
+    if (e->type() == QEvent::ShortcutOverride) {
+        auto* key = static_cast<QKeyEvent*>(e);
+        if (handles_key(*key)) {
+            e->accept();
+            return true;
+        }
+        return QWidget::event(e);
+    }
+    return QWidget::event(e);
+}
+
+void TextInput::keyPressEvent(QKeyEvent* e) {
+    if (on_key_down(*e))
+        e->accept();
+    else
+        e->ignore();  // on to the parents and the window's bindings
+}
+
+// ---- mouse and focus ----
+
+void TextInput::mousePressEvent(QMouseEvent* e) {
+    if (e->button() == Qt::LeftButton) {
+        setFocus(Qt::MouseFocusReason);
+        e->accept();
+        return;
+    }
+    e->ignore();
+}
+
+void TextInput::focusInEvent(QFocusEvent* e) {
+    QWidget::focusInEvent(e);
+    update();
+}
+
+void TextInput::focusOutEvent(QFocusEvent* e) {
+    QWidget::focusOutEvent(e);
+    update();
+    // Another window becoming active, or a popup menu opening, leaves this field the focused
+    // widget of its window: no blur.
+    if (e->reason() == Qt::ActiveWindowFocusReason || e->reason() == Qt::PopupFocusReason) return;
+    emit_event(TextInputEvent::Blur(content_));
+}
+
+// ---- input method ----
+
+Utf16Range TextInput::ime_selected_range() const {
+    if (!anchor_) {
+        const std::size_t c = byte_to_utf16(content_, cursor_);
+        return {c, c, false};
+    }
+    const auto s = *selection();
+    return {byte_to_utf16(content_, s.start), byte_to_utf16(content_, s.end), cursor_ < *anchor_};
+}
+
+std::optional<Utf16Range> TextInput::ime_marked_range() const {
+    if (!marked_) return std::nullopt;
+    return Utf16Range{byte_to_utf16(content_, marked_->start), byte_to_utf16(content_, marked_->end), false};
+}
+
+QString TextInput::ime_text_in_range(Utf16Range range, Utf16Range* adjusted) const {
+    const std::size_t start = utf16_to_byte(content_, range.start);
+    const std::size_t end = std::max(start, utf16_to_byte(content_, range.end));
+    if (adjusted) *adjusted = {byte_to_utf16(content_, start), byte_to_utf16(content_, end), false};
+    return to_qstring(std::string_view(content_).substr(start, end - start));
+}
+
+ByteRange TextInput::ime_target(std::optional<Utf16Range> range) const {
+    if (range) {
+        const std::size_t start = utf16_to_byte(content_, range->start);
+        return {start, std::max(start, utf16_to_byte(content_, range->end))};
+    }
+    if (marked_) return *marked_;
+    if (anchor_) return *selection();
+    return {cursor_, cursor_};
+}
+
+void TextInput::ime_replace(std::optional<Utf16Range> range, QStringView text) {
+    std::string utf8 = to_utf8(text);
+    if (!multiline_) utf8 = to_single_line(utf8);
+    replace(ime_target(range), utf8);
+    content_changed();
+    emit_event(TextInputEvent::Changed(content_));
+}
+
+void TextInput::ime_replace_and_mark(std::optional<Utf16Range> range, QStringView text,
+                                     std::optional<Utf16Range> new_selected) {
+    std::string utf8 = to_utf8(text);
+    // A composition is text like any other: a single-line field never holds a line break.
+    if (!multiline_) utf8 = to_single_line(utf8);
+    const ByteRange target = ime_target(range);
+    replace(target, utf8);
+    if (!utf8.empty()) marked_ = ByteRange{target.start, target.start + utf8.size()};
+    cursor_ = target.start + (new_selected ? utf16_to_byte(utf8, new_selected->end) : utf8.size());
+    content_changed();
+    emit_event(TextInputEvent::Changed(content_));
+}
+
+void TextInput::ime_unmark() {
+    marked_.reset();
+    update();
+}
+
+std::size_t TextInput::ime_index_at_point() const {
+    return byte_to_utf16(content_, cursor_);
+}
+
+void TextInput::inputMethodEvent(QInputMethodEvent* e) {
+    const QString commit = e->commitString();
+    const QString preedit = e->preeditString();
+    const bool replacing = e->replacementLength() > 0;
+    if (!commit.isEmpty() || replacing || (preedit.isEmpty() && marked_)) {
+        std::optional<Utf16Range> range;
+        if (replacing) {
+            const std::size_t base = byte_to_utf16(content_, marked_ ? marked_->start : cursor_);
+            const auto start = std::size_t(std::max<qint64>(0, qint64(base) + e->replacementStart()));
+            range = Utf16Range{start, start + std::size_t(e->replacementLength()), false};
+        }
+        ime_replace(range, commit);
+    }
+    if (!preedit.isEmpty()) {
+        std::optional<Utf16Range> caret;
+        for (const auto& a : e->attributes())
+            if (a.type == QInputMethodEvent::Cursor) {
+                const auto at = std::size_t(std::clamp<qsizetype>(a.start, 0, preedit.size()));
+                caret = Utf16Range{at, at, false};
+            }
+        ime_replace_and_mark(std::nullopt, preedit, caret);
+    }
+    e->accept();
+}
+
+QRect TextInput::ime_cursor_rect() const {
+    const std::size_t start = line_start(content_, cursor_);
+    std::size_t row = 0;
+    if (multiline_) row = count_lines(std::string_view(content_).substr(0, start)) - 1;
+    // Only the part of the line the box can show is measured.
+    const std::size_t limit = std::size_t(std::max(64, width()));
+    std::size_t end = start;
+    for (std::size_t n = 0; n < limit && end < cursor_; ++n)
+        end += utf8_length(static_cast<unsigned char>(content_[end]));
+    end = std::min(end, cursor_);
+    const qreal x = kPadX + QFontMetricsF(font()).horizontalAdvance(
+                                to_qstring(std::string_view(content_).substr(start, end - start)));
+    const qreal y = kPadY + qreal(row) * kRowHeight;
+    return QRectF(std::min(x, qreal(width())), y, kCursorWidth, kRowHeight).toAlignedRect();
+}
+
+QVariant TextInput::inputMethodQuery(Qt::InputMethodQuery query) const {
+    switch (query) {
+        case Qt::ImEnabled:
+            return true;
+        case Qt::ImCursorRectangle:
+            return ime_cursor_rect();
+        case Qt::ImAnchorRectangle:
+            return ime_cursor_rect();
+        case Qt::ImFont:
+            return font();
+        case Qt::ImHints:
+            return int(multiline_ ? Qt::ImhMultiLine : Qt::ImhNone);
+        case Qt::ImSurroundingText:
+        case Qt::ImCursorPosition:
+        case Qt::ImAnchorPosition:
+        case Qt::ImTextBeforeCursor:
+        case Qt::ImTextAfterCursor: {
+            const std::string_view t = content_;
+            const std::size_t from = char_boundary_before(
+                t, std::max(line_start(t, cursor_),
+                            cursor_ > kSurroundingBytes ? cursor_ - kSurroundingBytes : 0));
+            const std::size_t to =
+                char_boundary_before(t, std::min(line_end(t, cursor_), cursor_ + kSurroundingBytes));
+            const std::string_view window = t.substr(from, to - from);
+            const auto rel = [&](std::size_t byte) {
+                return int(byte_to_utf16(window, std::clamp(byte, from, to) - from));
+            };
+            if (query == Qt::ImSurroundingText) return to_qstring(window);
+            if (query == Qt::ImCursorPosition) return rel(cursor_);
+            if (query == Qt::ImAnchorPosition) return rel(anchor_.value_or(cursor_));
+            if (query == Qt::ImTextBeforeCursor) return to_qstring(t.substr(from, cursor_ - from));
+            return to_qstring(t.substr(cursor_, to - cursor_));
+        }
+        case Qt::ImCurrentSelection: {
+            const auto s = selection();
+            if (!s) return QString();
+            const std::size_t end = char_boundary_before(
+                content_, std::min(s->end, s->start + std::size_t(kReportedSelectionLimit)));
+            return to_qstring(std::string_view(content_).substr(s->start, end - s->start));
+        }
+        default:
+            return QWidget::inputMethodQuery(query);
+    }
+}
+
+// ---- look ----
+
+QSize TextInput::minimumSizeHint() const {
+    return {2 * kPadX + 2, rows_ * kRowHeight + 2 * kPadY + 2};
+}
+
+QSize TextInput::sizeHint() const {
+    const int lines = std::max(rows_, line_count_);
+    // Very long texts: the owner's layout gets a finite height.
+    const qint64 h = std::min<qint64>(qint64(lines) * kRowHeight + 2 * kPadY + 2, QWIDGETSIZE_MAX);
+    return {200, int(h)};
+}
+
+void TextInput::paintEvent(QPaintEvent* e) {
+    const Theme theme = current_theme();
+    const bool focused = hasFocus();
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(qcolor(focused ? theme.accent : theme.border_strong), 1));
+    p.setBrush(qcolor(theme.background));
+    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
+
+    const QRect inner = rect().adjusted(1, 1, -1, -1);
+    p.setClipRect(inner & e->rect());
+    const QFontMetricsF fm(font());
+    const qreal text_width = width() - 2 * kPadX;
+
+    if (content_.empty()) {
+        p.setPen(qcolor(theme.muted));
+        p.drawText(QRectF(kPadX, kPadY, text_width, kRowHeight), Qt::AlignVCenter | Qt::AlignLeft,
+                   placeholder_);
+    }
+
+    const ByteRange sel = (focused && anchor_) ? *selection() : ByteRange{};
+    const bool show_selection = sel.start < sel.end;
+    // At most this many characters of a line can be visible (no glyph is narrower than a pixel).
+    const std::size_t max_chars = std::size_t(std::max(64, width()));
+
+    // Rows that the dirty area shows; earlier lines are skipped with memchr.
+    const int first_row = std::max(0, (e->rect().top() - kPadY) / kRowHeight);
+    const int last_row = std::min(line_count_ - 1, (e->rect().bottom() - kPadY) / kRowHeight);
+    std::size_t start = 0;
+    for (int r = 0; r < first_row && start <= content_.size(); ++r) {
+        const std::size_t lf = content_.find('\n', start);
+        if (lf == std::string::npos) return;
+        start = lf + 1;
+    }
+    for (int row = first_row; row <= last_row; ++row) {
+        const std::size_t end = line_end(content_, start);
+        std::size_t shown_end = start;
+        for (std::size_t n = 0; n < max_chars && shown_end < end; ++n)
+            shown_end =
+                std::min(end, shown_end + utf8_length(static_cast<unsigned char>(content_[shown_end])));
+        const std::string_view shown = std::string_view(content_).substr(start, shown_end - start);
+        const QRectF row_rect(kPadX, kPadY + qreal(row) * kRowHeight, text_width, kRowHeight);
+        auto x_at = [&](std::size_t byte) {
+            const std::size_t b = std::clamp(byte, start, shown_end);
+            return row_rect.left() + fm.horizontalAdvance(to_qstring(shown.substr(0, b - start)));
+        };
+        if (show_selection && sel.start < end && sel.end > start) {
+            const qreal x0 = x_at(std::max(sel.start, start));
+            const qreal x1 = sel.end > shown_end ? qreal(width()) : x_at(std::min(sel.end, end));
+            p.fillRect(QRectF(x0, row_rect.top(), x1 - x0, kRowHeight),
+                       qcolor(with_alpha_factor(theme.accent, 0.3f)));
+        }
+        p.setPen(qcolor(theme.text));
+        p.drawText(QRectF(row_rect.left(), row_rect.top(), 1e6, kRowHeight), Qt::AlignVCenter | Qt::AlignLeft,
+                   to_qstring(shown));
+        if (focused && !show_selection && cursor_ >= start && cursor_ <= end && cursor_ <= shown_end) {
+            const qreal x = x_at(cursor_);
+            p.fillRect(QRectF(x, row_rect.center().y() - kCursorHeight / 2, kCursorWidth, kCursorHeight),
+                       qcolor(theme.accent));
+        }
+        if (end >= content_.size()) break;
+        start = end + 1;
+    }
+}
+
+}  // namespace korvid
