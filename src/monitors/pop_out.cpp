@@ -10,6 +10,7 @@
 #include "monitors/processes_view.h"
 #include "state/app_state.h"
 #include "ui/root/bounds_fit.h"
+#include "ui/root/glue.h"
 
 namespace korvid {
 
@@ -99,7 +100,7 @@ void open_pop_out(AppState& state, PopOutKind kind) {
     place_window(*window, kind, p, state);
     window->show();
     new BoundsObserver(window, state, std::string(pop_out_name(kind)));
-    state.popouts[kind] = window;
+    remember_pop_out_window(state, kind, window);
 }
 
 }  // namespace korvid

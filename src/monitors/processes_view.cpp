@@ -2,7 +2,6 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -15,6 +14,7 @@
 #include "resources/sampler.h"
 #include "state/app_state.h"
 #include "theme/global_theme.h"
+#include "ui/text_input/text_input.h"
 
 namespace korvid {
 
@@ -116,14 +116,13 @@ void ProcessesView::build() {
     auto* toolbar = new QHBoxLayout;
     toolbar->setContentsMargins(kPad, 0, kPad, 8);
     toolbar->setSpacing(8);
-    auto* filter = new QLineEdit(this);
-    filter->setObjectName("process-filter");
-    filter->setPlaceholderText("Filter by name");
-    filter->setFrame(false);
+    TextInput* filter = new_process_filter_input(this);
     filter->setMinimumWidth(0);
     filter_field_ = filter;
-    filter_subscription_ = observe(filter, &QLineEdit::textChanged, this,
-                                   [this](const QString& t) { apply_process_filter_text(t.toStdString()); });
+    QPointer<ProcessesView> self(this);
+    filter_subscription_ = observe(filter, &TextInput::text_event, this, [self](const TextInputEvent& e) {
+        if (self) apply_process_filter(*self, e);
+    });
     toolbar->addWidget(filter_field_, 1);
     group_toggle_ = new ClickBox("group-by-name", "Group by name", this);
     group_toggle_->setFixedHeight(28);
@@ -265,6 +264,10 @@ void ProcessesView::on_process_sort_click(ProcessSort key) {
 void ProcessesView::on_group_by_name_click() {
     group_by_name_ = !group_by_name_;
     notify();
+}
+
+void apply_process_filter(ProcessesView& view, const TextInputEvent& event) {
+    if (event.kind == TextInputEvent::Kind::Changed) view.apply_process_filter_text(event.text);
 }
 
 std::function<void()> process_sort_click_listener(QPointer<ProcessesView> view, ProcessSort key) {

@@ -23,6 +23,7 @@ namespace korvid {
 class AppState;
 class ClickBox;
 class ElidedLabel;
+struct TextInputEvent;
 
 // Lists every process, highest CPU first. Runs on the thread pool, one call at a time.
 using ProcessSource = std::function<std::vector<ProcessSample>()>;
@@ -101,6 +102,10 @@ private:
     bool render_pending_ = false;
     int lists_applied_ = 0;
 };
+
+// The filter field's events: Changed copies its text into the filter; the
+// others change nothing.
+void apply_process_filter(ProcessesView& view, const TextInputEvent& event);
 
 // Click listeners of the headers and the toggle: they hold a weak handle of
 // the view and do nothing once it is gone.

@@ -1,7 +1,6 @@
 // The processes window: sort headers, grouping, the filter, the cell texts,
 // the row limit and the refresh cycle.
 #include <unistd.h>
-#include <QLineEdit>
 #include <QScrollArea>
 #include <QTest>
 #include <atomic>
@@ -10,6 +9,7 @@
 #include "../resources/fixture_tree.h"
 #include "monitor_fixture.h"
 #include "monitors/view_style.h"
+#include "ui/text_input/text_input.h"
 
 namespace korvid::testing {
 namespace {
@@ -131,10 +131,11 @@ TEST_F(ProcessesWindow, GroupedByCpuAtFirstThenHeadersAndToggleSwitch) {
 
 TEST_F(ProcessesWindow, FilterIsTrimmedAndCaseBlind) {
     open_view();
-    auto* field = child<QLineEdit>(view, "process-filter");
+    auto* field = child<TextInput>(view, "text-input");
     ASSERT_NE(field, nullptr);
-    EXPECT_EQ(field->placeholderText(), "Filter by name");
-    field->setFocus();
+    EXPECT_EQ(field->placeholder(), "Filter by name");
+    QTest::mouseClick(field, Qt::LeftButton);
+    EXPECT_TRUE(field->is_focused());
     QTest::keyClicks(field, "  Fire  ");
     settle();
     EXPECT_EQ(view->filter(), "  Fire  ");
@@ -142,9 +143,17 @@ TEST_F(ProcessesWindow, FilterIsTrimmedAndCaseBlind) {
     for (const Row& r : shown_rows(view)) names.push_back(r.name);
     EXPECT_EQ(names, (std::vector<QString>{"firefox", "FireWatcher"}));
 
-    field->clear();
+    // Enter, Escape and Tab leave the filter as it is.
+    QTest::keyClick(field, Qt::Key_Return);
+    QTest::keyClick(field, Qt::Key_Tab);
+    QTest::keyClick(field, Qt::Key_Escape);
+    settle();
+    EXPECT_EQ(view->filter(), "  Fire  ");
+
+    field->select_all();
     QTest::keyClicks(field, "   ");
     settle();
+    EXPECT_EQ(view->filter(), "   ");
     EXPECT_EQ(shown_rows(view).size(), 4u);  // white space only: everything
 }
 
@@ -247,7 +256,8 @@ TEST_F(ProcessesWindow, RealProcessListShowsThisTest) {
     EXPECT_TRUE(found);
     // Filtering by this program's name and listing by pid shows it.
     click(child(view, "group-by-name"));
-    auto* field = child<QLineEdit>(view, "process-filter");
+    auto* field = child<TextInput>(view, "text-input");
+    field->focus();
     QTest::keyClicks(field, "monitors_tests");
     settle();
     bool shown = false;
