@@ -142,14 +142,47 @@ public:
     // Updates the remembered folders of every running shell through the host.
     void refresh_pane_cwds();
 
+    // ---- updates (state/update_ops.cpp) ----
+    // Starts a check unless one runs or a download runs: the status becomes
+    // Checking and notifies. A failure shows as Failed only when the user asked.
+    void check_for_updates(bool user_asked);
+    // Downloads and installs the pending update when running as an AppImage
+    // (status Downloading, then quits on success); otherwise opens the
+    // product's web page. Does nothing without a pending update or while an
+    // install runs.
+    void install_update();
+    // The banner's Later and Dismiss: Available or Failed becomes Idle.
+    void dismiss_update();
+    // Results of the update tasks, applied on the UI thread.
+    void apply_update_check(UpdateCheckResult result, bool user_asked);
+    void apply_download_progress(std::uint8_t percent);
+    void apply_install_result(Status result);
+    // One tick of the scheduler: a check that shows no failure, when the
+    // automatic check setting is on at that moment.
+    void run_scheduled_update_check();
+    // Starts the scheduler: a tick after `first_ms`, then one every `period_ms`
+    // for as long as the state lives. Starting it again restarts it.
+    void start_update_scheduler(int first_ms = kFirstUpdateCheckMs, int period_ms = kUpdateCheckPeriodMs);
+    // True while a download-and-install job runs.
+    bool update_install_running() const { return updates_.install_running; }
+    // Where the update operations reach outside the state; tests replace them.
+    UpdateHooks update_hooks;
+
+    // Answers of the folder prompts, applied when they arrive.
+    void apply_workspace_folder_choice(const std::string& workspace_id, const std::string& folder);
+    void apply_start_folder_choice(const std::string& folder);
+
 private:
     PersistedWorkspaces& persisted();
     void kill_shells_of(const Workspace& workspace);
     // Asks for focus on the active pane of the window's active workspace, if any.
     void request_focus_on_active_pane(const std::string& window_id);
 
+    const CancelFlag& update_cancel_flag();
+
     StoreSaver saver_;
     ShellHost* shells_ = nullptr;
+    UpdateTasks updates_;
 };
 
 }  // namespace korvid

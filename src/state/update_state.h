@@ -1,11 +1,19 @@
 #pragma once
 // What the application holds of the self-updater: the state of checks and
-// installs, and the update the last check offered.
+// installs, the update the last check offered, and the pieces the update
+// operations of AppState use to run the updater's jobs.
 
+#include <atomic>
 #include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <type_traits>
 #include <variant>
+
+#include "core/error.h"
+#include "core/task.h"
 
 namespace korvid {
 
@@ -45,8 +53,7 @@ struct UpdateStatus {
 
     UpdateStatus() = default;
     template <class T>
-        requires std::is_constructible_v<decltype(value), T>
-    UpdateStatus(T v) : value(std::move(v)) {}
+    requires std::is_constructible_v<decltype(value), T> UpdateStatus(T v) : value(std::move(v)) {}
 
     template <class T>
     bool is() const {
@@ -57,6 +64,53 @@ struct UpdateStatus {
         return std::get_if<T>(&value);
     }
     bool operator==(const UpdateStatus&) const = default;
+};
+
+// The percent (0..=100) a running download has reached: written by the
+// download job, read on the UI thread every kDownloadProgressMs.
+using ProgressCell = std::shared_ptr<std::atomic<std::uint8_t>>;
+
+// Set when the application ends, so that no transfer keeps it waiting.
+using CancelFlag = std::shared_ptr<std::atomic<bool>>;
+
+// What a check found: nothing newer (an empty optional), an offered update,
+// or an error.
+using UpdateCheckResult = Result<std::optional<UpdateInfo>>;
+
+// The automatic check runs this long after start-up and then at this period.
+inline constexpr int kFirstUpdateCheckMs = 10'000;
+inline constexpr int kUpdateCheckPeriodMs = 21'600'000;  // 6 hours
+// How often a running download's percent is copied into the status.
+inline constexpr int kDownloadProgressMs = 250;
+
+// Where the update operations reach outside the application state. Each
+// member left empty uses the real thing: the feed check and the
+// download-and-install of src/updater (both run on the thread pool), opening
+// the product's web page, and quitting the application.
+struct UpdateHooks {
+    std::function<UpdateCheckResult(const std::atomic<bool>& cancel)> check;
+    std::function<Status(const UpdateInfo&, const ProgressCell&, const std::atomic<bool>& cancel)> install;
+    std::function<void(const std::string& url)> open_page;
+    std::function<void()> quit;
+};
+
+// The update work an AppState has under way; dropping it cancels the tasks,
+// discards their results and stops any transfer still running.
+struct UpdateTasks {
+    UpdateTasks() = default;
+    UpdateTasks(const UpdateTasks&) = delete;
+    UpdateTasks& operator=(const UpdateTasks&) = delete;
+    ~UpdateTasks() {
+        if (cancel) cancel->store(true);
+    }
+
+    Task check;
+    Task install;
+    Task progress;
+    Task first_tick;  // the scheduler's first wait
+    Task ticks;       // then its period
+    bool install_running = false;
+    CancelFlag cancel;
 };
 
 }  // namespace korvid

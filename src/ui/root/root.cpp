@@ -1,0 +1,266 @@
+#include "ui/root/root.h"
+
+#include <QApplication>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+
+#include "resources/resource_feed.h"
+#include "state/app_state.h"
+#include "state/live_terminals.h"
+#include "terminal-view/colors.h"
+#include "terminal-view/view.h"
+#include "theme/global_theme.h"
+#include "ui/root/main_window.h"
+#include "ui/root/stand_in_sidebar.h"
+
+namespace korvid {
+
+QString window_title_for(const QString& workspace_name, const QString& terminal_title) {
+    const QString trimmed = terminal_title.trimmed();
+    if (trimmed.isEmpty()) return workspace_name;
+    return workspace_name + QStringLiteral(" \u00b7 ") + trimmed;
+}
+
+std::optional<std::string> take_focus_request(AppState& state, const std::string& window_id) {
+    if (!state.focus_request) return std::nullopt;
+    for (const Workspace& w : state.workspaces()) {
+        for (const Pane& p : w.panes) {
+            if (p.id != *state.focus_request) continue;
+            if (w.window_id != window_id) return std::nullopt;
+            return std::exchange(state.focus_request, std::nullopt);
+        }
+    }
+    return std::nullopt;
+}
+
+Root::Root(MainWindow* window, std::string window_id, AppState& state)
+    : QWidget(window), window_(window), window_id_(std::move(window_id)), state_(&state) {
+    setObjectName("root");
+    setAutoFillBackground(true);
+    // The platform's interface font at 13 px.
+    QFont f = QApplication::font();
+    f.setPixelSize(13);
+    setFont(f);
+
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    sidebar_ = new StandInSidebar(this);
+    row->addWidget(sidebar_);
+    main_area_ = new QWidget(this);
+    main_area_->setObjectName("main-area");
+    new QGridLayout(main_area_);
+    main_area_->layout()->setContentsMargins(0, 0, 0, 0);
+    main_area_->layout()->setSpacing(1);
+    row->addWidget(main_area_, 1);
+
+    app_state_observer_ = observe(&state, &Entity::changed, this, [this] { schedule_render(); });
+    if (state.resources)
+        resources_observer_ = observe(state.resources, &Entity::changed, this, [this] { schedule_render(); });
+    theme_observer_ = observe_theme(this, [this] { schedule_render(); });
+    focus_observer_ = observe(qApp, &QApplication::focusChanged, this,
+                              [this](QWidget* old, QWidget* now) { on_focus_changed(old, now); });
+    // Shells change their titles without telling the state: catch up every second.
+    title_timer_.setInterval(1000);
+    connect(&title_timer_, &QTimer::timeout, this, &Root::update_title);
+    title_timer_.start();
+    schedule_render();
+}
+
+Root::~Root() = default;
+
+void Root::schedule_render() {
+    if (render_pending_) return;
+    render_pending_ = true;
+    QMetaObject::invokeMethod(
+        this, [this] { render(); }, Qt::QueuedConnection);
+}
+
+TerminalView* Root::view_of(const std::string& pane_id) const {
+    if (!state_) return nullptr;
+    LiveTerminals* shells = live_terminals_of(*state_);
+    return shells ? shells->view(pane_id) : nullptr;
+}
+
+std::optional<std::string> Root::pane_of(const QWidget* widget) const {
+    if (!state_) return std::nullopt;
+    LiveTerminals* shells = live_terminals_of(*state_);
+    if (!shells) return std::nullopt;
+    for (const QWidget* w = widget; w; w = w->parentWidget()) {
+        if (!qobject_cast<const TerminalView*>(w)) continue;
+        for (const auto& [id, live] : shells->terminals())
+            if (live.view() == w) return id;
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+void Root::on_focus_changed(QWidget* old, QWidget* now) {
+    if (!state_ || !now || now->window() != window()) return;
+    const std::optional<std::string> pane = pane_of(now);
+    if (!pane) return;
+    // Only when the focus enters the terminal, not while it moves inside it.
+    if (old && pane_of(old) == pane) return;
+    state_->set_active_pane(*pane);
+}
+
+void Root::on_window_activated() {
+    if (state_ && window()->isActiveWindow()) state_->current_window = window_id_;
+}
+
+void Root::on_window_bounds_changed() {
+    if (!state_ || !window_ || !window_->isVisible()) return;
+    state_->remember_bounds(false, window_id_, window_->stored_bounds());
+}
+
+void Root::run_action(ActionId id) {
+    if (!state_) return;
+    AppState& s = *state_;
+    s.current_window = window_id_;
+    switch (id) {
+        case ActionId::NewTerminal:
+            s.new_terminal();
+            break;
+        case ActionId::NewWorkspace:
+            s.new_workspace();
+            break;
+        case ActionId::ToggleSidebar:
+            s.toggle_sidebar();
+            break;
+        case ActionId::OpenSettings:
+            s.toggle_settings();
+            break;
+        case ActionId::CloseTerminal: {
+            const auto ws = s.active_workspace_id(s.current_window);
+            const Workspace* w = ws ? s.find_workspace(*ws) : nullptr;
+            if (w && w->active_pane_id) s.close_pane(*w->active_pane_id);
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+void Root::update_title() {
+    if (!state_) return;
+    QString title = QStringLiteral("korvid");
+    if (auto id = state_->active_workspace_id(window_id_)) {
+        if (const Workspace* w = state_->find_workspace(*id)) {
+            QString terminal_title;
+            if (w->active_pane_id)
+                if (TerminalView* v = view_of(*w->active_pane_id)) terminal_title = v->title();
+            title = window_title_for(QString::fromStdString(w->name), terminal_title);
+        }
+    }
+    if (title == last_title_) return;
+    last_title_ = title;
+    ++title_sets_;
+    window()->setWindowTitle(title);
+}
+
+void Root::build_snapshot() {
+    AppState& s = *state_;
+    WindowSnapshot snap;
+    snap.window_id = window_id_;
+    if (auto id = s.active_workspace_id(window_id_))
+        if (const Workspace* w = s.find_workspace(*id)) snap.active_workspace = *w;
+    if (s.popover && s.popover_window == window_id_) snap.popover = s.popover;
+    snap.open_windows = s.open_windows;
+    for (const Workspace& w : s.workspaces())
+        if (w.window_id == window_id_) snap.window_workspaces.push_back(w);
+    snap.settings = s.store.settings;
+    if (s.resources)
+        snap.resource_history.assign(s.resources->history().begin(), s.resources->history().end());
+    snap.update_status = s.update_status;
+    if (snap.active_workspace && snap.active_workspace->parked) {
+        for (const Pane& p : snap.active_workspace->panes) {
+            if (auto folder = pane_folder(s, p.id))
+                snap.pane_folders[p.id] =
+                    QString::fromUtf8(folder->data(), qsizetype(folder->size())).toStdString();
+        }
+    }
+    if (LiveTerminals* shells = live_terminals_of(s)) {
+        QWidget* focused = QApplication::focusWidget();
+        for (const auto& [id, live] : shells->terminals()) {
+            snap.terminal_views[id] = live.view();
+            if (focused && live.view() && focused == live.view() && focused->window() == window())
+                snap.focused_panes.insert(id);
+        }
+    }
+    snap.viewport_height = float(height());
+    snap.show_update_banner = s.open_windows.empty() || s.open_windows.front() == window_id_;
+    snap.sidebar_hidden = s.sidebar_hidden.contains(window_id_);
+    if (auto it = s.settings_open.find(window_id_); it != s.settings_open.end())
+        snap.settings_open = it->second;
+    snap.parked_expanded = s.parked_expanded;
+    snap.network_unit = s.store.settings.resources.network_unit;
+    snap.confirm_reset = s.confirm_reset;
+    snap.settings_section = s.settings_section;
+    snapshot_ = std::move(snap);
+}
+
+void Root::render_main_area() {
+    // A plain grid of the active workspace's terminals, side by side.
+    auto* grid = static_cast<QGridLayout*>(main_area_->layout());
+    std::vector<QWidget*> wanted;
+    if (!snapshot_.settings_open && snapshot_.active_workspace && !snapshot_.active_workspace->parked) {
+        for (const Pane& p : snapshot_.active_workspace->panes) {
+            auto it = snapshot_.terminal_views.find(p.id);
+            if (it != snapshot_.terminal_views.end() && it->second) wanted.push_back(it->second.data());
+        }
+    }
+    QLabel* settings = main_area_->findChild<QLabel*>("settings-page", Qt::FindDirectChildrenOnly);
+    if (snapshot_.settings_open && !settings) {
+        settings = new QLabel(QStringLiteral("Settings"), main_area_);
+        settings->setObjectName("settings-page");
+        settings->setAlignment(Qt::AlignCenter);
+    }
+    // Views shown here before but not now stay children of the window, hidden.
+    for (int i = grid->count() - 1; i >= 0; --i) {
+        QWidget* w = grid->itemAt(i)->widget();
+        if (w && std::find(wanted.begin(), wanted.end(), w) == wanted.end()) {
+            grid->removeWidget(w);
+            if (w == settings && snapshot_.settings_open) continue;
+            w->hide();
+            if (w == settings) w->deleteLater();
+        }
+    }
+    if (snapshot_.settings_open) {
+        grid->addWidget(settings, 0, 0);
+        settings->show();
+        return;
+    }
+    for (std::size_t i = 0; i < wanted.size(); ++i) {
+        QWidget* v = wanted[i];
+        if (v->parentWidget() != main_area_) v->setParent(main_area_);
+        grid->addWidget(v, 0, int(i));
+        v->show();
+    }
+}
+
+void Root::render() {
+    render_pending_ = false;
+    if (!state_) return;
+    ++render_count_;
+    AppState& s = *state_;
+    const std::optional<std::string> focus = take_focus_request(s, window_id_);
+    update_title();
+    build_snapshot();
+    const Theme theme = current_theme();
+    QPalette p = palette();
+    p.setColor(QPalette::Window, to_qcolor(theme.background));
+    p.setColor(QPalette::WindowText, to_qcolor(theme.text));
+    setPalette(p);
+
+    sidebar_->setVisible(!snapshot_.sidebar_hidden);
+    if (!snapshot_.sidebar_hidden) sidebar_->render(snapshot_, theme, s);
+    render_main_area();
+
+    if (focus) {
+        if (TerminalView* v = view_of(*focus); v && v->window() == window())
+            v->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+}  // namespace korvid

@@ -1,0 +1,39 @@
+#pragma once
+// Installing a verified download over the running AppImage and starting the
+// new version once this process has ended.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/error.h"
+#include "updater/download.h"
+
+namespace korvid::updater {
+
+// The folder and the name of an AppImage path, as path components read them:
+// "/" has no folder, a path ending in ".." has no name, and a bare name has
+// the empty folder (the current one).
+struct AppImagePlace {
+    std::optional<std::string> folder;
+    std::optional<std::string> name;
+};
+AppImagePlace split_appimage_path(std::string_view path);
+
+// ".{name}.update", the name's invalid UTF-8 replaced by U+FFFD.
+std::string staging_name(std::string_view appimage_name);
+
+// Copies the download (through its open descriptor) beside the AppImage named
+// by APPIMAGE, makes it executable, renames it over the AppImage and starts
+// the relaunch. Every failure before the rename leaves the AppImage as it was.
+Status replace_appimage(const DownloadedUpdate& download);
+
+// Starts the detached relaunch: it waits until this process has ended and then
+// runs `appimage` with KORVID_RELAUNCH set to it.
+Status start_relaunch(const std::string& appimage);
+
+// The download followed by the install, as one job.
+Status download_and_install(const UpdateInfo& info, const ProgressCell& progress,
+                            const std::atomic<bool>& cancel);
+
+}  // namespace korvid::updater
