@@ -167,6 +167,10 @@ void build_workspace_menu(PopoverPanel& panel, const Popover& popover, const Wor
         build_confirmation(panel, workspace, theme, state);
     else
         build_menu(panel, workspace, window_id, open_windows, theme, state, open_window);
+    // Widgets added to a panel on screen show at once, not a turn later.
+    for (QWidget* w : panel.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        if (!w->testAttribute(Qt::WA_WState_ExplicitShowHide)) w->show();
+    panel.layout()->activate();
 }
 
 }  // namespace korvid
