@@ -5,8 +5,10 @@
 #include <QFile>
 #include <QLineEdit>
 
+#include <QVBoxLayout>
 #include "state/live_terminals.h"
 #include "terminal-view/view.h"
+#include "ui/panes/panes_view.h"
 #include "ui/text_input/text_input.h"
 #include "windows/app_fixture.h"
 
@@ -35,7 +37,15 @@ protected:
         settle();
     }
     // Lets every pending render run.
-    void settle() { spin(50); }
+    void settle() {
+        spin(20);
+        wait_until([&] {
+            for (MainWindow* w : app->main_windows())
+                if (w->root()->render_pending()) return false;
+            return true;
+        });
+        spin(20);
+    }
     Root* root(const std::string& id) { return app->main_window(id)->root(); }
     void activate(const std::string& id) {
         MainWindow* w = app->main_window(id);
@@ -272,6 +282,21 @@ TEST_F(RootView, PaneEditorFields) {
 }
 
 TEST_F(RootView, SettingsFieldKeepsTypedTextAcrossRenders) {
+    // A bare settings page that shows the root's fields, as the real page does.
+    set_settings_page_hook(
+        SettingsPageHook{[](QWidget* parent) {
+                             auto* page = new QWidget(parent);
+                             new QVBoxLayout(page);
+                             return page;
+                         },
+                         [](QWidget* page, const WindowSnapshot& snapshot, const Theme&, AppState&) {
+                             for (const auto& [id, input] : snapshot.settings_inputs) {
+                                 if (!input) continue;
+                                 if (input->parentWidget() != page) input->setParent(page);
+                                 page->layout()->addWidget(input);
+                                 input->show();
+                             }
+                         }});
     two_windows();
     activate("main");
     state().current_window = "main";
@@ -352,7 +377,10 @@ TEST_F(RootView, BackdropOnlyWithThisWindowsPopoverOrPaneEditor) {
         state().notify();
         settle();
         EXPECT_EQ(root("main")->has_backdrop(), c.main_has);
-        EXPECT_EQ(root("w2")->has_backdrop(), c.w2_has);
+        EXPECT_EQ(root("w2")->has_backdrop(), c.w2_has)
+            << "editor " << root("w2")->snapshot().pane_editor.has_value() << " popover "
+            << root("w2")->snapshot().popover.has_value() << " editing " << state().editing.has_value()
+            << " in " << state().editing_window << " renders " << root("w2")->render_count();
         EXPECT_EQ(root("main")->snapshot().popover.has_value(),
                   state().popover.has_value() && state().popover_window == "main");
     }

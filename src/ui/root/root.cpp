@@ -13,10 +13,11 @@
 #include "terminal-view/colors.h"
 #include "terminal-view/view.h"
 #include "theme/global_theme.h"
+#include "ui/panes/panes_view.h"
 #include "ui/parts/popover.h"
 #include "ui/root/glue.h"
 #include "ui/root/main_window.h"
-#include "ui/root/stand_in_sidebar.h"
+#include "ui/sidebar/sidebar_view.h"
 #include "ui/text_input/text_input.h"
 
 namespace korvid {
@@ -51,14 +52,10 @@ Root::Root(MainWindow* window, std::string window_id, AppState& state)
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
-    sidebar_ = new StandInSidebar(this);
+    sidebar_ = new SidebarView(this);
     row->addWidget(sidebar_);
-    main_area_ = new QWidget(this);
-    main_area_->setObjectName("main-area");
-    new QGridLayout(main_area_);
-    main_area_->layout()->setContentsMargins(0, 0, 0, 0);
-    main_area_->layout()->setSpacing(1);
-    row->addWidget(main_area_, 1);
+    panes_ = new PanesView(this);
+    row->addWidget(panes_, 1);
 
     app_state_observer_ = observe(&state, &Entity::changed, this, [this] { schedule_render(); });
     if (state.resources)
@@ -403,56 +400,6 @@ void Root::build_snapshot() {
     snapshot_ = std::move(snap);
 }
 
-void Root::render_main_area() {
-    // A plain grid: the active workspace's terminals side by side, with the
-    // pane editor's fields under them; or the settings page with its fields.
-    auto* grid = static_cast<QGridLayout*>(main_area_->layout());
-    struct Cell {
-        QWidget* widget;
-        int row, column;
-    };
-    std::vector<Cell> wanted;
-    QLabel* settings = main_area_->findChild<QLabel*>("settings-page", Qt::FindDirectChildrenOnly);
-    if (snapshot_.settings_open) {
-        if (!settings) {
-            settings = new QLabel(QStringLiteral("Settings"), main_area_);
-            settings->setObjectName("settings-page");
-            settings->setAlignment(Qt::AlignCenter);
-        }
-        wanted.push_back({settings, 0, 0});
-        int row = 1;
-        for (const auto& [id, input] : snapshot_.settings_inputs)
-            if (input) wanted.push_back({input.data(), row++, 0});
-    } else if (snapshot_.active_workspace && !snapshot_.active_workspace->parked) {
-        int column = 0;
-        for (const Pane& p : snapshot_.active_workspace->panes) {
-            auto it = snapshot_.terminal_views.find(p.id);
-            if (it != snapshot_.terminal_views.end() && it->second)
-                wanted.push_back({it->second.data(), 0, column++});
-        }
-        if (snapshot_.pane_editor) {
-            if (TextInput* name = snapshot_.pane_editor->name) wanted.push_back({name, 1, 0});
-            if (TextInput* note = snapshot_.pane_editor->note) wanted.push_back({note, 2, 0});
-        }
-    }
-    const auto is_wanted = [&](QWidget* w) {
-        return std::any_of(wanted.begin(), wanted.end(), [w](const Cell& c) { return c.widget == w; });
-    };
-    // Widgets shown here before but not now stay children of the window, hidden.
-    for (int i = grid->count() - 1; i >= 0; --i) {
-        QWidget* w = grid->itemAt(i)->widget();
-        if (!w || is_wanted(w)) continue;
-        grid->removeWidget(w);
-        w->hide();
-        if (w == settings) w->deleteLater();
-    }
-    for (const Cell& c : wanted) {
-        if (c.widget->parentWidget() != main_area_) c.widget->setParent(main_area_);
-        grid->addWidget(c.widget, c.row, c.column);
-        c.widget->show();
-    }
-}
-
 void Root::render() {
     render_pending_ = false;
     if (!state_) return;
@@ -472,8 +419,8 @@ void Root::render() {
     setPalette(p);
 
     sidebar_->setVisible(!snapshot_.sidebar_hidden);
-    if (!snapshot_.sidebar_hidden) sidebar_->render(snapshot_, theme, s);
-    render_main_area();
+    if (!snapshot_.sidebar_hidden) render_sidebar(*sidebar_, snapshot_, theme, s);
+    render_panes(*panes_, snapshot_, theme, s);
 
     if (focus) {
         if (TerminalView* v = view_of(*focus); v && v->window() == window())
