@@ -7,7 +7,13 @@ set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 bin=${KORVID_BIN:-$root/build/release/src/korvid}
-peers=${PEERS:-$root/../shared/bench/peers}
+peers=${PEERS:-}
+if [ -z "$peers" ]; then
+  for d in "$root/../shared/bench/peers" "$root/../../shared/bench/peers"; do
+    [ -f "$d/run.py" ] && peers=$d && break
+  done
+fi
+[ -n "$peers" ] || { echo "the peers harness is missing (set PEERS)" >&2; exit 1; }
 [ -x "$bin" ] || { echo "build korvid first: make bench (or set KORVID_BIN)" >&2; exit 1; }
 exec python3 "$peers/run.py" --phases startup --startup-runs "${1:-5}" \
   --term "korvid=sh $here/korvid-run.sh $bin {cmd_str}" --terms st,qterminal,korvid
