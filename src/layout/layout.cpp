@@ -11,7 +11,7 @@ LayoutNode split_of(std::vector<LayoutChild> children, SplitAxis axis) {
     LayoutNode::Split s;
     s.children = std::move(children);
     s.axis = axis;
-    return {std::move(s)};
+    return LayoutNode(std::move(s));
 }
 
 // A split of two children whose divider resizes one of them; `first_weight`
@@ -24,7 +24,7 @@ LayoutNode resizable_split(LayoutNode first, LayoutNode second, float first_weig
     s.ratio = first_weight;
     s.resizable = resizable;
     s.axis = axis;
-    return {std::move(s)};
+    return LayoutNode(std::move(s));
 }
 
 float share(std::optional<double> split, float fallback) {

@@ -47,8 +47,13 @@ struct LayoutNode {
 
     std::variant<Leaf, Empty, Split> value;
 
-    static LayoutNode leaf(unsigned index) { return {Leaf{index}}; }
-    static LayoutNode empty() { return {Empty{}}; }
+    LayoutNode() : value(Leaf{}) {}
+    LayoutNode(Leaf v) : value(v) {}
+    LayoutNode(Empty v) : value(v) {}
+    LayoutNode(Split v) : value(std::move(v)) {}
+
+    static LayoutNode leaf(unsigned index) { return Leaf{index}; }
+    static LayoutNode empty() { return Empty{}; }
 
     const Leaf* as_leaf() const { return std::get_if<Leaf>(&value); }
     const Split* as_split() const { return std::get_if<Split>(&value); }

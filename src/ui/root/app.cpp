@@ -17,6 +17,7 @@
 #include "state/construction.h"
 #include "theme/appearance.h"
 #include "theme/global_theme.h"
+#include "ui/root/glue.h"
 #include "ui/root/main_window.h"
 
 #if __has_include("monitors/pop_out.h")
@@ -107,7 +108,7 @@ MainWindow* App::open_main_window(const std::string& window_id) {
         if (started_ && !any_left) quit();
         return nullptr;
     }
-    state_->register_window(window_id);
+    register_main_window(*state_, window_id);
     windows_.push_back(window);
     state_->notify();  // other windows list this one in their menus
     return window;
@@ -137,6 +138,9 @@ void App::shutdown() {
     if (shutdown_count_ > 0 || !state_) return;
     ++shutdown_count_;
     state_->quitting = true;
+    // Where the windows are now, in case the platform never reported a move.
+    for (MainWindow* w : main_windows())
+        if (w->isVisible()) state_->remember_bounds(false, w->window_id(), w->stored_bounds());
     shutdown_app_state(*state_);
 }
 
@@ -175,7 +179,7 @@ void App::new_window() {
 bool App::eventFilter(QObject* watched, QEvent* e) {
     if (e->type() == QEvent::MouseButtonPress && watched->isWidgetType() && state_) {
         if (auto* window = qobject_cast<MainWindow*>(static_cast<QWidget*>(watched)->window()))
-            state_->current_window = window->window_id();
+            make_window_current(*state_, window->window_id());
     } else if (e->type() == QEvent::Quit && watched == qApp && state_) {
         state_->quitting = true;  // the platform ends the session: windows keep their workspaces
     }
@@ -197,13 +201,23 @@ void on_quit_signal(int) {
 
 }  // namespace
 
-void install_quit_signals(App& app) {
-    if (g_signal_pipe[0] < 0) {
-        if (::pipe2(g_signal_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
-            std::perror("could not watch for quit signals");
-            return;
-        }
+void install_quit_signal_handlers() {
+    if (g_signal_pipe[0] >= 0) return;
+    if (::pipe2(g_signal_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+        std::perror("could not watch for quit signals");
+        return;
     }
+    struct sigaction sa {};
+    sa.sa_handler = on_quit_signal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    for (int sig : {SIGTERM, SIGINT, SIGHUP}) sigaction(sig, &sa, nullptr);
+}
+
+void install_quit_signals(App& app) {
+    install_quit_signal_handlers();
+    if (g_signal_pipe[0] < 0) return;
+    // A signal that came before this point is waiting in the pipe.
     auto* notifier = new QSocketNotifier(g_signal_pipe[0], QSocketNotifier::Read, &app);
     QPointer<App> weak(&app);
     QObject::connect(notifier, &QSocketNotifier::activated, &app, [weak] {
@@ -212,11 +226,6 @@ void install_quit_signals(App& app) {
         }
         if (weak) weak->quit();
     });
-    struct sigaction sa {};
-    sa.sa_handler = on_quit_signal;
-    sigemptyset(&sa.sa_mask);
-    sa.sa_flags = SA_RESTART;
-    for (int sig : {SIGTERM, SIGINT, SIGHUP}) sigaction(sig, &sa, nullptr);
 }
 
 // ---- start-up ----
@@ -229,6 +238,7 @@ App* run_app() {
         install_theme(Theme::for_mode(mode, window_appearance()));
     }
     AppState* state = create_app_state(load_store(), state_dir(), {}, nullptr);
+    state->start_update_scheduler();
     auto* app = new App(state, qApp);
     install_quit_signals(*app);
     app->open_windows();

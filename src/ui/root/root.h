@@ -21,7 +21,11 @@ namespace korvid {
 class AppState;
 class MainWindow;
 class TerminalView;
-class StandInSidebar;
+class SidebarView;
+class PanesView;
+class TextInput;
+class Backdrop;
+struct TextInputEvent;
 
 // The window title for a workspace name and a terminal title: "Work · vim",
 // or the name alone when the terminal title is blank.
@@ -41,6 +45,7 @@ public:
 
     // Renders once at the end of this turn, however often it is asked.
     void schedule_render();
+    bool render_pending() const { return render_pending_; }
     void render();
 
     // Sets the window title from the active workspace and its terminal when it changed.
@@ -55,14 +60,42 @@ public:
     const WindowSnapshot& snapshot() const { return snapshot_; }
     int render_count() const { return render_count_; }
 
+    // The inline editors' fields while this window has them (tests, and the views).
+    TextInput* rename_input() const;
+    TextInput* pane_name_input() const;
+    TextInput* pane_note_input() const;
+    TextInput* settings_input(const std::string& field_id) const;
+    bool has_backdrop() const { return !backdrop_.isNull(); }
+
     // The window became active, or it moved or resized.
     void on_window_activated();
     void on_window_bounds_changed();
 
 private:
+    struct RenameField {
+        EditTarget target;
+        QPointer<TextInput> input;
+        Subscription subscription;
+    };
+    struct PaneEditorFields {
+        std::string pane_id;
+        QPointer<TextInput> name, note;
+        Subscription name_subscription, note_subscription;
+    };
+    struct SettingsField {
+        QPointer<TextInput> input;
+        Subscription subscription;
+    };
+
     void on_focus_changed(QWidget* old, QWidget* now);
+    void sync_rename_editor();
+    void sync_pane_editor();
+    void sync_settings_inputs();
+    void sync_backdrop();
+    void on_rename_event(const TextInputEvent& e);
+    void on_pane_editor_event(const std::string& pane_id, bool name_field, const TextInputEvent& e);
+    void on_settings_event(const std::string& field_id, const TextInputEvent& e);
     void build_snapshot();
-    void render_main_area();
     TerminalView* view_of(const std::string& pane_id) const;
     std::optional<std::string> pane_of(const QWidget* widget) const;
 
@@ -81,8 +114,14 @@ private:
     Subscription focus_observer_;
     QTimer title_timer_;
 
-    StandInSidebar* sidebar_ = nullptr;
-    QWidget* main_area_ = nullptr;
+    std::optional<RenameField> rename_editor_;
+    std::optional<PaneEditorFields> pane_editor_;
+    std::map<std::string, SettingsField> settings_inputs_;
+    QPointer<TextInput> focus_input_;  // a new field to focus once it is placed
+    QPointer<Backdrop> backdrop_;
+
+    SidebarView* sidebar_ = nullptr;
+    PanesView* panes_ = nullptr;
 };
 
 }  // namespace korvid
