@@ -23,9 +23,12 @@ AppImagePlace split_appimage_path(std::string_view path);
 // ".{name}.update", the name's invalid UTF-8 replaced by U+FFFD.
 std::string staging_name(std::string_view appimage_name);
 
-// Copies the download (through its open descriptor) beside the AppImage named
-// by APPIMAGE, makes it executable, renames it over the AppImage and starts
-// the relaunch. Every failure before the rename leaves the AppImage as it was.
+// Copies the download (through its open descriptor) into a staging file beside
+// the AppImage named by APPIMAGE, makes it executable and renames it over the
+// AppImage. Every failure leaves the AppImage as it was and no staging file.
+Status install_over_appimage(const DownloadedUpdate& download);
+
+// install_over_appimage, then the relaunch.
 Status replace_appimage(const DownloadedUpdate& download);
 
 // Starts the detached relaunch: it waits until this process has ended and then

@@ -168,16 +168,11 @@ void on_open_settings_click(AppState& state) {
 }
 
 void on_install_update_click(AppState& state) {
-    // TEMPORARY: the application state has no install_update yet (it comes with the
-    // updater). Until then the click does nothing.
-    (void)state;
+    state.install_update();
 }
 
 void on_update_banner_dismiss_click(AppState& state) {
-    if (!state.update_status.is<UpdateStatus::Available>() && !state.update_status.is<UpdateStatus::Failed>())
-        return;
-    state.update_status = UpdateStatus::Idle{};
-    state.notify();
+    state.dismiss_update();
 }
 
 // ---- folders ----

@@ -60,6 +60,8 @@ class TextInput : public QWidget {
 public:
     static constexpr int kRowHeight = 18;
     static constexpr int kPadX = 8, kPadY = 4;
+    // A multi-line field grows with its lines up to this many rows.
+    static constexpr int kMaxGrowRows = 30;
 
     // Does not take the focus. select_all with a non-empty text selects the whole text.
     TextInput(std::string text, QString placeholder, bool multiline, bool select_all,
