@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QPointer>
 #include <QWidget>
+#include <QWindow>
 #include <array>
 #include <string>
 
@@ -99,6 +100,11 @@ void open_pop_out(AppState& state, PopOutKind kind) {
     window->setMinimumSize(p.min_width, p.min_height);
     place_window(*window, kind, p, state);
     window->show();
+    // Without a platform window it never opened: dropped without a message.
+    if (!window->windowHandle() || !window->windowHandle()->handle()) {
+        delete window;
+        return;
+    }
     new BoundsObserver(window, state, std::string(pop_out_name(kind)));
     remember_pop_out_window(state, kind, window);
 }

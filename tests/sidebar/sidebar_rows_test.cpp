@@ -1,6 +1,12 @@
 // The workspace rows: clicks, rename, the buttons inside a row and pane drops.
+#include "shell/spawn_shell.h"
 #include "sidebar_fixture.h"
+#include "state/live_terminals.h"
 #include "ui/parts/drag.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <csignal>
 
 namespace korvid::testing {
 namespace {
@@ -156,6 +162,64 @@ TEST_F(SidebarRows, PaneDropMovesThePaneIntoTheRowsWorkspace) {
     drag_to("parked:0");
     EXPECT_EQ(pane_ids(ws(t, "wa")), (std::vector<std::string>{"pa2", "pa3"}));
     EXPECT_EQ(pane_ids(ws(t, "wc")), (std::vector<std::string>{"pc1"}));
+}
+
+}  // namespace
+}  // namespace korvid::testing
+
+namespace korvid::testing {
+namespace {
+
+// The same drop with real shells on real PTYs: the moved pane keeps its shell.
+TEST(SidebarRealShells, DroppedPaneKeepsItsRunningShell) {
+    QTemporaryDir tmp;
+    const QByteArray saved_home = qgetenv("HOME");
+    QDir().mkpath(tmp.path() + "/home");
+    qputenv("HOME", (tmp.path() + "/home").toUtf8());  // keeps the user's profile out of the shells
+    {
+        StoreData d = sample_store();
+        auto state =
+            std::make_unique<AppState>(LoadedStore{d, std::nullopt}, (tmp.path() + "/state").toStdString());
+        LiveTerminals shells(tmp.path() + "/state");
+        state->set_shell_host(&shells);
+        state->ensure_terminals();
+        auto pid_of = [&](const std::string& pane) -> pid_t {
+            auto it = shells.terminals().find(pane);
+            return it == shells.terminals().end() ? 0 : it->second.child().pid();
+        };
+        ASSERT_TRUE(wait_until([&] { return pid_of("pa1") > 0; }, 20000));
+        const pid_t before = pid_of("pa1");
+
+        SidebarWindow window(*state, "main");
+        window.show();
+        QApplication::processEvents();
+        auto* header = new QWidget(window.main_area);
+        header->setObjectName("pane-header:0");
+        header->setGeometry(10, 10, 200, 24);
+        header->show();
+        set_drag_source<PaneDrag>(
+            header,
+            [] {
+                return PaneDrag{"pa1", "Terminal 1", current_theme().cyan};
+            },
+            [](const PaneDrag& d) -> QWidget* { return new_drag_ghost(d); });
+        QWidget* target = window.find("ws:1");
+        ASSERT_NE(target, nullptr);
+        const QPoint start(20, 12);
+        const QPoint over = header->mapFromGlobal(target->mapToGlobal(target->rect().center()));
+        QTest::mousePress(header, Qt::LeftButton, {}, start);
+        QTest::mouseMove(header, start + QPoint(30, 0));
+        QTest::mouseMove(header, over);
+        QTest::mouseRelease(header, Qt::LeftButton, {}, over);
+        QApplication::processEvents();
+
+        EXPECT_EQ(state->find_workspace("wb")->panes.back().id, "pa1");
+        EXPECT_EQ(pid_of("pa1"), before) << "same shell process";
+        EXPECT_EQ(::kill(before, 0), 0) << "still running";
+        shells.kill_all();
+        state->set_shell_host(nullptr);
+    }
+    qputenv("HOME", saved_home);
 }
 
 }  // namespace

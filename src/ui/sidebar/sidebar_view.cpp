@@ -112,6 +112,7 @@ void SidebarView::build() {
     list_layout_->setContentsMargins(8, 8, 8, 8);
     list_layout_->setSpacing(2);
     list_area_->setWidget(list_);
+    list_->setAutoFillBackground(false);  // setWidget() turns it on; the column paints the background
     column->addWidget(list_area_, 1);
 
     resources_ = new QWidget(this);

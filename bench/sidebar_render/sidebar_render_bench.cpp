@@ -1,0 +1,131 @@
+// Cost of the sidebar on this machine: one render of a sidebar with 50
+// workspaces (8 panes in the active one, 10 parked and expanded) and full
+// 90-sample charts, laid out and painted; and one sample tick (a new sample
+// renders the sidebar again and repaints its charts).
+// Runs on the offscreen platform unless QT_QPA_PLATFORM says otherwise.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QTemporaryDir>
+#include <cmath>
+#include <memory>
+
+#include "state/app_state.h"
+#include "theme/global_theme.h"
+#include "ui/sidebar/sidebar_view.h"
+
+namespace {
+
+using namespace korvid;
+
+ResourceSample sample(int i) {
+    ResourceSample s;
+    s.cores = 8;
+    s.cpu_percent = float(40 + 30 * std::sin(i / 6.0));
+    s.mem_total = 16'000'000'000;
+    s.mem_used = 6'000'000'000 + uint64_t(i % 17) * 100'000'000;
+    s.disk_read = 500'000 + (i % 13) * 90'000.0;
+    s.disk_write = 100'000 + (i % 7) * 40'000.0;
+    s.net_down = 50'000 + (i % 11) * 9'000.0;
+    s.net_up = 8'000 + (i % 5) * 1'000.0;
+    return s;
+}
+
+struct World {
+    World() {
+        StoreData d;
+        PersistedWorkspaces pw;
+        for (int i = 0; i < 50; ++i) {
+            Workspace w;
+            w.id = "w" + std::to_string(i);
+            w.name = "Workspace " + std::to_string(i + 1);
+            w.parked = i >= 40;
+            const int panes = i == 0 ? 8 : 1 + i % 3;
+            for (int k = 0; k < panes; ++k) {
+                Pane p;
+                p.id = w.id + "p" + std::to_string(k);
+                p.note = k % 2 ? "npm run dev\nsecond" : "";
+                p.color = PaneColor(k % 8);
+                w.panes.push_back(p);
+            }
+            w.active_pane_id = w.panes.front().id;
+            pw.workspaces.push_back(w);
+        }
+        pw.active_by_window = {{"main", "w0"}};
+        d.workspaces = pw;
+        state = std::make_unique<AppState>(LoadedStore{d, std::nullopt}, dir.path().toStdString());
+        for (int i = 0; i < 90; ++i) history.push_back(sample(i));
+        host = std::make_unique<QWidget>();
+        host->resize(1000, 900);
+        sidebar = new SidebarView(host.get());
+        sidebar->setGeometry(0, 0, 240, 900);
+        host->show();
+    }
+    WindowSnapshot snapshot() const {
+        WindowSnapshot snap;
+        snap.window_id = "main";
+        snap.open_windows = {"main", "w2"};
+        snap.window_workspaces = state->workspaces();
+        snap.active_workspace = snap.window_workspaces.front();
+        snap.settings = state->store.settings;
+        snap.resource_history = history;
+        snap.viewport_height = 900;
+        snap.parked_expanded = true;
+        return snap;
+    }
+    void render_and_paint() {
+        render_sidebar(*sidebar, snapshot(), current_theme(), *state);
+        QApplication::sendPostedEvents();
+        host->repaint();
+    }
+    QTemporaryDir dir;
+    std::unique_ptr<AppState> state;
+    std::vector<ResourceSample> history;
+    std::unique_ptr<QWidget> host;
+    SidebarView* sidebar = nullptr;
+};
+
+// The first render builds every widget; later ones update them in place.
+void BM_SidebarFirstRender(benchmark::State& st) {
+    for (auto _ : st) {
+        st.PauseTiming();
+        auto w = std::make_unique<World>();
+        st.ResumeTiming();
+        w->render_and_paint();
+        st.PauseTiming();
+        w.reset();
+        QApplication::processEvents();
+        st.ResumeTiming();
+    }
+}
+BENCHMARK(BM_SidebarFirstRender)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(20);
+
+void BM_SidebarRender(benchmark::State& st) {
+    World w;
+    w.render_and_paint();
+    for (auto _ : st) w.render_and_paint();
+}
+BENCHMARK(BM_SidebarRender)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+
+void BM_SidebarSampleTick(benchmark::State& st) {
+    World w;
+    w.render_and_paint();
+    int i = 90;
+    for (auto _ : st) {
+        w.history.erase(w.history.begin());
+        w.history.push_back(sample(i++));
+        w.render_and_paint();
+    }
+}
+BENCHMARK(BM_SidebarSampleTick)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
