@@ -1,5 +1,7 @@
 #include "updater/build_settings.h"
 
+#include "core/version.h"
+
 // KORVID_UPDATE_FEED_URL and KORVID_PRODUCT_PAGE_URL come from the CMake cache
 // variables of the same names, for this file only.
 #ifndef KORVID_UPDATE_FEED_URL
@@ -12,7 +14,7 @@
 namespace korvid::updater {
 
 std::string own_version() {
-    return KORVID_VERSION;
+    return kVersion;
 }
 std::string built_in_feed_url() {
     return KORVID_UPDATE_FEED_URL;

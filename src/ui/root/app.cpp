@@ -20,20 +20,13 @@
 #include "ui/root/glue.h"
 #include "ui/root/main_window.h"
 
-#if __has_include("monitors/pop_out.h")
 #include "monitors/pop_out.h"
-#define KORVID_HAVE_POP_OUTS 1
-#endif
 
 namespace korvid {
 
 namespace {
 
-void default_pop_out_opener([[maybe_unused]] AppState& state, [[maybe_unused]] PopOutKind kind) {
-#ifdef KORVID_HAVE_POP_OUTS
-    open_pop_out(state, kind);
-#endif
-}
+void default_pop_out_opener(AppState& state, PopOutKind kind) { open_pop_out(state, kind); }
 
 }  // namespace
 

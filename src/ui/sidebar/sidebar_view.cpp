@@ -7,6 +7,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "core/version.h"
 #include "monitors/line_chart.h"
 #include "monitors/monitor_view.h"
 #include "monitors/pop_out.h"
@@ -28,9 +29,6 @@
 
 #ifndef KORVID_BRAND_URL
 #define KORVID_BRAND_URL ""
-#endif
-#ifndef KORVID_VERSION
-#define KORVID_VERSION "0.2.3"
 #endif
 
 namespace korvid {
@@ -151,7 +149,7 @@ void SidebarView::build() {
     fh->setSpacing(10);
     brand_ = with_id(new BrandMark(footer_), "brand");
     fh->addWidget(brand_);
-    version_ = new QLabel(QString("v%1").arg(KORVID_VERSION), footer_);
+    version_ = new QLabel(QString("v%1").arg(kVersion), footer_);
     version_->setObjectName("version");
     fh->addWidget(version_);
     fh->addStretch(1);
