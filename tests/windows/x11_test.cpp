@@ -145,7 +145,9 @@ TEST_F(X11, QuitKeyLeavesTheStoreWithThePanesAndTheFolder) {
     type("cd /tmp\n");
     spin(300);
     keys("ctrl+shift+q");
-    if (korvid.state() != QProcess::NotRunning) ASSERT_TRUE(korvid.waitForFinished(15000));
+    if (korvid.state() != QProcess::NotRunning) {
+        ASSERT_TRUE(korvid.waitForFinished(15000));
+    }
     EXPECT_EQ(korvid.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(korvid.exitCode(), 0);
 
