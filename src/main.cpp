@@ -1,16 +1,24 @@
 // korvid: a terminal workspace for Linux.
 #include <QApplication>
-#include <QWidget>
+#include <QPointer>
+#include <QTimer>
+
+#include "assets/assets.h"
+#include "ui/root/app.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName("korvid");
     QApplication::setApplicationVersion(KORVID_VERSION);
-
-    QWidget window;
-    window.setObjectName("main-window");
-    window.setWindowTitle("korvid");
-    window.resize(1280, 800);
-    window.show();
-    return app.exec();
+    // korvid decides when it quits: pop-out windows do not keep it running,
+    // and the last main window closing quits through the quit path.
+    QApplication::setQuitOnLastWindowClosed(false);
+    korvid::init_embedded_resources();
+    // Start-up runs once the event loop runs, so that it can quit.
+    QPointer<korvid::App> korvid_app;
+    QTimer::singleShot(0, &app, [&korvid_app] { korvid_app = korvid::run_app(); });
+    const int status = app.exec();
+    // Windows, then the state, while the application object still exists.
+    delete korvid_app.data();
+    return status;
 }

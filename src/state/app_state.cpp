@@ -70,6 +70,16 @@ bool AppState::window_closed(const std::string& window_id) {
     std::erase(open_windows, window_id);
     settings_open.erase(window_id);
     sidebar_hidden.erase(window_id);
+    // A popover or an inline editor of the closed window would otherwise stay
+    // open with nothing showing it, and turn up in whichever window came next.
+    if (popover && popover_window == window_id) {
+        popover.reset();
+        popover_window.clear();
+    }
+    if (editing && editing_window == window_id) {
+        editing.reset();
+        editing_window.clear();
+    }
     // While quitting, the workspaces keep their window so it reopens next time.
     if (quitting || open_windows.empty()) return !open_windows.empty();
     const std::string target = open_windows.front();

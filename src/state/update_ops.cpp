@@ -135,10 +135,13 @@ void AppState::apply_install_result(Status result) {
         return;
     }
     quitting = true;
+    // exit() rather than quit(): quit() first asks every window to close, and
+    // one that refused would keep the old version running with the new one
+    // waiting behind it. The quit handling runs from aboutToQuit either way.
     if (update_hooks.quit)
         update_hooks.quit();
     else
-        QCoreApplication::quit();
+        QCoreApplication::exit(0);
 }
 
 void AppState::dismiss_update() {

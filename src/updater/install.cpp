@@ -235,6 +235,9 @@ Status download_and_install(const UpdateInfo& info, const ProgressCell& progress
     options.cancel = &cancel;
     auto downloaded = download_update(info, progress, options);
     if (!downloaded) return downloaded.error();
+    // Quitting in the meantime leaves the AppImage alone: nothing is replaced
+    // or relaunched behind a program the user has just closed.
+    if (cancel.load()) return Error("the update was cancelled");
     return replace_appimage(*downloaded);
 }
 

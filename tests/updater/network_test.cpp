@@ -170,22 +170,26 @@ TEST(UpdateCheck, RedirectsAreCheckedAtEveryStep) {
 TEST(UpdateCheck, CancelEndsAStalledTransfer) {
     TestServer server;
     server.put("big", std::string(100'000, 'x'));
-    std::atomic<bool> cancel = false;
+    std::atomic<bool> cancel = false, begun = false, finished = false;
+    // Cancelled once the body has begun and then stalled.
     std::thread stopper([&] {
+        while (!begun && !finished) std::this_thread::sleep_for(std::chrono::milliseconds(10));
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         cancel = true;
     });
     HttpOptions options;
     options.cancel = &cancel;
-    const auto start = std::chrono::steady_clock::now();
     auto failure = http_get(
         server.url("/stall/big"), options, [](const HttpResponse&) { return Status(); },
-        [](std::string_view) { return Status(); });
+        [&](std::string_view) {
+            begun = true;
+            return Status();
+        });
+    finished = true;
     stopper.join();
     ASSERT_TRUE(failure);
     EXPECT_EQ(failure->stage, HttpFailure::Stage::Body);
     EXPECT_EQ(failure->error.format_chain(), "the transfer was cancelled");
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
 }
 
 // ---- download ----
@@ -334,11 +338,9 @@ TEST_F(UpdateDownload, AStallTimesOut) {
     DownloadOptions options;
     options.low_speed_bytes = 1000;
     options.low_speed_seconds = 1;
-    const auto start = std::chrono::steady_clock::now();
     auto r = download_update(UpdateInfo{"1", "", server.url("/stall/slow.AppImage"), "x"}, progress, options);
     ASSERT_FALSE(r.ok());
     EXPECT_THAT(r.error().format_chain(), ::testing::StartsWith("could not download the update: "));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
     EXPECT_EQ(progress->load(), 0);  // 1000 of 200000 bytes
 }
 

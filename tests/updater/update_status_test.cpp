@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <condition_variable>
 #include <cstdlib>
 #include <mutex>
@@ -412,6 +413,23 @@ TEST(UpdateStatusRealCheck, AgainstTheLoopbackServer) {
     ASSERT_TRUE(state.update_status.is<UpdateStatus::Failed>());
     EXPECT_THAT(state.update_status.get<UpdateStatus::Failed>()->message,
                 StartsWith("could not reach the update server: "));
+}
+
+TEST(UpdateStatusRealCheck, DroppingTheStateEndsAStalledDownload) {
+    korvid::testing::TestServer server;
+    server.put("slow.AppImage", std::string(500'000, 's'));
+    ScopedEnv appimage("APPIMAGE", "/nowhere/korvid.AppImage");
+    QTemporaryDir tmp;
+    ScopedEnv tmpdir("TMPDIR", tmp.path().toStdString().c_str());
+    auto state = std::make_unique<AppState>(LoadedStore{StoreData{}, std::nullopt}, tmp.path().toStdString());
+    state->pending_update = UpdateInfo{"0.2.4", "", server.url("/stall/slow.AppImage"), "s"};
+    state->install_update();
+    ASSERT_TRUE(state->update_status.is<UpdateStatus::Downloading>());
+    ASSERT_TRUE(wait_until([&] { return server.requests().size() == 1; }));
+    // The application ends: the job must not keep the thread pool waiting
+    // for the server's 60 s stall.
+    state.reset();
+    EXPECT_TRUE(QThreadPool::globalInstance()->waitForDone(20'000));
 }
 
 }  // namespace

@@ -1,0 +1,57 @@
+#include "ui/panes/pane_texts.h"
+
+#include <map>
+
+namespace korvid {
+namespace {
+
+bool is_space(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
+
+}  // namespace
+
+bool is_blank(std::string_view text) {
+    for (char c : text)
+        if (!is_space(c)) return false;
+    return true;
+}
+
+std::string shown_pane_title(const Pane& pane, std::size_t index) {
+    if (!is_blank(pane.name)) return pane.name;
+    return "Terminal " + std::to_string(index + 1);
+}
+
+std::string note_first_line(std::string_view note) {
+    const auto lf = note.find('\n');
+    if (lf == std::string_view::npos) return std::string(note);
+    std::string_view line = note.substr(0, lf);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    return std::string(line);
+}
+
+std::string launch_label(std::size_t pane_count) {
+    return "Launch " + std::to_string(pane_count) + (pane_count == 1 ? " terminal" : " terminals");
+}
+
+std::optional<std::string> update_banner_text(const UpdateStatus& status) {
+    if (const auto* a = status.get<UpdateStatus::Available>())
+        return "korvid " + a->version + " is available.";
+    if (const auto* d = status.get<UpdateStatus::Downloading>())
+        return "Downloading the update: " + std::to_string(d->percent) + "%";
+    if (const auto* f = status.get<UpdateStatus::Failed>()) return "The update did not work: " + f->message;
+    return std::nullopt;
+}
+
+std::string shortcut_hint(char letter) {
+    return std::string("Ctrl+Shift+") + letter;
+}
+
+std::optional<std::string> parked_pane_folder(const std::map<std::string, std::string>& pane_folders,
+                                              const Workspace& workspace, const std::string& pane_id) {
+    if (auto it = pane_folders.find(pane_id); it != pane_folders.end()) return it->second;
+    if (!workspace.folder.empty()) return workspace.folder;
+    return std::nullopt;
+}
+
+}  // namespace korvid

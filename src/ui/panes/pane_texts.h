@@ -1,0 +1,38 @@
+#pragma once
+// The texts the pane grid shows, as pure functions so they test without widgets.
+
+#include <cstddef>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "model/store_data.h"
+#include "state/update_state.h"
+
+namespace korvid {
+
+// The pane's name unless it is blank after trimming, else "Terminal {i + 1}".
+std::string shown_pane_title(const Pane& pane, std::size_t index);
+
+// The note up to its first line feed, without one carriage return before it.
+std::string note_first_line(std::string_view note);
+
+// Whether a text is empty after trimming white space at both ends.
+bool is_blank(std::string_view text);
+
+// "Launch {n} terminal" / "Launch {n} terminals".
+std::string launch_label(std::size_t pane_count);
+
+// The update banner's text for a status, or none when the status shows no banner.
+std::optional<std::string> update_banner_text(const UpdateStatus& status);
+
+// "Ctrl+Shift+{letter}".
+std::string shortcut_hint(char letter);
+
+// The folder a parked pane lists: its entry in `pane_folders`, else the
+// workspace's folder text when not empty, else none.
+std::optional<std::string> parked_pane_folder(const std::map<std::string, std::string>& pane_folders,
+                                              const Workspace& workspace, const std::string& pane_id);
+
+}  // namespace korvid

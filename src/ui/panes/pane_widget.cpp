@@ -1,0 +1,250 @@
+#include "ui/panes/pane_widget.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPainterPath>
+
+#include "state/app_state.h"
+#include "terminal-view/view.h"
+#include "ui/panes/pane_texts.h"
+#include "ui/panes/text_line.h"
+#include "ui/parts/colors.h"
+#include "ui/parts/controls.h"
+#include "ui/parts/drag.h"
+#include "ui/parts/element_id.h"
+#include "ui/parts/hover.h"
+#include "ui/parts/tooltip.h"
+#include "ui/root/glue.h"
+
+namespace korvid {
+
+Hsla pane_accent(const Pane& pane, const Theme& theme) {
+    return pane.color ? theme.pane_color(*pane.color) : theme.accent;
+}
+
+// The header's left part: colour dot, name and note line; a click opens the
+// pane editor. Hovered, it shows Theme.hover at half its alpha.
+class PaneTitle : public Clickable {
+public:
+    explicit PaneTitle(QWidget* parent) : Clickable(parent) {
+        auto* row = new QHBoxLayout(this);
+        row->setContentsMargins(4 + kDot + 8, 0, 4, 0);
+        row->setSpacing(8);
+        name_ = new TextLine(this);
+        name_->setObjectName("pane-name");
+        note_ = new TextLine(this);
+        note_->setObjectName("pane-note");
+        name_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        note_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+        row->addWidget(name_);
+        row->addWidget(note_, 1);
+        setCursor(Qt::PointingHandCursor);
+        repaint_on_hover(this);
+    }
+
+    void set(const Pane& pane, std::size_t index, bool focused, const Theme& theme, const Hsla& text_color) {
+        theme_ = theme;
+        dot_ = pane.color ? std::optional(theme.pane_color(*pane.color)) : std::nullopt;
+        name_->set(QString::fromStdString(shown_pane_title(pane, index)), text_color, 12,
+                   focused ? 600 : 400);
+        const std::string line = note_first_line(pane.note);
+        if (line.empty())
+            note_->set("Add a note", with_alpha_factor(theme.muted, 0.55f), 12);
+        else
+            note_->set(QString::fromStdString(line), theme.muted, 12);
+        set_tooltip(this, QString::fromStdString(
+                              is_blank(pane.note) ? std::string("Edit name, note and color") : pane.note));
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        if (hovered(this)) {
+            QPainterPath bg;
+            bg.addRoundedRect(QRectF(rect()), 4, 4);
+            p.fillPath(bg, to_qcolor(with_alpha_factor(theme_.hover, 0.5f)));
+        }
+        const QRectF dot(4.5, (height() - kDot) / 2.0 + 0.5, kDot - 1, kDot - 1);
+        if (dot_) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(to_qcolor(*dot_));
+        } else {
+            p.setPen(QPen(to_qcolor(theme_.muted), 1));
+            p.setBrush(Qt::NoBrush);
+        }
+        p.drawRoundedRect(dot, 3, 3);
+    }
+
+private:
+    static constexpr int kDot = 10;
+    Theme theme_;
+    std::optional<Hsla> dot_;
+    TextLine* name_;
+    TextLine* note_;
+};
+
+namespace {
+
+// The pane header: its background, and nothing else of its own.
+class PaneHeader : public QWidget {
+public:
+    explicit PaneHeader(QWidget* parent) : QWidget(parent) { setCursor(Qt::OpenHandCursor); }
+    void set_background(const Hsla& c) {
+        if (c == background_) return;
+        background_ = c;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), to_qcolor(background_)); }
+
+private:
+    Hsla background_;
+};
+
+// Holds the terminal view and keeps it as large as itself.
+class PaneBody : public QWidget {
+public:
+    explicit PaneBody(QWidget* parent) : QWidget(parent) {}
+
+protected:
+    void resizeEvent(QResizeEvent*) override {
+        for (auto* child : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+            child->setGeometry(rect());
+    }
+};
+
+}  // namespace
+
+PaneWidget::PaneWidget(QWidget* parent) : QWidget(parent) {
+    header_ = new PaneHeader(this);
+    auto* row = new QHBoxLayout(header_);
+    row->setContentsMargins(4, 0, 4, 0);
+    row->setSpacing(4);
+    title_ = new PaneTitle(header_);
+    folder_ = new IconButton(header_);
+    close_ = new IconButton(header_);
+    auto* buttons = new QHBoxLayout;
+    buttons->setContentsMargins(0, 0, 0, 0);
+    buttons->setSpacing(0);
+    buttons->addWidget(folder_);
+    buttons->addWidget(close_);
+    row->addWidget(title_, 1);
+    row->addLayout(buttons);
+    body_ = new PaneBody(this);
+    body_->setObjectName("pane-body");
+
+    // The header and the title start a pane drag; the preview is a ghost of the pane.
+    for (QWidget* source : {header_, static_cast<QWidget*>(title_)}) {
+        set_drag_source<PaneDrag>(
+            source,
+            [this] {
+                PaneDrag d;
+                d.pane_id = pane_id_;
+                d.title = QString::fromStdString(title_text_);
+                d.color = accent_;
+                return d;
+            },
+            [](const PaneDrag& d) -> QWidget* { return new_drag_ghost(d); });
+    }
+    set_drop_handler<PaneDrag>(this, [this](const PaneDrag& d) {
+        if (state_ && d.pane_id != pane_id_) on_pane_drop(*state_, d.pane_id, pane_id_);
+    });
+}
+
+PaneWidget::~PaneWidget() {
+    clear_drag_handlers(this);
+    clear_drag_handlers(header_);
+    clear_drag_handlers(title_);
+    release_view();
+}
+
+void PaneWidget::set(const Pane& pane, std::size_t index, TerminalView* view, bool focused,
+                     const Theme& theme, AppState& state) {
+    pane_id_ = pane.id;
+    index_ = index;
+    focused_ = focused;
+    theme_ = theme;
+    state_ = &state;
+    accent_ = pane_accent(pane, theme);
+    title_text_ = shown_pane_title(pane, index);
+
+    setObjectName(element_id("pane", index));
+    header_->setObjectName(element_id("pane-header", index));
+    title_->setObjectName(element_id("pane-title", index));
+    static_cast<PaneHeader*>(header_)->set_background(focused ? mix_colors(theme.surface, accent_, 0.14f)
+                                                              : theme.surface);
+    title_->set(pane, index, focused, theme, focused ? theme.text : theme.muted);
+    title_->set_on_click([s = QPointer<AppState>(&state), id = pane.id] {
+        if (s) on_pane_title_click(*s, id);
+    });
+    folder_->setObjectName(element_id("pane-folder", index));
+    folder_->set(Icon::FolderOpen, "Show folder in Explorer", 22, 14, theme,
+                 [s = QPointer<AppState>(&state), id = pane.id] {
+                     if (s) on_pane_folder_click(*s, id);
+                 });
+    close_->setObjectName(element_id("close-pane", index));
+    close_->set(Icon::X, with_shortcut("Close terminal ({})", shortcut_text('W')), 22, 14, theme,
+                [s = QPointer<AppState>(&state), id = pane.id] {
+                    if (s) on_close_pane_click(*s, id);
+                });
+
+    if (view != view_ && view_) release_view();
+    view_ = view;
+    if (view_ && view_->parentWidget() != body_) {
+        view_->setParent(body_);
+        view_->setGeometry(body_->rect());
+    }
+    if (view_ && !view_->isVisibleTo(body_)) view_->show();
+    update();
+}
+
+TerminalView* PaneWidget::view() const {
+    return view_.data();
+}
+
+void PaneWidget::release_view() {
+    if (!view_) return;
+    if (view_->parentWidget() == body_) {
+        view_->hide();
+        view_->setParent(nullptr);
+    }
+    view_ = nullptr;
+}
+
+Hsla PaneWidget::border_color() const {
+    if (drag_over(this)) return theme_.accent;
+    if (focused_) return with_alpha_factor(accent_, 0.55f);
+    return Hsla{0, 0, 0, 0};
+}
+
+QRect PaneWidget::body_rect() const {
+    const int top = 1 + kStripHeight + kHeaderHeight;
+    return QRect(1, top, std::max(0, width() - 2), std::max(0, height() - top - 1));
+}
+
+void PaneWidget::resizeEvent(QResizeEvent*) {
+    place_children();
+}
+
+void PaneWidget::place_children() {
+    header_->setGeometry(1, 1 + kStripHeight, std::max(0, width() - 2), kHeaderHeight);
+    body_->setGeometry(body_rect());
+}
+
+void PaneWidget::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.fillRect(rect(), to_qcolor(theme_.background));
+    const Hsla border = border_color();
+    if (border.a > 0) {
+        p.setPen(QPen(to_qcolor(border), 1));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(QRectF(0.5, 0.5, width() - 1, height() - 1));
+    }
+    p.fillRect(QRect(1, 1, width() - 2, kStripHeight),
+               to_qcolor(with_alpha_factor(accent_, focused_ ? 1.0f : 0.4f)));
+}
+
+}  // namespace korvid

@@ -1,0 +1,243 @@
+#include "ui/root/app.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+#include <QApplication>
+#include <QMouseEvent>
+#include <QSocketNotifier>
+#include <QTimer>
+#include <QWindow>
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
+
+#include "assets/fonts.h"
+#include "model/store_file.h"
+#include "state/app_state.h"
+#include "state/construction.h"
+#include "theme/appearance.h"
+#include "theme/global_theme.h"
+#include "ui/root/glue.h"
+#include "ui/root/main_window.h"
+
+#if __has_include("monitors/pop_out.h")
+#include "monitors/pop_out.h"
+#define KORVID_HAVE_POP_OUTS 1
+#endif
+
+namespace korvid {
+
+namespace {
+
+void default_pop_out_opener([[maybe_unused]] AppState& state, [[maybe_unused]] PopOutKind kind) {
+#ifdef KORVID_HAVE_POP_OUTS
+    open_pop_out(state, kind);
+#endif
+}
+
+}  // namespace
+
+App::App(AppState* state, QObject* parent)
+    : QObject(parent), state_(state), open_pop_out_(default_pop_out_opener) {
+    state->setParent(this);
+    actions_ = new AppActions([this](ActionId id) { run_action(id); }, this);
+    // The quit hook. aboutToQuit comes once per run of the event loop.
+    connect(qApp, &QCoreApplication::aboutToQuit, this, &App::shutdown);
+    // Presses make their window current before anything inside acts on them,
+    // and a quit asked for by the platform keeps the windows' workspaces.
+    qApp->installEventFilter(this);
+}
+
+App::~App() {
+    if (QCoreApplication* a = QCoreApplication::instance()) a->removeEventFilter(this);
+    // Windows go first: they hand their terminal views back before the state
+    // (which owns the terminals) goes.
+    for (auto& w : windows_) {
+        if (!w) continue;
+        w->release_terminal_views();
+        delete w.data();
+    }
+    windows_.clear();
+}
+
+AppState& App::state() const {
+    return *state_;
+}
+
+App* App::of(const AppState& state) {
+    return qobject_cast<App*>(state.parent());
+}
+
+void App::open_windows() {
+    if (!state_) return;
+    for (const std::string& id : state_->window_ids()) open_main_window(id);
+    started_ = true;
+    if (state_->open_windows.empty()) {
+        quit();
+        return;
+    }
+    if (MainWindow* first = main_window(state_->open_windows.front())) {
+        first->raise();
+        first->activateWindow();
+    }
+}
+
+MainWindow* App::open_main_window(const std::string& window_id) {
+    if (!state_) return nullptr;
+    if (MainWindow* open = main_window(window_id)) {
+        open->raise();
+        open->activateWindow();
+        return open;
+    }
+    MainWindow* window = nullptr;
+    if (!(open_fails_ && open_fails_(window_id))) {
+        window = new MainWindow(*this, *state_, window_id);
+        window->show();
+        // The platform window exists once shown; without it the window never opened.
+        if (!window->windowHandle() || !window->windowHandle()->handle()) {
+            window->release_terminal_views();
+            delete window;
+            window = nullptr;
+        }
+    }
+    if (!window) {
+        std::fprintf(stderr, "could not open the window %s\n", window_id.c_str());
+        std::fflush(stderr);
+        // The id may have been registered by whoever asked for the window.
+        const bool any_left = state_->window_closed(window_id);
+        if (started_ && !any_left) quit();
+        return nullptr;
+    }
+    register_main_window(*state_, window_id);
+    windows_.push_back(window);
+    state_->notify();  // other windows list this one in their menus
+    return window;
+}
+
+std::vector<MainWindow*> App::main_windows() const {
+    std::vector<MainWindow*> out;
+    for (const auto& w : windows_)
+        if (w) out.push_back(w.data());
+    return out;
+}
+
+MainWindow* App::main_window(const std::string& window_id) const {
+    for (const auto& w : windows_)
+        if (w && w->window_id() == window_id) return w.data();
+    return nullptr;
+}
+
+void App::quit() {
+    if (state_) state_->quitting = true;
+    // exit() rather than quit(): Qt's quit() asks every window to close
+    // first, and a window that refused would keep korvid running.
+    QCoreApplication::exit(0);
+}
+
+void App::shutdown() {
+    if (shutdown_count_ > 0 || !state_) return;
+    ++shutdown_count_;
+    state_->quitting = true;
+    // Where the windows are now, in case the platform never reported a move.
+    for (MainWindow* w : main_windows())
+        if (w->isVisible()) state_->remember_bounds(false, w->window_id(), w->stored_bounds());
+    shutdown_app_state(*state_);
+}
+
+void App::main_window_closed(const std::string& window_id) {
+    std::erase_if(windows_, [&](const QPointer<MainWindow>& w) { return !w || w->window_id() == window_id; });
+    if (!state_) return;
+    const bool any_left = state_->window_closed(window_id);
+    if (!any_left && !state_->quitting) quit();
+}
+
+void App::run_action(ActionId id) {
+    if (!state_) return;
+    if (auto kind = pop_out_kind_of(id)) {
+        if (open_pop_out_) open_pop_out_(*state_, *kind);
+        return;
+    }
+    switch (id) {
+        case ActionId::Quit:
+            quit();
+            break;
+        case ActionId::NewWindow:
+            new_window();
+            break;
+        default:
+            break;  // window-level actions belong to the windows
+    }
+}
+
+void App::new_window() {
+    const std::string id = state_->next_window_id();
+    state_->register_window(id);
+    state_->new_workspace_in_window(id);
+    open_main_window(id);
+}
+
+bool App::eventFilter(QObject* watched, QEvent* e) {
+    if (e->type() == QEvent::MouseButtonPress && watched->isWidgetType() && state_) {
+        if (auto* window = qobject_cast<MainWindow*>(static_cast<QWidget*>(watched)->window()))
+            make_window_current(*state_, window->window_id());
+    } else if (e->type() == QEvent::Quit && watched == qApp && state_) {
+        state_->quitting = true;  // the platform ends the session: windows keep their workspaces
+    }
+    return QObject::eventFilter(watched, e);
+}
+
+// ---- signals ----
+
+namespace {
+
+int g_signal_pipe[2] = {-1, -1};
+
+void on_quit_signal(int) {
+    const int saved = errno;
+    const char byte = 1;
+    [[maybe_unused]] ssize_t n = ::write(g_signal_pipe[1], &byte, 1);
+    errno = saved;
+}
+
+}  // namespace
+
+void install_quit_signals(App& app) {
+    if (g_signal_pipe[0] < 0) {
+        if (::pipe2(g_signal_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+            std::perror("could not watch for quit signals");
+            return;
+        }
+    }
+    auto* notifier = new QSocketNotifier(g_signal_pipe[0], QSocketNotifier::Read, &app);
+    QPointer<App> weak(&app);
+    QObject::connect(notifier, &QSocketNotifier::activated, &app, [weak] {
+        char buf[64];
+        while (::read(g_signal_pipe[0], buf, sizeof buf) > 0) {
+        }
+        if (weak) weak->quit();
+    });
+    struct sigaction sa {};
+    sa.sa_handler = on_quit_signal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    for (int sig : {SIGTERM, SIGINT, SIGHUP}) sigaction(sig, &sa, nullptr);
+}
+
+// ---- start-up ----
+
+App* run_app() {
+    register_fonts();
+    {
+        // The first read only chooses the theme; the state reads the store again.
+        const ThemeMode mode = load_store().data.settings.appearance.theme;
+        install_theme(Theme::for_mode(mode, window_appearance()));
+    }
+    AppState* state = create_app_state(load_store(), state_dir(), {}, nullptr);
+    state->start_update_scheduler();
+    auto* app = new App(state, qApp);
+    install_quit_signals(*app);
+    app->open_windows();
+    return app;
+}
+
+}  // namespace korvid

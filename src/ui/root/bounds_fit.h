@@ -1,0 +1,52 @@
+#pragma once
+// Where a window with a saved rectangle opens. A saved rectangle is used only
+// when it is big enough and lies far enough on one of the displays; otherwise
+// the window opens at its default rectangle. Main windows and pop-out windows
+// share the rule.
+
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "model/store_data.h"
+
+namespace korvid {
+
+// One display, in logical pixels, as the platform reports it.
+struct DisplayRect {
+    double x = 0, y = 0, width = 0, height = 0;
+    bool operator==(const DisplayRect&) const = default;
+};
+
+// Where a window goes: its rectangle and whether it opens maximized (the
+// rectangle is then the one it returns to).
+struct Placement {
+    float x = 0, y = 0, width = 0, height = 0;
+    bool maximized = false;
+    bool operator==(const Placement&) const = default;
+};
+
+// Smallest saved rectangle that is used at all.
+inline constexpr double kMinSavedWidth = 200, kMinSavedHeight = 120;
+// How far a saved rectangle must lie on one display to be used.
+inline constexpr double kMinOverlapX = 120, kMinOverlapY = 60;
+
+// The saved rectangle (maximized when it says so) when it is at least
+// 200 x 120 and overlaps some display, tried in order, by at least 120 px
+// horizontally and 60 px vertically; the default, windowed, in every other
+// case (nothing saved, too small, not a finite number, off every display, no
+// display).
+Placement bounds_fit_displays(const std::optional<WindowBounds>& saved, const Placement& fallback,
+                              std::span<const DisplayRect> displays);
+
+// The platform's displays, in its order.
+std::vector<DisplayRect> display_rects();
+
+// A windowed rectangle of the given size centred on the primary display
+// (at the origin when there is none).
+Placement centred_default(double width, double height);
+
+// bounds_fit_displays over the platform's displays.
+Placement bounds_fit_displays(const std::optional<WindowBounds>& saved, const Placement& fallback);
+
+}  // namespace korvid

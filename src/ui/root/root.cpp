@@ -1,0 +1,473 @@
+#include "ui/root/root.h"
+
+#include <QApplication>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <array>
+
+#include "resources/resource_feed.h"
+#include "settings_changes/settings_changes.h"
+#include "state/app_state.h"
+#include "state/live_terminals.h"
+#include "terminal-view/colors.h"
+#include "terminal-view/view.h"
+#include "theme/global_theme.h"
+#include "ui/parts/popover.h"
+#include "ui/root/glue.h"
+#include "ui/root/main_window.h"
+#include "ui/root/stand_in_sidebar.h"
+#include "ui/text_input/text_input.h"
+
+namespace korvid {
+
+QString window_title_for(const QString& workspace_name, const QString& terminal_title) {
+    const QString trimmed = terminal_title.trimmed();
+    if (trimmed.isEmpty()) return workspace_name;
+    return workspace_name + QStringLiteral(" \u00b7 ") + trimmed;
+}
+
+std::optional<std::string> take_focus_request(AppState& state, const std::string& window_id) {
+    if (!state.focus_request) return std::nullopt;
+    for (const Workspace& w : state.workspaces()) {
+        for (const Pane& p : w.panes) {
+            if (p.id != *state.focus_request) continue;
+            if (w.window_id != window_id) return std::nullopt;
+            return std::exchange(state.focus_request, std::nullopt);
+        }
+    }
+    return std::nullopt;
+}
+
+Root::Root(MainWindow* window, std::string window_id, AppState& state)
+    : QWidget(window), window_(window), window_id_(std::move(window_id)), state_(&state) {
+    setObjectName("root");
+    setAutoFillBackground(true);
+    // The platform's interface font at 13 px.
+    QFont f = QApplication::font();
+    f.setPixelSize(13);
+    setFont(f);
+
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    sidebar_ = new StandInSidebar(this);
+    row->addWidget(sidebar_);
+    main_area_ = new QWidget(this);
+    main_area_->setObjectName("main-area");
+    new QGridLayout(main_area_);
+    main_area_->layout()->setContentsMargins(0, 0, 0, 0);
+    main_area_->layout()->setSpacing(1);
+    row->addWidget(main_area_, 1);
+
+    app_state_observer_ = observe(&state, &Entity::changed, this, [this] { schedule_render(); });
+    if (state.resources)
+        resources_observer_ = observe(state.resources, &Entity::changed, this, [this] { schedule_render(); });
+    theme_observer_ = observe_theme(this, [this] { schedule_render(); });
+    focus_observer_ = observe(qApp, &QApplication::focusChanged, this,
+                              [this](QWidget* old, QWidget* now) { on_focus_changed(old, now); });
+    // Shells change their titles without telling the state: catch up every second.
+    title_timer_.setInterval(1000);
+    connect(&title_timer_, &QTimer::timeout, this, &Root::update_title);
+    title_timer_.start();
+    schedule_render();
+}
+
+Root::~Root() {
+    delete backdrop_.data();
+}
+
+namespace {
+
+// The settings page's text fields, in the order the page shows them.
+constexpr std::array<const char*, 3> kSettingsTextFields = {"shell", "start_directory", "custom_font"};
+
+std::string settings_text_value(const Settings& settings, const std::string& field_id) {
+    if (field_id == "shell") return settings.terminal.shell;
+    if (field_id == "start_directory") return settings.terminal.start_directory;
+    return settings.terminal.custom_font_family;
+}
+
+void drop_field(QPointer<TextInput>& input) {
+    // Later: the field may be the one whose event is being handled.
+    if (input) {
+        input->hide();
+        input->deleteLater();
+    }
+    input = nullptr;
+}
+
+}  // namespace
+
+TextInput* Root::rename_input() const {
+    return rename_editor_ ? rename_editor_->input.data() : nullptr;
+}
+TextInput* Root::pane_name_input() const {
+    return pane_editor_ ? pane_editor_->name.data() : nullptr;
+}
+TextInput* Root::pane_note_input() const {
+    return pane_editor_ ? pane_editor_->note.data() : nullptr;
+}
+TextInput* Root::settings_input(const std::string& field_id) const {
+    auto it = settings_inputs_.find(field_id);
+    return it == settings_inputs_.end() ? nullptr : it->second.input.data();
+}
+
+void Root::sync_rename_editor() {
+    AppState& s = *state_;
+    const bool wanted =
+        s.editing && s.editing->kind == EditTarget::Kind::RenameWorkspace && s.editing_window == window_id_;
+    if (!wanted) {
+        if (rename_editor_) {
+            drop_field(rename_editor_->input);
+            rename_editor_.reset();
+        }
+        return;
+    }
+    if (rename_editor_ && rename_editor_->target == *s.editing && rename_editor_->input) return;
+    if (rename_editor_) drop_field(rename_editor_->input);
+    const Workspace* w = s.find_workspace(s.editing->id);
+    TextInput* input = new_workspace_name_input(w ? w->name : std::string(), this);
+    input->hide();
+    RenameField field{*s.editing, input, {}};
+    field.subscription =
+        observe(input, &TextInput::text_event, this, [this](const TextInputEvent& e) { on_rename_event(e); });
+    rename_editor_ = std::move(field);
+    focus_input_ = input;
+}
+
+void Root::on_rename_event(const TextInputEvent& e) {
+    std::optional<std::string> text;
+    bool refocus = true;
+    switch (e.kind) {
+        case TextInputEvent::Kind::Submit:
+            text = e.text;
+            break;
+        case TextInputEvent::Kind::Cancel:
+            break;
+        case TextInputEvent::Kind::Blur:
+            text = e.text;
+            refocus = false;
+            break;
+        default:
+            return;
+    }
+    if (!rename_editor_ || !state_) return;  // e.g. the blur that follows Enter
+    RenameField taken = std::move(*rename_editor_);
+    rename_editor_.reset();
+    taken.subscription.reset();
+    drop_field(taken.input);
+    commit_workspace_rename(*state_, text, taken.target, refocus);
+}
+
+void Root::sync_pane_editor() {
+    AppState& s = *state_;
+    const bool wanted =
+        s.editing && s.editing->kind == EditTarget::Kind::EditPane && s.editing_window == window_id_;
+    const auto drop = [this] {
+        if (!pane_editor_) return;
+        pane_editor_->name_subscription.reset();
+        pane_editor_->note_subscription.reset();
+        drop_field(pane_editor_->name);
+        drop_field(pane_editor_->note);
+        pane_editor_.reset();
+    };
+    if (!wanted) {
+        drop();
+        return;
+    }
+    const std::string& pane_id = s.editing->id;
+    if (pane_editor_ && pane_editor_->pane_id == pane_id && pane_editor_->name && pane_editor_->note) return;
+    drop();
+    for (const Workspace& w : s.workspaces()) {
+        for (std::size_t i = 0; i < w.panes.size(); ++i) {
+            const Pane& p = w.panes[i];
+            if (p.id != pane_id) continue;
+            PaneEditorFields f;
+            f.pane_id = pane_id;
+            f.name = new_pane_name_input(p.name, i + 1, this);
+            f.note = new_pane_note_input(p.note, this);
+            f.name->hide();
+            f.note->hide();
+            f.name_subscription =
+                observe(f.name.data(), &TextInput::text_event, this,
+                        [this, pane_id](const TextInputEvent& e) { on_pane_editor_event(pane_id, true, e); });
+            f.note_subscription = observe(
+                f.note.data(), &TextInput::text_event, this,
+                [this, pane_id](const TextInputEvent& e) { on_pane_editor_event(pane_id, false, e); });
+            focus_input_ = f.name;
+            pane_editor_ = std::move(f);
+            return;
+        }
+    }
+}
+
+void Root::on_pane_editor_event(const std::string& pane_id, bool name_field, const TextInputEvent& e) {
+    if (!state_) return;
+    switch (e.kind) {
+        case TextInputEvent::Kind::Changed:
+            apply_pane_editor_text(*state_, pane_id,
+                                   name_field ? PaneEditorField::Name : PaneEditorField::Note, e.text);
+            break;
+        case TextInputEvent::Kind::Submit:
+        case TextInputEvent::Kind::Cancel:
+            close_pane_editor(*state_);
+            break;
+        case TextInputEvent::Kind::Tab:
+            if (pane_editor_) {
+                TextInput* other = name_field ? pane_editor_->note.data() : pane_editor_->name.data();
+                if (other) other->focus();
+            }
+            break;
+        case TextInputEvent::Kind::Blur:
+            break;
+    }
+}
+
+void Root::sync_settings_inputs() {
+    AppState& s = *state_;
+    auto open = s.settings_open.find(window_id_);
+    const bool wanted = open != s.settings_open.end() && open->second && s.settings_section == 1;
+    if (!wanted) {
+        for (auto& [id, f] : settings_inputs_) drop_field(f.input);
+        settings_inputs_.clear();
+        return;
+    }
+    for (const char* id_text : kSettingsTextFields) {
+        const std::string id = id_text;
+        const std::string value = settings_text_value(s.store.settings, id);
+        auto it = settings_inputs_.find(id);
+        if (it != settings_inputs_.end() && it->second.input) {
+            TextInput* input = it->second.input;
+            // Kept while it shows the value, or while the user is typing in it.
+            if (input->content() == value || input->is_focused()) continue;
+            drop_field(it->second.input);
+            settings_inputs_.erase(it);
+        }
+        SettingsField f;
+        f.input = new_settings_text_input(id, value, this);
+        f.input->hide();
+        f.subscription = observe(f.input.data(), &TextInput::text_event, this,
+                                 [this, id](const TextInputEvent& e) { on_settings_event(id, e); });
+        settings_inputs_[id] = std::move(f);
+    }
+}
+
+void Root::on_settings_event(const std::string& field_id, const TextInputEvent& e) {
+    if (!state_) return;
+    if (e.kind == TextInputEvent::Kind::Submit || e.kind == TextInputEvent::Kind::Blur)
+        set_text_setting(*state_, field_id, e.text);
+}
+
+void Root::sync_backdrop() {
+    const bool wanted = snapshot_.popover.has_value() || snapshot_.pane_editor.has_value();
+    if (wanted && !backdrop_ && state_) {
+        backdrop_ = backdrop(*state_, window());
+    } else if (!wanted && backdrop_) {
+        backdrop_->deleteLater();
+        backdrop_ = nullptr;
+    }
+}
+
+void Root::schedule_render() {
+    if (render_pending_) return;
+    render_pending_ = true;
+    QMetaObject::invokeMethod(
+        this, [this] { render(); }, Qt::QueuedConnection);
+}
+
+TerminalView* Root::view_of(const std::string& pane_id) const {
+    if (!state_) return nullptr;
+    LiveTerminals* shells = live_terminals_of(*state_);
+    return shells ? shells->view(pane_id) : nullptr;
+}
+
+std::optional<std::string> Root::pane_of(const QWidget* widget) const {
+    if (!state_) return std::nullopt;
+    LiveTerminals* shells = live_terminals_of(*state_);
+    if (!shells) return std::nullopt;
+    for (const QWidget* w = widget; w; w = w->parentWidget()) {
+        if (!qobject_cast<const TerminalView*>(w)) continue;
+        for (const auto& [id, live] : shells->terminals())
+            if (live.view() == w) return id;
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+void Root::on_focus_changed(QWidget* old, QWidget* now) {
+    if (!state_ || !now || now->window() != window()) return;
+    const std::optional<std::string> pane = pane_of(now);
+    if (!pane) return;
+    // Only when the focus enters the terminal, not while it moves inside it.
+    if (old && pane_of(old) == pane) return;
+    state_->set_active_pane(*pane);
+}
+
+void Root::on_window_activated() {
+    if (state_ && window()->isActiveWindow()) make_window_current(*state_, window_id_);
+}
+
+void Root::on_window_bounds_changed() {
+    if (!state_ || !window_ || !window_->isVisible()) return;
+    remember_window_bounds(*state_, false, window_id_, window_->stored_bounds());
+}
+
+void Root::run_action(ActionId id) {
+    if (!state_) return;
+    AppState& s = *state_;
+    make_window_current(s, window_id_);
+    switch (id) {
+        case ActionId::NewTerminal:
+            s.new_terminal();
+            break;
+        case ActionId::NewWorkspace:
+            s.new_workspace();
+            break;
+        case ActionId::ToggleSidebar:
+            s.toggle_sidebar();
+            break;
+        case ActionId::OpenSettings:
+            s.toggle_settings();
+            break;
+        case ActionId::CloseTerminal: {
+            const auto ws = s.active_workspace_id(s.current_window);
+            const Workspace* w = ws ? s.find_workspace(*ws) : nullptr;
+            if (w && w->active_pane_id) s.close_pane(*w->active_pane_id);
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+void Root::update_title() {
+    if (!state_) return;
+    QString title = QStringLiteral("korvid");
+    if (auto id = state_->active_workspace_id(window_id_)) {
+        if (const Workspace* w = state_->find_workspace(*id)) {
+            QString terminal_title;
+            if (w->active_pane_id)
+                if (TerminalView* v = view_of(*w->active_pane_id)) terminal_title = v->title();
+            title = window_title_for(QString::fromStdString(w->name), terminal_title);
+        }
+    }
+    if (title == last_title_) return;
+    last_title_ = title;
+    ++title_sets_;
+    window()->setWindowTitle(title);
+}
+
+void Root::build_snapshot() {
+    AppState& s = *state_;
+    WindowSnapshot snap;
+    snap.window_id = window_id_;
+    if (auto id = s.active_workspace_id(window_id_))
+        if (const Workspace* w = s.find_workspace(*id)) snap.active_workspace = *w;
+    if (s.popover && s.popover_window == window_id_) snap.popover = s.popover;
+    snap.open_windows = s.open_windows;
+    for (const Workspace& w : s.workspaces())
+        if (w.window_id == window_id_) snap.window_workspaces.push_back(w);
+    snap.settings = s.store.settings;
+    if (rename_editor_) snap.rename_editor = RenameEditor{rename_editor_->target, rename_editor_->input};
+    if (pane_editor_)
+        snap.pane_editor = PaneEditorInputs{pane_editor_->pane_id, pane_editor_->name, pane_editor_->note};
+    for (const auto& [id, f] : settings_inputs_) snap.settings_inputs[id] = f.input;
+    if (s.resources)
+        snap.resource_history.assign(s.resources->history().begin(), s.resources->history().end());
+    snap.update_status = s.update_status;
+    if (snap.active_workspace && snap.active_workspace->parked) {
+        for (const Pane& p : snap.active_workspace->panes) {
+            if (auto folder = pane_folder(s, p.id))
+                snap.pane_folders[p.id] =
+                    QString::fromUtf8(folder->data(), qsizetype(folder->size())).toStdString();
+        }
+    }
+    if (LiveTerminals* shells = live_terminals_of(s)) {
+        QWidget* focused = QApplication::focusWidget();
+        for (const auto& [id, live] : shells->terminals()) {
+            snap.terminal_views[id] = live.view();
+            if (focused && live.view() && focused == live.view() && focused->window() == window())
+                snap.focused_panes.insert(id);
+        }
+    }
+    snap.viewport_height = float(height());
+    snap.show_update_banner = s.open_windows.empty() || s.open_windows.front() == window_id_;
+    snap.sidebar_hidden = s.sidebar_hidden.contains(window_id_);
+    if (auto it = s.settings_open.find(window_id_); it != s.settings_open.end())
+        snap.settings_open = it->second;
+    snap.parked_expanded = s.parked_expanded;
+    snap.network_unit = s.store.settings.resources.network_unit;
+    snap.confirm_reset = s.confirm_reset;
+    snap.settings_section = s.settings_section;
+    snapshot_ = std::move(snap);
+}
+
+void Root::render_main_area() {
+    // A plain grid of the active workspace's terminals, side by side.
+    auto* grid = static_cast<QGridLayout*>(main_area_->layout());
+    std::vector<QWidget*> wanted;
+    if (!snapshot_.settings_open && snapshot_.active_workspace && !snapshot_.active_workspace->parked) {
+        for (const Pane& p : snapshot_.active_workspace->panes) {
+            auto it = snapshot_.terminal_views.find(p.id);
+            if (it != snapshot_.terminal_views.end() && it->second) wanted.push_back(it->second.data());
+        }
+    }
+    QLabel* settings = main_area_->findChild<QLabel*>("settings-page", Qt::FindDirectChildrenOnly);
+    if (snapshot_.settings_open && !settings) {
+        settings = new QLabel(QStringLiteral("Settings"), main_area_);
+        settings->setObjectName("settings-page");
+        settings->setAlignment(Qt::AlignCenter);
+    }
+    // Views shown here before but not now stay children of the window, hidden.
+    for (int i = grid->count() - 1; i >= 0; --i) {
+        QWidget* w = grid->itemAt(i)->widget();
+        if (w && std::find(wanted.begin(), wanted.end(), w) == wanted.end()) {
+            grid->removeWidget(w);
+            if (w == settings && snapshot_.settings_open) continue;
+            w->hide();
+            if (w == settings) w->deleteLater();
+        }
+    }
+    if (snapshot_.settings_open) {
+        grid->addWidget(settings, 0, 0);
+        settings->show();
+        return;
+    }
+    for (std::size_t i = 0; i < wanted.size(); ++i) {
+        QWidget* v = wanted[i];
+        if (v->parentWidget() != main_area_) v->setParent(main_area_);
+        grid->addWidget(v, 0, int(i));
+        v->show();
+    }
+}
+
+void Root::render() {
+    render_pending_ = false;
+    if (!state_) return;
+    ++render_count_;
+    AppState& s = *state_;
+    const std::optional<std::string> focus = take_focus_request(s, window_id_);
+    update_title();
+    sync_rename_editor();
+    sync_pane_editor();
+    sync_settings_inputs();
+    build_snapshot();
+    sync_backdrop();
+    const Theme theme = current_theme();
+    QPalette p = palette();
+    p.setColor(QPalette::Window, to_qcolor(theme.background));
+    p.setColor(QPalette::WindowText, to_qcolor(theme.text));
+    setPalette(p);
+
+    sidebar_->setVisible(!snapshot_.sidebar_hidden);
+    if (!snapshot_.sidebar_hidden) sidebar_->render(snapshot_, theme, s);
+    render_main_area();
+
+    if (focus) {
+        if (TerminalView* v = view_of(*focus); v && v->window() == window())
+            v->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+}  // namespace korvid

@@ -1,0 +1,126 @@
+#pragma once
+// The root view of a main window: it renders the window from the AppState
+// after every change, keeps the title, the keyboard focus and the current
+// window in step, owns the text fields of the inline editors and runs the
+// five window-level actions.
+
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+#include <QWidget>
+#include <map>
+#include <optional>
+#include <string>
+
+#include "core/subscription.h"
+#include "ui/root/actions.h"
+#include "ui/root/window_snapshot.h"
+
+namespace korvid {
+
+class AppState;
+class MainWindow;
+class TerminalView;
+class StandInSidebar;
+class TextInput;
+class Backdrop;
+struct TextInputEvent;
+
+// The window title for a workspace name and a terminal title: "Work · vim",
+// or the name alone when the terminal title is blank.
+QString window_title_for(const QString& workspace_name, const QString& terminal_title);
+
+// Takes the pending focus request when it names a pane of a workspace of
+// `window_id`; leaves it for the window that shows the pane otherwise.
+std::optional<std::string> take_focus_request(AppState& state, const std::string& window_id);
+
+class Root : public QWidget {
+    Q_OBJECT
+public:
+    Root(MainWindow* window, std::string window_id, AppState& state);
+    ~Root() override;
+
+    const std::string& window_id() const { return window_id_; }
+
+    // Renders once at the end of this turn, however often it is asked.
+    void schedule_render();
+    void render();
+
+    // Sets the window title from the active workspace and its terminal when it changed.
+    void update_title();
+    const QString& last_title() const { return last_title_; }
+    int title_sets() const { return title_sets_; }
+
+    // The five window-level actions: the window becomes current first.
+    void run_action(ActionId id);
+
+    // The snapshot of the latest render.
+    const WindowSnapshot& snapshot() const { return snapshot_; }
+    int render_count() const { return render_count_; }
+
+    // The inline editors' fields while this window has them (tests, and the views).
+    TextInput* rename_input() const;
+    TextInput* pane_name_input() const;
+    TextInput* pane_note_input() const;
+    TextInput* settings_input(const std::string& field_id) const;
+    bool has_backdrop() const { return !backdrop_.isNull(); }
+
+    // The window became active, or it moved or resized.
+    void on_window_activated();
+    void on_window_bounds_changed();
+
+private:
+    struct RenameField {
+        EditTarget target;
+        QPointer<TextInput> input;
+        Subscription subscription;
+    };
+    struct PaneEditorFields {
+        std::string pane_id;
+        QPointer<TextInput> name, note;
+        Subscription name_subscription, note_subscription;
+    };
+    struct SettingsField {
+        QPointer<TextInput> input;
+        Subscription subscription;
+    };
+
+    void on_focus_changed(QWidget* old, QWidget* now);
+    void sync_rename_editor();
+    void sync_pane_editor();
+    void sync_settings_inputs();
+    void sync_backdrop();
+    void on_rename_event(const TextInputEvent& e);
+    void on_pane_editor_event(const std::string& pane_id, bool name_field, const TextInputEvent& e);
+    void on_settings_event(const std::string& field_id, const TextInputEvent& e);
+    void build_snapshot();
+    void render_main_area();
+    TerminalView* view_of(const std::string& pane_id) const;
+    std::optional<std::string> pane_of(const QWidget* widget) const;
+
+    MainWindow* window_;
+    std::string window_id_;
+    QPointer<AppState> state_;
+    QString last_title_;
+    int title_sets_ = 0;
+    int render_count_ = 0;
+    bool render_pending_ = false;
+    WindowSnapshot snapshot_;
+
+    Subscription app_state_observer_;
+    Subscription resources_observer_;
+    Subscription theme_observer_;
+    Subscription focus_observer_;
+    QTimer title_timer_;
+
+    std::optional<RenameField> rename_editor_;
+    std::optional<PaneEditorFields> pane_editor_;
+    std::map<std::string, SettingsField> settings_inputs_;
+    QPointer<TextInput> focus_input_;  // a new field to focus once it is placed
+    QPointer<Backdrop> backdrop_;
+
+    StandInSidebar* sidebar_ = nullptr;
+    QWidget* main_area_ = nullptr;
+};
+
+}  // namespace korvid

@@ -1,0 +1,90 @@
+// Where a saved window rectangle opens.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "ui/root/bounds_fit.h"
+
+namespace korvid {
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+const Placement kDefault{160, 100, 1280, 800, false};
+const DisplayRect kDisplay{0, 0, 1600, 1000};
+const DisplayRect kRightDisplay{1600, 0, 1920, 1080};
+
+struct Case {
+    const char* name;
+    std::optional<WindowBounds> saved;
+    std::vector<DisplayRect> displays;
+    Placement want;
+};
+
+Placement saved_at(double x, double y, double w, double h, bool max = false) {
+    return Placement{float(x), float(y), float(w), float(h), max};
+}
+
+TEST(BoundsFitDisplays, Table) {
+    const std::vector<Case> cases = {
+        {"nothing saved", std::nullopt, {kDisplay}, kDefault},
+        {"199 wide", WindowBounds{10, 10, 199, 600, false}, {kDisplay}, kDefault},
+        {"119 high", WindowBounds{10, 10, 600, 119, false}, {kDisplay}, kDefault},
+        {"200 x 120 on a display",
+         WindowBounds{50, 60, 200, 120, false},
+         {kDisplay},
+         saved_at(50, 60, 200, 120)},
+        // Overlap of the only display: 119 px horizontally.
+        {"overlap 119 x", WindowBounds{1600 - 119, 100, 800, 600, false}, {kDisplay}, kDefault},
+        {"overlap 120 x, 59 y", WindowBounds{1600 - 120, 1000 - 59, 800, 600, false}, {kDisplay}, kDefault},
+        {"overlap 120 x, 60 y",
+         WindowBounds{1600 - 120, 1000 - 60, 800, 600, false},
+         {kDisplay},
+         saved_at(1480, 940, 800, 600)},
+        {"overlap on the left edge",
+         WindowBounds{-680, -540, 800, 600, false},
+         {kDisplay},
+         saved_at(-680, -540, 800, 600)},
+        {"maximized and fitting",
+         WindowBounds{100, 80, 900, 700, true},
+         {kDisplay},
+         saved_at(100, 80, 900, 700, true)},
+        {"maximized off every display drops the flag",
+         WindowBounds{5000, 80, 900, 700, true},
+         {kDisplay},
+         kDefault},
+        {"width NaN", WindowBounds{10, 10, kNaN, 600, false}, {kDisplay}, kDefault},
+        {"height NaN", WindowBounds{10, 10, 600, kNaN, false}, {kDisplay}, kDefault},
+        {"x NaN", WindowBounds{kNaN, 10, 600, 600, false}, {kDisplay}, kDefault},
+        {"y NaN", WindowBounds{10, kNaN, 600, 600, false}, {kDisplay}, kDefault},
+        {"infinite width",
+         WindowBounds{10, 10, std::numeric_limits<double>::infinity(), 600, false},
+         {kDisplay},
+         kDefault},
+        {"no display", WindowBounds{10, 10, 800, 600, false}, {}, kDefault},
+        {"second display fits",
+         WindowBounds{2000, 100, 800, 600, false},
+         {kDisplay, kRightDisplay},
+         saved_at(2000, 100, 800, 600)},
+        {"split across two displays, neither enough",
+         WindowBounds{1600 - 100, 100, 200, 600, false},
+         {kDisplay, kRightDisplay},
+         kDefault},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Placement got = bounds_fit_displays(c.saved, kDefault, c.displays);
+        EXPECT_EQ(got, c.want) << got.x << "," << got.y << " " << got.width << "x" << got.height << " max "
+                               << got.maximized;
+    }
+}
+
+TEST(BoundsFitDisplays, DefaultIsAlwaysWindowed) {
+    Placement maximized_default = kDefault;
+    maximized_default.maximized = true;
+    EXPECT_FALSE(
+        bounds_fit_displays(std::nullopt, maximized_default, std::vector<DisplayRect>{kDisplay}).maximized);
+}
+
+}  // namespace
+}  // namespace korvid

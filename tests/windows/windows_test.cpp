@@ -1,0 +1,234 @@
+// Start-up, opening and closing main windows, and quitting, with real shells.
+#include <gmock/gmock.h>
+
+#include <QMenu>
+#include <QMenuBar>
+#include <sstream>
+
+#include "windows/app_fixture.h"
+
+namespace korvid::testing {
+namespace {
+
+using ::testing::ElementsAre;
+
+class Windows : public AppFixture {};
+
+std::vector<std::string> workspace_windows(const nlohmann::json& store) {
+    std::vector<std::string> out;
+    for (const auto& w : store["workspaces"]["workspaces"]) out.push_back(w["windowId"].get<std::string>());
+    return out;
+}
+
+TEST_F(Windows, FirstStartOpensMainWithWorkspaceOne) {
+    start();
+    EXPECT_THAT(window_ids_shown(), ElementsAre("main"));
+    EXPECT_THAT(state().open_windows, ElementsAre("main"));
+    ASSERT_EQ(state().workspaces().size(), 1u);
+    EXPECT_EQ(state().workspaces()[0].name, "Workspace 1");
+    EXPECT_EQ(state().workspaces()[0].window_id, "main");
+    MainWindow* w = app->main_window("main");
+    EXPECT_TRUE(w->isVisible());
+    // The shell of the first pane runs and shows in the window.
+    const std::string pane = state().workspaces()[0].panes[0].id;
+    EXPECT_TRUE(wait_until([&] { return w->root()->snapshot().terminal_views.contains(pane); }));
+}
+
+TEST_F(Windows, StoredWindowIdsOpenMainFirstThenInByteOrder) {
+    write_workspaces({workspace("wa", "A", "w3", {pane("pa")}), workspace("wb", "B", "main", {pane("pb")}),
+                      workspace("wc", "C", "w2", {pane("pc")})});
+    start();
+    EXPECT_THAT(window_ids_shown(), ElementsAre("main", "w2", "w3"));
+    EXPECT_THAT(state().open_windows, ElementsAre("main", "w2", "w3"));
+}
+
+TEST_F(Windows, ClosingOneOfTwoMovesItsWorkspacesAndKeepsRunning) {
+    write_workspaces({workspace("wa", "A", "main", {pane("pa")}), workspace("wb", "B", "w2", {pane("pb")})});
+    start();
+    // No event loop of its own here: a quit would show as state().quitting.
+    app->main_window("w2")->close();
+    spin(200);
+    EXPECT_FALSE(state().quitting) << "korvid quit with a main window still open";
+    EXPECT_THAT(state().open_windows, ElementsAre("main"));
+    EXPECT_EQ(state().find_workspace("wb")->window_id, "main");
+    EXPECT_EQ(app->shutdown_count(), 0);
+    // Its terminal survived the window.
+    EXPECT_NE(live_terminals_of(state())->view("pb"), nullptr);
+}
+
+TEST_F(Windows, ClosingTheLastMainWindowQuitsEvenWithAnotherWindowOpen) {
+    write_workspaces({workspace("wa", "A", "main", {pane("pa")}), workspace("wb", "B", "w2", {pane("pb")})});
+    start();
+    QWidget other;  // a pop-out, say: it does not keep korvid running
+    other.setWindowTitle("other");
+    other.show();
+    const int rc = run_until_quit([&] {
+        app->main_window("w2")->close();
+        QTimer::singleShot(50, qApp, [&] { app->main_window("main")->close(); });
+    });
+    EXPECT_EQ(rc, 0);
+    EXPECT_EQ(app->shutdown_count(), 1);
+    EXPECT_TRUE(state().quitting);
+    // The shells are stopped and the store holds both workspaces in "main".
+    EXPECT_TRUE(live_terminals_of(state())->terminals().empty());
+    EXPECT_THAT(workspace_windows(read_store()), ElementsAre("main", "main"));
+}
+
+TEST_F(Windows, WorkspacesOnlyInW2OpenW2AloneAndClosingItQuits) {
+    write_workspaces({workspace("wa", "A", "w2", {pane("pa")})});
+    start();
+    EXPECT_THAT(window_ids_shown(), ElementsAre("w2"));
+    const int rc = run_until_quit([&] { app->main_window("w2")->close(); });
+    EXPECT_EQ(rc, 0);
+    EXPECT_EQ(app->shutdown_count(), 1);
+    EXPECT_THAT(workspace_windows(read_store()), ElementsAre("w2"));
+}
+
+TEST_F(Windows, QuitKeepsEveryWindowsWorkspacesAndShutsDownOnce) {
+    write_workspaces({workspace("wa", "A", "main", {pane("pa")}), workspace("wb", "B", "w2", {pane("pb")})});
+    start();
+    const int rc = run_until_quit([&] {
+        app->actions().action(ActionId::Quit)->trigger();
+        // Windows closed while quitting move nothing.
+        for (MainWindow* w : app->main_windows()) w->close();
+    });
+    EXPECT_EQ(rc, 0);
+    EXPECT_EQ(app->shutdown_count(), 1);
+    app->shutdown();
+    EXPECT_EQ(app->shutdown_count(), 1);
+    EXPECT_THAT(workspace_windows(read_store()), ElementsAre("main", "w2"));
+}
+
+TEST_F(Windows, AWindowThatFailsToOpenLeavesNoId) {
+    write_workspaces({workspace("wa", "A", "main", {pane("pa")}), workspace("wb", "B", "w2", {pane("pb")})});
+    make_app();
+    app->set_open_failure([](const std::string& id) { return id == "w2"; });
+    ::testing::internal::CaptureStderr();
+    app->open_windows();
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_THAT(err, ::testing::HasSubstr("could not open the window w2\n"));
+    EXPECT_THAT(window_ids_shown(), ElementsAre("main"));
+    EXPECT_THAT(state().open_windows, ElementsAre("main"));
+    // Its workspace is not lost: it is shown in the window that did open.
+    EXPECT_EQ(state().find_workspace("wb")->window_id, "main");
+}
+
+TEST_F(Windows, WhenTheOnlyWindowFailsKorvidQuitsWithTheStoreWritten) {
+    make_app();
+    app->set_open_failure([](const std::string&) { return true; });
+    ::testing::internal::CaptureStderr();
+    const int rc = run_until_quit([&] { app->open_windows(); });
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(rc, 0);
+    EXPECT_EQ(err, "could not open the window main\n");
+    EXPECT_TRUE(state().open_windows.empty());
+    EXPECT_EQ(app->shutdown_count(), 1);
+    EXPECT_THAT(workspace_windows(read_store()), ElementsAre("main"));
+}
+
+TEST_F(Windows, NewWindowOpensW2WithOneWorkspaceAndATerminal) {
+    start();
+    app->actions().action(ActionId::NewWindow)->trigger();
+    EXPECT_THAT(window_ids_shown(), ElementsAre("main", "w2"));
+    EXPECT_THAT(state().open_windows, ElementsAre("main", "w2"));
+    std::vector<const Workspace*> in_w2;
+    for (const Workspace& w : state().workspaces())
+        if (w.window_id == "w2") in_w2.push_back(&w);
+    ASSERT_EQ(in_w2.size(), 1u);
+    ASSERT_EQ(in_w2[0]->panes.size(), 1u);
+    EXPECT_NE(live_terminals_of(state())->view(in_w2[0]->panes[0].id), nullptr);
+}
+
+TEST_F(Windows, ClosedWindowsPopoverAndEditorAreGone) {
+    write_workspaces({workspace("wa", "A", "main", {pane("pa")}), workspace("wb", "B", "w2", {pane("pb")})});
+    start();
+    struct Case {
+        const char* name;
+        std::string popover_window, editing_window;
+        bool popover_left, editing_left;
+    };
+    for (const Case& c : std::vector<Case>{{"both of the closed window", "w2", "w2", false, false},
+                                           {"both of the other window", "main", "main", true, true}}) {
+        SCOPED_TRACE(c.name);
+        state().popover = Popover::WorkspaceMenu("wb");
+        state().popover_window = c.popover_window;
+        state().editing = EditTarget::EditPane("pb");
+        state().editing_window = c.editing_window;
+        state().register_window("w2");
+        state().window_closed("w2");
+        EXPECT_EQ(state().popover.has_value(), c.popover_left);
+        EXPECT_EQ(state().editing.has_value(), c.editing_left);
+    }
+}
+
+TEST_F(Windows, StoredRectangleIsUsedOrTheDefault) {
+    // The offscreen display is 800 x 600.
+    write_workspaces({workspace("wa", "A", "main", {pane("pa")}), workspace("wb", "B", "w2", {pane("pb")})},
+                     [](StoreData& d) {
+                         d.window_bounds["main"] = WindowBounds{40, 30, 500, 400, false};
+                         d.window_bounds["w2"] = WindowBounds{40, 30, 199, 400, false};
+                     });
+    start();
+    EXPECT_EQ(app->main_window("main")->geometry(), QRect(40, 30, 500, 400));
+    EXPECT_EQ(app->main_window("w2")->size(), QSize(1280, 800));
+}
+
+TEST_F(Windows, MenusCarryTheLabelsAndKeys) {
+    start();
+    QMenuBar* bar = app->main_window("main")->menuBar();
+    std::vector<std::string> got;
+    for (QAction* top : bar->actions()) {
+        std::string line = top->text().toStdString() + ":";
+        for (QAction* item : top->menu()->actions())
+            line += item->isSeparator() ? std::string(" |") : " " + item->text().toStdString();
+        got.push_back(line);
+    }
+    EXPECT_THAT(
+        got, ElementsAre("korvid: Settings\u2026 | Quit korvid",
+                         "Shell: New Terminal Close Terminal | New Workspace New Window",
+                         "Resources: Pop Out Resources Summary | Pop Out CPU Pop Out CPU and RAM Pop Out RAM "
+                         "Pop Out Disk I/O Pop Out Network I/O | Processes",
+                         "View: Toggle Sidebar"));
+}
+
+TEST(Actions, KeysAndNames) {
+    struct Case {
+        ActionId id;
+        const char* name;
+        QList<QKeySequence> keys;
+    };
+    const std::vector<Case> cases = {
+        {ActionId::NewTerminal, "korvid::NewTerminal", {QKeySequence("Ctrl+Shift+T")}},
+        {ActionId::CloseTerminal, "korvid::CloseTerminal", {QKeySequence("Ctrl+Shift+W")}},
+        {ActionId::NewWorkspace, "korvid::NewWorkspace", {QKeySequence("Ctrl+Shift+N")}},
+        {ActionId::NewWindow, "korvid::NewWindow", {QKeySequence("Ctrl+Alt+N")}},
+        {ActionId::ToggleSidebar, "korvid::ToggleSidebar", {QKeySequence("Ctrl+Shift+B")}},
+        {ActionId::OpenSettings,
+         "korvid::OpenSettings",
+         {QKeySequence("Ctrl+Shift+,"), QKeySequence("Ctrl+Shift+<")}},
+        {ActionId::Quit, "korvid::Quit", {QKeySequence("Ctrl+Shift+Q")}},
+        {ActionId::PopOutCpu, "korvid::PopOutCpu", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ActionInfo& info = action_info(c.id);
+        EXPECT_EQ(info.name, c.name);
+        EXPECT_EQ(action_by_name(c.name), c.id);
+        if (info.keystroke.empty()) {
+            EXPECT_TRUE(c.keys.isEmpty());
+        } else {
+            EXPECT_EQ(key_sequences(info.keystroke), c.keys);
+        }
+    }
+    int window_level = 0;
+    for (const ActionInfo& a : action_table()) window_level += a.window_level;
+    EXPECT_EQ(window_level, 5);
+}
+
+TEST(ActionsDeath, BadKeystrokeStops) {
+    EXPECT_DEATH(key_sequences("ctrl-shift-"), "bad keystroke");
+    EXPECT_DEATH(key_sequences("hyper-t"), "bad keystroke");
+}
+
+}  // namespace
+}  // namespace korvid::testing
