@@ -755,6 +755,9 @@ SettingsPage::SettingsPage(QWidget* parent) : QWidget(parent) {
     scroll_ = new QScrollArea(this);
     scroll_->setObjectName("settings-content");
     scroll_->setFrameShape(QFrame::NoFrame);
+    // A click on a control must not take the keyboard focus from a text field being
+    // edited (that would store it): the scrolling column never takes the focus.
+    scroll_->setFocusPolicy(Qt::NoFocus);
     scroll_->setWidgetResizable(true);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -786,6 +789,7 @@ void SettingsPage::drop_section() {
     }
     column_layout_->removeWidget(section_);
     section_->hide();
+    section_->setParent(nullptr);
     section_->deleteLater();
     section_ = nullptr;
     updaters_.clear();
