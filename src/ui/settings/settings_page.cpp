@@ -56,6 +56,18 @@ QLabel* text_label(const QString& text, const Hsla& color, int pixel_size, int w
     return l;
 }
 
+// A wrapping text at most max_width wide: in a row with a stretch after it, so its
+// height is taken at the width it really gets.
+QWidget* capped_text(const QString& text, const Hsla& color, int pixel_size, int max_width) {
+    auto* box = new QWidget;
+    auto* h = new QHBoxLayout(box);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->setSpacing(0);
+    h->addWidget(text_label(text, color, pixel_size, 400, max_width), 1);
+    h->addStretch(0);
+    return box;
+}
+
 }  // namespace
 
 QString settings_section_label(int section) {
@@ -250,7 +262,7 @@ QWidget* settings_group(const Theme& theme, const QString& title, const QString&
     hcol->setContentsMargins(0, 0, 0, 8);
     hcol->setSpacing(2);
     hcol->addWidget(text_label(title, theme.text, 15, 600));
-    if (!description.isEmpty()) hcol->addWidget(text_label(description, theme.muted, kTextSize, 400, 560));
+    if (!description.isEmpty()) hcol->addWidget(capped_text(description, theme.muted, kTextSize, 560));
     col->addWidget(header);
     auto* body = new QWidget;
     auto* bcol = new QVBoxLayout(body);
@@ -289,9 +301,9 @@ QWidget* settings_row(const Theme& theme, const QString& label, const QString& d
     lcol->setContentsMargins(0, 0, 0, 0);
     lcol->setSpacing(2);
     lcol->addWidget(text_label(label, theme.text, kTextSize, 500));
-    if (!description.isEmpty()) lcol->addWidget(text_label(description, theme.muted, 12, 400, 460));
+    if (!description.isEmpty()) lcol->addWidget(capped_text(description, theme.muted, 12, 460));
     left->setMinimumWidth(0);
-    left->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    left->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     h->addWidget(left, 1);
     auto* right = new QWidget;
     auto* rl = new QHBoxLayout(right);
@@ -663,9 +675,9 @@ QWidget* about(SectionBuild& b) {
     bcol->setSpacing(8);
     bcol->addWidget(text_label("korvid", b.theme.text, 18, 600));
     bcol->addWidget(
-        text_label("A terminal workspace by Ambrel: many terminals in one window, each with a name, a note "
-                   "and a color, plus live resource monitors you can pop out.",
-                   b.theme.muted, kTextSize, 400, 520));
+        capped_text("A terminal workspace by Ambrel: many terminals in one window, each with a name, a note "
+                    "and a color, plus live resource monitors you can pop out.",
+                    b.theme.muted, kTextSize, 520));
     bcol->addWidget(text_label(QStringLiteral("Version %1").arg(shown_version()), b.theme.muted, 12));
 
     // The links wrap onto further lines: a grid of at most three per line keeps that simple.
@@ -762,13 +774,20 @@ SettingsPage::SettingsPage(QWidget* parent) : QWidget(parent) {
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     auto* inner = new QWidget;
-    auto* ih = new QHBoxLayout(inner);
-    ih->setContentsMargins(32, 24, 32, 24);
+    auto* iv = new QVBoxLayout(inner);
+    iv->setContentsMargins(32, 24, 32, 24);
+    iv->setSpacing(0);
+    auto* ih = new QHBoxLayout;
+    ih->setContentsMargins(0, 0, 0, 0);
     column_ = new QWidget(inner);
     column_->setMaximumWidth(720);
+    column_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     column_layout_ = new QVBoxLayout(column_);
     column_layout_->setContentsMargins(0, 0, 0, 0);
-    ih->addWidget(column_, 1, Qt::AlignTop | Qt::AlignLeft);
+    ih->addWidget(column_, 1);
+    ih->addSpacerItem(new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Minimum));
+    iv->addLayout(ih);
+    iv->addStretch(1);
     scroll_->setWidget(inner);
     scroll_->viewport()->setAutoFillBackground(false);
     inner->setAutoFillBackground(false);
