@@ -111,7 +111,6 @@ void TextInput::emit_event(TextInputEvent e) {
 }
 
 void TextInput::content_changed() {
-    line_count_ = int(std::min<std::size_t>(count_lines(content_), 1u << 30));
     updateGeometry();
     update();
     if (hasFocus()) QGuiApplication::inputMethod()->update(Qt::ImQueryInput);
@@ -120,6 +119,10 @@ void TextInput::content_changed() {
 void TextInput::replace(ByteRange target, std::string_view text) {
     target.end = std::min(target.end, content_.size());
     target.start = std::min(target.start, target.end);
+    // Keep the line count without recounting the whole text.
+    const std::size_t removed =
+        count_lines(std::string_view(content_).substr(target.start, target.end - target.start));
+    line_count_ += int(count_lines(text)) - int(removed);
     content_.replace(target.start, target.end - target.start, text);
     cursor_ = target.start + text.size();
     anchor_.reset();
@@ -448,7 +451,7 @@ void TextInput::inputMethodEvent(QInputMethodEvent* e) {
 }
 
 QRect TextInput::ime_cursor_rect() const {
-    const std::size_t start = line_start(content_, cursor_);
+    const std::size_t start = line_count_ == 1 ? 0 : line_start(content_, cursor_);
     std::size_t row = 0;
     if (multiline_) row = count_lines(std::string_view(content_).substr(0, start)) - 1;
     // Only the part of the line the box can show is measured.
@@ -482,10 +485,10 @@ QVariant TextInput::inputMethodQuery(Qt::InputMethodQuery query) const {
         case Qt::ImTextAfterCursor: {
             const std::string_view t = content_;
             const std::size_t from = char_boundary_before(
-                t, std::max(line_start(t, cursor_),
+                t, std::max(line_count_ == 1 ? 0 : line_start(t, cursor_),
                             cursor_ > kSurroundingBytes ? cursor_ - kSurroundingBytes : 0));
-            const std::size_t to =
-                char_boundary_before(t, std::min(line_end(t, cursor_), cursor_ + kSurroundingBytes));
+            const std::size_t to = char_boundary_before(
+                t, std::min(line_count_ == 1 ? t.size() : line_end(t, cursor_), cursor_ + kSurroundingBytes));
             const std::string_view window = t.substr(from, to - from);
             const auto rel = [&](std::size_t byte) {
                 return int(byte_to_utf16(window, std::clamp(byte, from, to) - from));
@@ -556,7 +559,8 @@ void TextInput::paintEvent(QPaintEvent* e) {
         start = lf + 1;
     }
     for (int row = first_row; row <= last_row; ++row) {
-        const std::size_t end = line_end(content_, start);
+        // The last line ends with the text; others at their LF, found with memchr.
+        const std::size_t end = row == line_count_ - 1 ? content_.size() : line_end(content_, start);
         std::size_t shown_end = start;
         for (std::size_t n = 0; n < max_chars && shown_end < end; ++n)
             shown_end =
