@@ -273,6 +273,14 @@ TEST_F(Area, UpdateBannerPerStatus) {
     state_->notify();
     settle();
     EXPECT_EQ(find<Button>("update-now")->label(), "Download");
+    // "Download" asks the self-updater to install (outside an AppImage it opens the product page).
+    const QByteArray appimage = qgetenv("APPIMAGE");
+    qunsetenv("APPIMAGE");
+    std::vector<std::string> opened;
+    state_->update_hooks.open_page = [&](const std::string& url) { opened.push_back(url); };
+    click(find("update-now"));
+    EXPECT_EQ(opened.size(), 1u);
+    if (!appimage.isEmpty()) qputenv("APPIMAGE", appimage);
     click(find("update-later"));
     EXPECT_TRUE(state_->update_status.is<UpdateStatus::Idle>());
     EXPECT_TRUE(state_->pending_update);
