@@ -7,6 +7,7 @@
 #include "ui/root/app.h"
 
 int main(int argc, char** argv) {
+    korvid::install_quit_signal_handlers();
     QApplication app(argc, argv);
     QApplication::setApplicationName("korvid");
     QApplication::setApplicationVersion(KORVID_VERSION);

@@ -201,13 +201,23 @@ void on_quit_signal(int) {
 
 }  // namespace
 
-void install_quit_signals(App& app) {
-    if (g_signal_pipe[0] < 0) {
-        if (::pipe2(g_signal_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
-            std::perror("could not watch for quit signals");
-            return;
-        }
+void install_quit_signal_handlers() {
+    if (g_signal_pipe[0] >= 0) return;
+    if (::pipe2(g_signal_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+        std::perror("could not watch for quit signals");
+        return;
     }
+    struct sigaction sa {};
+    sa.sa_handler = on_quit_signal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    for (int sig : {SIGTERM, SIGINT, SIGHUP}) sigaction(sig, &sa, nullptr);
+}
+
+void install_quit_signals(App& app) {
+    install_quit_signal_handlers();
+    if (g_signal_pipe[0] < 0) return;
+    // A signal that came before this point is waiting in the pipe.
     auto* notifier = new QSocketNotifier(g_signal_pipe[0], QSocketNotifier::Read, &app);
     QPointer<App> weak(&app);
     QObject::connect(notifier, &QSocketNotifier::activated, &app, [weak] {
@@ -216,11 +226,6 @@ void install_quit_signals(App& app) {
         }
         if (weak) weak->quit();
     });
-    struct sigaction sa {};
-    sa.sa_handler = on_quit_signal;
-    sigemptyset(&sa.sa_mask);
-    sa.sa_flags = SA_RESTART;
-    for (int sig : {SIGTERM, SIGINT, SIGHUP}) sigaction(sig, &sa, nullptr);
 }
 
 // ---- start-up ----

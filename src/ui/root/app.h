@@ -82,8 +82,10 @@ private:
     int shutdown_count_ = 0;
 };
 
-// SIGTERM, SIGINT and SIGHUP quit through `app`'s quit path: the handler
-// writes one byte into a pipe that the event loop watches.
+// SIGTERM, SIGINT and SIGHUP quit through the quit path: the handler writes
+// one byte into a pipe that the event loop watches. The handlers go in first
+// thing, so a signal during start-up is kept until the App can act on it.
+void install_quit_signal_handlers();
 void install_quit_signals(App& app);
 
 // The whole start-up: fonts, theme, the state, the update checks, actions,

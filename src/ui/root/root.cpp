@@ -13,10 +13,11 @@
 #include "terminal-view/colors.h"
 #include "terminal-view/view.h"
 #include "theme/global_theme.h"
+#include "ui/panes/panes_view.h"
 #include "ui/parts/popover.h"
 #include "ui/root/glue.h"
 #include "ui/root/main_window.h"
-#include "ui/root/stand_in_sidebar.h"
+#include "ui/sidebar/sidebar_view.h"
 #include "ui/text_input/text_input.h"
 
 namespace korvid {
@@ -51,14 +52,10 @@ Root::Root(MainWindow* window, std::string window_id, AppState& state)
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
-    sidebar_ = new StandInSidebar(this);
+    sidebar_ = new SidebarView(this);
     row->addWidget(sidebar_);
-    main_area_ = new QWidget(this);
-    main_area_->setObjectName("main-area");
-    new QGridLayout(main_area_);
-    main_area_->layout()->setContentsMargins(0, 0, 0, 0);
-    main_area_->layout()->setSpacing(1);
-    row->addWidget(main_area_, 1);
+    panes_ = new PanesView(this);
+    row->addWidget(panes_, 1);
 
     app_state_observer_ = observe(&state, &Entity::changed, this, [this] { schedule_render(); });
     if (state.resources)
@@ -403,45 +400,6 @@ void Root::build_snapshot() {
     snapshot_ = std::move(snap);
 }
 
-void Root::render_main_area() {
-    // A plain grid of the active workspace's terminals, side by side.
-    auto* grid = static_cast<QGridLayout*>(main_area_->layout());
-    std::vector<QWidget*> wanted;
-    if (!snapshot_.settings_open && snapshot_.active_workspace && !snapshot_.active_workspace->parked) {
-        for (const Pane& p : snapshot_.active_workspace->panes) {
-            auto it = snapshot_.terminal_views.find(p.id);
-            if (it != snapshot_.terminal_views.end() && it->second) wanted.push_back(it->second.data());
-        }
-    }
-    QLabel* settings = main_area_->findChild<QLabel*>("settings-page", Qt::FindDirectChildrenOnly);
-    if (snapshot_.settings_open && !settings) {
-        settings = new QLabel(QStringLiteral("Settings"), main_area_);
-        settings->setObjectName("settings-page");
-        settings->setAlignment(Qt::AlignCenter);
-    }
-    // Views shown here before but not now stay children of the window, hidden.
-    for (int i = grid->count() - 1; i >= 0; --i) {
-        QWidget* w = grid->itemAt(i)->widget();
-        if (w && std::find(wanted.begin(), wanted.end(), w) == wanted.end()) {
-            grid->removeWidget(w);
-            if (w == settings && snapshot_.settings_open) continue;
-            w->hide();
-            if (w == settings) w->deleteLater();
-        }
-    }
-    if (snapshot_.settings_open) {
-        grid->addWidget(settings, 0, 0);
-        settings->show();
-        return;
-    }
-    for (std::size_t i = 0; i < wanted.size(); ++i) {
-        QWidget* v = wanted[i];
-        if (v->parentWidget() != main_area_) v->setParent(main_area_);
-        grid->addWidget(v, 0, int(i));
-        v->show();
-    }
-}
-
 void Root::render() {
     render_pending_ = false;
     if (!state_) return;
@@ -461,12 +419,17 @@ void Root::render() {
     setPalette(p);
 
     sidebar_->setVisible(!snapshot_.sidebar_hidden);
-    if (!snapshot_.sidebar_hidden) sidebar_->render(snapshot_, theme, s);
-    render_main_area();
+    if (!snapshot_.sidebar_hidden) render_sidebar(*sidebar_, snapshot_, theme, s);
+    render_panes(*panes_, snapshot_, theme, s);
 
     if (focus) {
         if (TerminalView* v = view_of(*focus); v && v->window() == window())
             v->setFocus(Qt::OtherFocusReason);
+    }
+    // A new editor field takes the focus once the views have placed it.
+    if (focus_input_) {
+        focus_input_->focus();
+        focus_input_ = nullptr;
     }
 }
 

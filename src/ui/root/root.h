@@ -21,7 +21,8 @@ namespace korvid {
 class AppState;
 class MainWindow;
 class TerminalView;
-class StandInSidebar;
+class SidebarView;
+class PanesView;
 class TextInput;
 class Backdrop;
 struct TextInputEvent;
@@ -44,6 +45,7 @@ public:
 
     // Renders once at the end of this turn, however often it is asked.
     void schedule_render();
+    bool render_pending() const { return render_pending_; }
     void render();
 
     // Sets the window title from the active workspace and its terminal when it changed.
@@ -94,7 +96,6 @@ private:
     void on_pane_editor_event(const std::string& pane_id, bool name_field, const TextInputEvent& e);
     void on_settings_event(const std::string& field_id, const TextInputEvent& e);
     void build_snapshot();
-    void render_main_area();
     TerminalView* view_of(const std::string& pane_id) const;
     std::optional<std::string> pane_of(const QWidget* widget) const;
 
@@ -119,8 +120,8 @@ private:
     QPointer<TextInput> focus_input_;  // a new field to focus once it is placed
     QPointer<Backdrop> backdrop_;
 
-    StandInSidebar* sidebar_ = nullptr;
-    QWidget* main_area_ = nullptr;
+    SidebarView* sidebar_ = nullptr;
+    PanesView* panes_ = nullptr;
 };
 
 }  // namespace korvid

@@ -1,0 +1,97 @@
+#include "monitors/view_style.h"
+
+#include <QApplication>
+#include <QPainter>
+
+#include "terminal-view/colors.h"
+
+namespace korvid {
+
+QFont ui_font(int px, int weight) {
+    QFont f = QApplication::font();
+    f.setPixelSize(px);
+    f.setWeight(QFont::Weight(weight));
+    return f;
+}
+
+void set_label_text(QLabel& label, const QString& text) {
+    if (label.text() != text) label.setText(text);
+}
+
+void set_label_style(QLabel& label, int px, int weight, const Hsla& color) {
+    const QFont f = ui_font(px, weight);
+    if (label.font() != f) label.setFont(f);
+    set_text_color(label, color);
+}
+
+void set_text_color(QWidget& widget, const Hsla& color) {
+    const QColor c = to_qcolor(color);
+    if (widget.palette().color(QPalette::WindowText) == c && widget.palette().color(QPalette::Text) == c)
+        return;
+    QPalette p = widget.palette();
+    p.setColor(QPalette::WindowText, c);
+    p.setColor(QPalette::Text, c);
+    p.setColor(QPalette::ButtonText, c);
+    widget.setPalette(p);
+}
+
+void set_background(QWidget& widget, const Hsla& color) {
+    const QColor c = to_qcolor(color);
+    widget.setAutoFillBackground(true);
+    if (widget.palette().color(QPalette::Window) == c) return;
+    QPalette p = widget.palette();
+    p.setColor(QPalette::Window, c);
+    p.setColor(QPalette::Base, c);
+    widget.setPalette(p);
+}
+
+Dot::Dot(int size, double radius, QWidget* parent) : QWidget(parent), radius_(radius) {
+    setFixedSize(size, size);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void Dot::set_color(const Hsla& color) {
+    if (color == color_) return;
+    color_ = color;
+    update();
+}
+
+void Dot::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing, true);
+    p.setPen(Qt::NoPen);
+    p.setBrush(to_qcolor(color_));
+    p.drawRoundedRect(QRectF(rect()), radius_, radius_);
+}
+
+ElidedLabel::ElidedLabel(QWidget* parent) : QWidget(parent) {
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void ElidedLabel::set_text(const QString& text) {
+    if (text == text_) return;
+    text_ = text;
+    updateGeometry();
+    update();
+}
+
+QString ElidedLabel::shown_text() const {
+    return fontMetrics().elidedText(text_, Qt::ElideRight, width());
+}
+
+QSize ElidedLabel::sizeHint() const {
+    return QSize(fontMetrics().horizontalAdvance(text_), fontMetrics().height());
+}
+
+QSize ElidedLabel::minimumSizeHint() const {
+    return QSize(0, fontMetrics().height());
+}
+
+void ElidedLabel::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setPen(palette().color(QPalette::WindowText));
+    p.drawText(rect(), Qt::AlignVCenter | Qt::AlignLeft, shown_text());
+}
+
+}  // namespace korvid

@@ -1,0 +1,341 @@
+#include "ui/sidebar/sidebar_widgets.h"
+
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include "assets/icon_pixmap.h"
+#include "monitors/view_style.h"
+#include "ui/parts/colors.h"
+#include "ui/parts/hover.h"
+#include "ui/parts/icons.h"
+#include "ui/parts/tooltip.h"
+
+namespace korvid {
+
+// ---- HoverText ----
+
+HoverText::HoverText(QWidget* parent) : QWidget(parent) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+}
+
+void HoverText::set(const QString& text, int px, int weight, const Hsla& color, std::string group,
+                    std::optional<Hsla> hover_color, Qt::Alignment align) {
+    const QFont f = ui_font(px, weight);
+    const bool geometry = text != text_ || f != font();
+    if (f != font()) setFont(f);
+    if (text == text_ && color == color_ && group == group_ && hover_color == hover_color_ && align == align_)
+        return;
+    text_ = text;
+    color_ = color;
+    group_ = std::move(group);
+    hover_color_ = hover_color;
+    align_ = align;
+    if (geometry) updateGeometry();
+    update();
+}
+
+QString HoverText::shown_text() const {
+    return fontMetrics().elidedText(text_, Qt::ElideRight, width());
+}
+
+Hsla HoverText::shown_color() const {
+    if (hover_color_ && !group_.empty() && group_hovered(this, group_)) return *hover_color_;
+    return color_;
+}
+
+QSize HoverText::sizeHint() const {
+    return {fontMetrics().horizontalAdvance(text_) + 1, fontMetrics().height()};
+}
+
+QSize HoverText::minimumSizeHint() const {
+    return {0, fontMetrics().height()};
+}
+
+void HoverText::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setPen(qcolor(shown_color()));
+    p.drawText(rect(), Qt::AlignVCenter | align_, shown_text());
+}
+
+// ---- ColorDot ----
+
+ColorDot::ColorDot(QWidget* parent) : QWidget(parent) {
+    setFixedSize(10, 10);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void ColorDot::set(std::optional<Hsla> fill, const Hsla& outline) {
+    if (fill == fill_ && outline == outline_) return;
+    fill_ = fill;
+    outline_ = outline;
+    update();
+}
+
+void ColorDot::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing, true);
+    if (fill_) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(qcolor(*fill_));
+        p.drawRoundedRect(QRectF(rect()), 3, 3);
+    } else {
+        p.setPen(QPen(qcolor(outline_), 1));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 3, 3);
+    }
+}
+
+// ---- IconBox ----
+
+IconBox::IconBox(int size, float icon_size, QWidget* parent) : Clickable(parent), icon_size_(icon_size) {
+    setFixedSize(size, size);
+    auto* h = new QHBoxLayout(this);
+    h->setContentsMargins(0, 0, 0, 0);
+    icon_ = new IconView(this);
+    h->addWidget(icon_, 0, Qt::AlignCenter);
+}
+
+void IconBox::set(Icon which, std::string group, const Theme& theme, std::optional<Hsla> hover_background,
+                  ClickHandler on_click) {
+    icon_->set(which, icon_size_, theme.muted);
+    if (!group.empty()) {
+        set_hover_group(this, group);
+        icon_->set_hover(group, theme.text);
+    }
+    hover_background_ = hover_background;
+    set_on_click(std::move(on_click));
+}
+
+void IconBox::paintEvent(QPaintEvent*) {
+    if (!hover_background_ || !is_hovered()) return;
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing, true);
+    p.setPen(Qt::NoPen);
+    p.setBrush(qcolor(*hover_background_));
+    p.drawRoundedRect(QRectF(rect()), 4, 4);
+}
+
+// ---- opacity ----
+
+void set_opacity(QWidget* w, double opacity) {
+    auto* effect = qobject_cast<QGraphicsOpacityEffect*>(w->graphicsEffect());
+    if (opacity >= 1.0) {
+        if (effect) w->setGraphicsEffect(nullptr);
+        return;
+    }
+    if (!effect) {
+        effect = new QGraphicsOpacityEffect(w);
+        w->setGraphicsEffect(effect);
+    }
+    if (effect->opacity() != opacity) effect->setOpacity(opacity);
+}
+
+double opacity_of(const QWidget* w) {
+    auto* effect = qobject_cast<QGraphicsOpacityEffect*>(w->graphicsEffect());
+    return effect ? effect->opacity() : 1.0;
+}
+
+// ---- PaneItem ----
+
+PaneItem::PaneItem(QWidget* parent) : Clickable(parent) {
+    auto* h = new QHBoxLayout(this);
+    h->setContentsMargins(8, 4, 8, 4);
+    h->setSpacing(8);
+    auto* dot_box = new QVBoxLayout;
+    dot_box->setContentsMargins(0, 3, 0, 0);
+    dot_ = new ColorDot(this);
+    dot_box->addWidget(dot_);
+    dot_box->addStretch(1);
+    h->addLayout(dot_box);
+    auto* text = new QVBoxLayout;
+    text->setContentsMargins(0, 0, 0, 0);
+    text->setSpacing(0);
+    title_ = new HoverText(this);
+    title_->setObjectName("pane-item-title");
+    note_ = new HoverText(this);
+    note_->setObjectName("pane-item-note");
+    text->addWidget(title_);
+    text->addWidget(note_);
+    h->addLayout(text, 1);
+}
+
+void PaneItem::set(const QString& title, const QString& note, std::optional<Hsla> color, bool active,
+                   const Theme& theme, ClickHandler on_click) {
+    title_->set(title, 12, QFont::Medium, active ? theme.text : theme.muted);
+    note_->set(note, 11, QFont::Normal, theme.muted);
+    note_->setVisible(!note.isEmpty());
+    dot_->set(color, theme.muted);
+    hover_ = with_alpha_factor(theme.hover, 0.6f);
+    set_on_click(std::move(on_click));
+}
+
+void PaneItem::paintEvent(QPaintEvent*) {
+    if (!is_hovered()) return;
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing, true);
+    p.setPen(Qt::NoPen);
+    p.setBrush(qcolor(hover_));
+    p.drawRoundedRect(QRectF(rect()), 6, 6);
+}
+
+// ---- ParkedToggle ----
+
+ParkedToggle::ParkedToggle(QWidget* parent) : Clickable(parent) {
+    set_hover_group(this, "parked-toggle");
+    setFixedHeight(28);
+    auto* h = new QHBoxLayout(this);
+    h->setContentsMargins(8, 0, 8, 0);
+    h->setSpacing(6);
+    caret_ = new IconView(this);
+    label_ = new HoverText(this);
+    h->addWidget(caret_, 0, Qt::AlignVCenter);
+    h->addWidget(label_, 1, Qt::AlignVCenter);
+}
+
+void ParkedToggle::set(bool shown, std::size_t count, const Theme& theme, ClickHandler on_click) {
+    caret_->set(shown ? Icon::CaretDown : Icon::CaretRight, 12, theme.muted);
+    caret_->set_hover("parked-toggle", theme.text);
+    label_->set(QString("Parked  %1").arg(count), 12, QFont::Medium, theme.muted, "parked-toggle",
+                theme.text);
+    set_on_click(std::move(on_click));
+}
+
+// ---- TextAction ----
+
+TextAction::TextAction(QWidget* parent) : Clickable(parent) {
+    auto* h = new QHBoxLayout(this);
+    h->setContentsMargins(6, 0, 6, 0);
+    label_ = new HoverText(this);
+    label_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    h->addWidget(label_);
+}
+
+void TextAction::set(const QString& text, int px, const Theme& theme, ClickHandler on_click) {
+    const std::string group = objectName().toStdString();
+    set_hover_group(this, group);
+    label_->set(text, px, QFont::Normal, theme.muted, group, theme.text);
+    set_on_click(std::move(on_click));
+}
+
+// ---- MetricRow ----
+
+MetricRow::MetricRow(const QString& id, QWidget* parent) : QWidget(parent) {
+    setObjectName(id);
+    set_hover_group(this, "res-row");
+    setFixedHeight(32);
+    auto* h = new QHBoxLayout(this);
+    h->setContentsMargins(8, 0, 8, 0);
+    h->setSpacing(8);
+    label_ = new QLabel(this);
+    label_->setFixedWidth(32);
+    value_ = new QLabel(this);
+    value_->setFixedWidth(76);
+    value_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    chart_ = new LineChart(this);
+    chart_->setFixedHeight(18);
+    chart_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    pop_out_ = new IconBox(18, 14, this);
+    pop_out_->setObjectName(id + ":1");
+    set_tooltip(pop_out_, "Open in its own window");
+    set_opacity(pop_out_, 0);
+    h->addWidget(label_);
+    h->addWidget(value_);
+    h->addWidget(chart_, 1);
+    h->addWidget(pop_out_);
+}
+
+void MetricRow::set(const QString& label, const QString& value, std::vector<ChartSeries> series, float max,
+                    const Theme& theme, ClickHandler on_pop_out) {
+    set_label_text(*label_, label);
+    set_label_style(*label_, 12, QFont::Normal, theme.muted);
+    set_label_text(*value_, value);
+    set_label_style(*value_, 12, QFont::Normal, theme.text);
+    chart_->set_chart(std::move(series), std::nullopt, max);
+    pop_out_->set(Icon::ArrowSquareOut, "pop-out", theme, std::nullopt, std::move(on_pop_out));
+}
+
+void MetricRow::enterEvent(QEnterEvent*) {
+    set_opacity(pop_out_, 1);
+}
+
+void MetricRow::leaveEvent(QEvent*) {
+    set_opacity(pop_out_, 0);
+}
+
+// ---- BrandMark ----
+
+BrandMark::BrandMark(QWidget* parent) : Clickable(parent) {
+    setFixedSize(90, 14);
+}
+
+void BrandMark::set(const Theme& theme, ClickHandler on_click) {
+    const Hsla wordmark = with_alpha_factor(theme.text, 0.78f);
+    if (wordmark != wordmark_) {
+        wordmark_ = wordmark;
+        update();
+    }
+    set_on_click(std::move(on_click));
+}
+
+void BrandMark::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setOpacity(is_hovered() ? 1.0 : 0.75);
+    const qreal dpr = devicePixelRatioF();
+    const struct {
+        const char* path;
+        Hsla color;
+    } layers[] = {
+        {"brand/wordmark.svg", wordmark_},
+        {"brand/icon-back.svg", Hsla{0.602477f, 0.718447f, 0.403922f, 1.0f}},
+        {"brand/icon-front.svg", Hsla{0.512579f, 0.850267f, 0.633333f, 0.89f}},
+    };
+    for (const auto& layer : layers) {
+        const QPixmap pm = icon_pixmap(layer.path, qcolor(layer.color), size(), dpr);
+        if (!pm.isNull()) p.drawPixmap(rect(), pm);
+    }
+}
+
+// ---- PaneList, ParkedBox ----
+
+PaneList::PaneList(QWidget* parent) : QWidget(parent) {
+    auto* v = new QVBoxLayout(this);
+    v->setContentsMargins(12 + 1 + 8, 2, 0, 6);  // margin, rule, padding
+    v->setSpacing(1);
+}
+
+void PaneList::set_rule(const Hsla& color) {
+    if (color == rule_) return;
+    rule_ = color;
+    update();
+}
+
+void PaneList::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.fillRect(QRect(12, 2, 1, height() - 8), qcolor(rule_));
+}
+
+ParkedBox::ParkedBox(QWidget* parent) : QWidget(parent) {
+    auto* v = new QVBoxLayout(this);
+    v->setContentsMargins(0, 8 + 1 + 8, 0, 0);  // margin, rule, the toggle's margin
+    v->setSpacing(0);
+    toggle_ = new ParkedToggle(this);
+    toggle_->setObjectName("parked-toggle");
+    v->addWidget(toggle_);
+}
+
+void ParkedBox::set_rule(const Hsla& color) {
+    if (color == rule_) return;
+    rule_ = color;
+    update();
+}
+
+void ParkedBox::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.fillRect(QRect(0, 8, width(), 1), qcolor(rule_));
+}
+
+}  // namespace korvid

@@ -1,0 +1,200 @@
+#pragma once
+// The small widgets of the sidebar: texts that change colour with a hover
+// group, the pane colour dot, the row's dots button, pane items, the parked
+// toggle, metric rows and the brand mark. Each is updated in place by set().
+
+#include <QWidget>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "monitors/line_chart.h"
+#include "theme/theme.h"
+#include "ui/parts/controls.h"
+
+class QGraphicsOpacityEffect;
+class QLabel;
+
+namespace korvid {
+
+class IconView;
+
+// One line of text cut with "…", in its colour, or its hover colour while the
+// nearest widget of the hover group is hovered.
+class HoverText : public QWidget {
+    Q_OBJECT
+public:
+    explicit HoverText(QWidget* parent = nullptr);
+    void set(const QString& text, int px, int weight, const Hsla& color, std::string group = {},
+             std::optional<Hsla> hover_color = std::nullopt, Qt::Alignment align = Qt::AlignLeft);
+    const QString& text() const { return text_; }
+    QString shown_text() const;
+    Hsla shown_color() const;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    QString text_;
+    Hsla color_;
+    std::optional<Hsla> hover_color_;
+    std::string group_;
+    Qt::Alignment align_ = Qt::AlignLeft;
+};
+
+// A pane's colour dot: filled, or (without a colour) outlined in the muted colour.
+class ColorDot : public QWidget {
+    Q_OBJECT
+public:
+    explicit ColorDot(QWidget* parent = nullptr);
+    void set(std::optional<Hsla> fill, const Hsla& outline);
+    const std::optional<Hsla>& fill() const { return fill_; }
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    std::optional<Hsla> fill_;
+    Hsla outline_;
+};
+
+// A clickable box holding one icon (the row's "⋯", the pop-out buttons): its
+// own hover look (background and icon colour).
+class IconBox : public Clickable {
+    Q_OBJECT
+public:
+    IconBox(int size, float icon_size, QWidget* parent = nullptr);
+    void set(Icon icon, std::string group, const Theme& theme, std::optional<Hsla> hover_background,
+             ClickHandler on_click);
+    IconView* icon_view() const { return icon_; }
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    IconView* icon_;
+    float icon_size_;
+    std::optional<Hsla> hover_background_;
+};
+
+// Fades a widget: 0 hides it (it still takes its place and its clicks), 1 shows it.
+void set_opacity(QWidget* w, double opacity);
+double opacity_of(const QWidget* w);
+
+// One pane under the active workspace: colour dot, title and first note line.
+class PaneItem : public Clickable {
+    Q_OBJECT
+public:
+    explicit PaneItem(QWidget* parent = nullptr);
+    void set(const QString& title, const QString& note, std::optional<Hsla> color, bool active,
+             const Theme& theme, ClickHandler on_click);
+    HoverText* title() const { return title_; }
+    HoverText* note() const { return note_; }
+    ColorDot* dot() const { return dot_; }
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    ColorDot* dot_;
+    HoverText* title_;
+    HoverText* note_;
+    Hsla hover_;
+};
+
+// "Parked  {n}" behind its caret.
+class ParkedToggle : public Clickable {
+    Q_OBJECT
+public:
+    explicit ParkedToggle(QWidget* parent = nullptr);
+    void set(bool shown, std::size_t count, const Theme& theme, ClickHandler on_click);
+    IconView* caret() const { return caret_; }
+    HoverText* label() const { return label_; }
+
+private:
+    IconView* caret_;
+    HoverText* label_;
+};
+
+// A clickable text ("Processes") in the muted colour, the text colour while hovered.
+class TextAction : public Clickable {
+    Q_OBJECT
+public:
+    explicit TextAction(QWidget* parent = nullptr);
+    void set(const QString& text, int px, const Theme& theme, ClickHandler on_click);
+    HoverText* label() const { return label_; }
+
+private:
+    HoverText* label_;
+};
+
+// One live resource row: label, value, chart and the pop-out button shown on hover.
+class MetricRow : public QWidget {
+    Q_OBJECT
+public:
+    MetricRow(const QString& id, QWidget* parent = nullptr);
+    void set(const QString& label, const QString& value, std::vector<ChartSeries> series, float max,
+             const Theme& theme, ClickHandler on_pop_out);
+    QLabel* label() const { return label_; }
+    QLabel* value() const { return value_; }
+    LineChart* chart() const { return chart_; }
+    IconBox* pop_out() const { return pop_out_; }
+
+protected:
+    void enterEvent(QEnterEvent*) override;
+    void leaveEvent(QEvent*) override;
+
+private:
+    QLabel* label_;
+    QLabel* value_;
+    LineChart* chart_;
+    IconBox* pop_out_;
+};
+
+// The brand: three tinted images laid over each other, 90 x 14 px.
+class BrandMark : public Clickable {
+    Q_OBJECT
+public:
+    explicit BrandMark(QWidget* parent = nullptr);
+    void set(const Theme& theme, ClickHandler on_click);
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    Hsla wordmark_;
+};
+
+// The list of panes under the active workspace, with its rule on the left.
+class PaneList : public QWidget {
+    Q_OBJECT
+public:
+    explicit PaneList(QWidget* parent = nullptr);
+    void set_rule(const Hsla& color);
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    Hsla rule_;
+};
+
+// The rule above the parked list, holding the parked toggle.
+class ParkedBox : public QWidget {
+    Q_OBJECT
+public:
+    explicit ParkedBox(QWidget* parent = nullptr);
+    void set_rule(const Hsla& color);
+    ParkedToggle* toggle() const { return toggle_; }
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    ParkedToggle* toggle_;
+    Hsla rule_;
+};
+
+}  // namespace korvid

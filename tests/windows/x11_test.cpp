@@ -1,0 +1,165 @@
+// korvid under a real X server, driven with xdotool as a person would: keys
+// and clicks go through the X server, the window system and Qt's shortcut map.
+#include <gmock/gmock.h>
+
+#include <QProcess>
+#include <fstream>
+
+#include "state/live_terminals.h"
+#include "terminal-view/view.h"
+#include "windows/app_fixture.h"
+
+namespace korvid::testing {
+namespace {
+
+void xdotool(const QStringList& args) {
+    QProcess p;
+    p.start("xdotool", args);
+    ASSERT_TRUE(p.waitForFinished(10000));
+    ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+}
+
+class X11 : public AppFixture {
+protected:
+    void SetUp() override {
+        if (qgetenv("QT_QPA_PLATFORM") != "xcb" || qEnvironmentVariableIsEmpty("DISPLAY"))
+            GTEST_SKIP() << "needs an X display";
+        AppFixture::SetUp();
+    }
+    void focus_window(MainWindow* w) {
+        ASSERT_TRUE(wait_until([&] { return w->isVisible(); }));
+        xdotool({"windowfocus", "--sync", QString::number(w->winId())});
+        ASSERT_TRUE(wait_until([&] { return w->isActiveWindow(); }));
+    }
+    void keys(const QString& combo) {
+        xdotool({"key", "--clearmodifiers", combo});
+        spin(150);
+    }
+    // Types text; each "\n" is a press of Return.
+    void type(const QString& text) {
+        const QStringList lines = text.split('\n');
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            if (!lines[i].isEmpty()) xdotool({"type", "--delay", "20", lines[i]});
+            if (i + 1 < lines.size()) xdotool({"key", "Return"});
+        }
+        spin(100);
+    }
+    void click(QWidget* w) {
+        const QPoint p = w->mapToGlobal(w->rect().center());
+        xdotool({"mousemove", "--sync", QString::number(p.x()), QString::number(p.y()), "click", "1"});
+        spin(150);
+    }
+    QString file(const char* name) const { return tmp.filePath(name); }
+    bool exists(const char* name) const { return QFile::exists(file(name)); }
+    // Waits until the shell of a pane has painted its first prompt.
+    void wait_for_shell(const std::string& pane_id) {
+        ASSERT_TRUE(wait_until([&] {
+            TerminalView* v = live_terminals_of(state())->view(pane_id);
+            return v && v->isVisible();
+        }));
+        spin(700);
+    }
+};
+
+TEST_F(X11, KeysReachTheRightShellAndTheBindings) {
+    start();
+    MainWindow* w = app->main_window("main");
+    focus_window(w);
+    const std::string first = state().workspaces()[0].panes[0].id;
+    wait_for_shell(first);
+
+    // Ctrl+Shift+T: a new pane whose shell gets the keys.
+    keys("ctrl+shift+t");
+    ASSERT_EQ(state().workspaces()[0].panes.size(), 2u);
+    const std::string second = state().workspaces()[0].panes[1].id;
+    wait_for_shell(second);
+    EXPECT_TRUE(live_terminals_of(state())->view(second)->hasFocus());
+    type("touch " + file("from-second") + "\n");
+    EXPECT_TRUE(wait_until([&] { return exists("from-second"); }));
+
+    // A click in the first pane's terminal moves the keys there.
+    click(live_terminals_of(state())->view(first));
+    EXPECT_TRUE(live_terminals_of(state())->view(first)->hasFocus());
+    EXPECT_EQ(state().workspaces()[0].active_pane_id, first);
+
+    // Bound keys never reach the shell: Ctrl+Shift+B twice between two letters
+    // would move readline's cursor back (Ctrl+B) if the shell saw it.
+    type("touch " + file("a"));
+    keys("ctrl+shift+b");
+    EXPECT_TRUE(state().sidebar_hidden.contains("main"));
+    keys("ctrl+shift+b");
+    EXPECT_FALSE(state().sidebar_hidden.contains("main"));
+    type("b\n");
+    EXPECT_TRUE(wait_until([&] { return exists("ab"); }));
+    EXPECT_FALSE(exists("ba"));
+
+    // Ctrl+Shift+, (Ctrl+Shift+< on a US layout) shows and hides the settings page.
+    keys("ctrl+shift+comma");
+    EXPECT_TRUE(state().settings_open["main"]);
+    keys("ctrl+shift+comma");
+    EXPECT_FALSE(state().settings_open["main"]);
+
+    // Ctrl+Alt+N opens "w2" with a workspace of its own.
+    keys("ctrl+alt+n");
+    EXPECT_THAT(window_ids_shown(), ::testing::ElementsAre("main", "w2"));
+}
+
+TEST_F(X11, APressInASecondWindowMakesItCurrentBeforeTheClickActs) {
+    write_workspaces({workspace("wa", "A", "main", {pane("pa")}), workspace("wb", "B", "w2", {pane("pb")})});
+    start();
+    MainWindow* w2 = app->main_window("w2");
+    w2->move(w2->x() + 300, w2->y() + 150);
+    focus_window(app->main_window("main"));
+    ASSERT_EQ(state().current_window, "main");
+    QWidget* add = w2->findChild<QWidget*>("new-terminal");
+    ASSERT_NE(add, nullptr);
+    xdotool({"windowraise", QString::number(w2->winId())});
+    spin(200);
+    click(add);
+    EXPECT_EQ(state().current_window, "w2");
+    EXPECT_EQ(state().find_workspace("wb")->panes.size(), 2u);
+    EXPECT_EQ(state().find_workspace("wa")->panes.size(), 1u);
+}
+
+TEST_F(X11, QuitKeyLeavesTheStoreWithThePanesAndTheFolder) {
+    QProcess korvid;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    env.insert("XDG_CONFIG_HOME", QString::fromStdString((root_dir / "cfg").string()));
+    env.insert("HOME", QString::fromStdString((root_dir / "home").string()));
+    env.insert("SHELL", "/bin/bash");
+    korvid.setProcessEnvironment(env);
+    korvid.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    korvid.start(KORVID_BIN, {});
+    ASSERT_TRUE(korvid.waitForStarted());
+    QProcess search;
+    search.start("xdotool",
+                 {"search", "--sync", "--onlyvisible", "--pid", QString::number(korvid.processId())});
+    ASSERT_TRUE(search.waitForFinished(20000));
+    const QString wid = QString(search.readAllStandardOutput()).split('\n').first().trimmed();
+    ASSERT_FALSE(wid.isEmpty());
+    xdotool({"windowfocus", "--sync", wid});
+    spin(1500);  // the first prompt
+    keys("ctrl+shift+t");
+    spin(1000);
+    type("cd /tmp\n");
+    spin(300);
+    keys("ctrl+shift+q");
+    if (korvid.state() != QProcess::NotRunning) ASSERT_TRUE(korvid.waitForFinished(15000));
+    EXPECT_EQ(korvid.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(korvid.exitCode(), 0);
+
+    QProcess jq;
+    jq.start(
+        "jq",
+        {"-r", "[(.workspaces.workspaces[0].panes | length), (.paneCwds | to_entries[] | .value)] | @tsv",
+         QString::fromStdString((state_dir / "korvid-native.json").string())});
+    ASSERT_TRUE(jq.waitForFinished(5000));
+    const QStringList fields = QString(jq.readAllStandardOutput()).trimmed().split('\t');
+    ASSERT_GE(fields.size(), 3) << "[" << fields.join(" ").toStdString() << "]";
+    EXPECT_EQ(fields[0], "2");
+    EXPECT_TRUE(fields.contains("/tmp")) << fields.join(' ').toStdString();
+}
+
+}  // namespace
+}  // namespace korvid::testing
