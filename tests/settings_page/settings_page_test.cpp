@@ -1,7 +1,7 @@
 // The settings page against a running korvid: real windows, real shells, a
-// temporary configuration folder. The page is shown in each main window and
-// rendered from that window's snapshot; clicks go to the controls found by
-// their element ids.
+// temporary configuration folder. The page is registered with the pane grid as
+// start-up does and shown by each window's own render; clicks go to the
+// controls found by their element ids.
 
 #include <gtest/gtest.h>
 
@@ -16,6 +16,7 @@
 #include "state/live_terminals.h"
 #include "terminal-view/view.h"
 #include "theme/global_theme.h"
+#include "ui/panes/panes_view.h"
 #include "ui/parts/element_id.h"
 #include "ui/parts/platform.h"
 #include "ui/root/settings_glue.h"
@@ -37,10 +38,10 @@ protected:
         rec = std::make_shared<RecordingPlatformServices>();
         set_platform_services(rec);
         qunsetenv("APPIMAGE");
+        register_settings_page();
     }
     void TearDown() override {
-        for (auto& [id, p] : pages) delete p.data();
-        pages.clear();
+        set_settings_page_hook({});
         set_about_link_addresses_for_test({});
         set_platform_services(nullptr);
         AppFixture::TearDown();
@@ -60,11 +61,7 @@ protected:
         start();
         ASSERT_EQ(window_ids_shown().size(), windows.size());
         for (MainWindow* w : app->main_windows()) {
-            auto* page = new SettingsPage(w->root());
-            page->setGeometry(w->root()->rect());
-            page->show();
-            page->raise();
-            pages[w->window_id()] = page;
+            w->resize(1200, 800);
             state().settings_open[w->window_id()] = true;
         }
         state().settings_section = section;
@@ -72,18 +69,12 @@ protected:
         render();
     }
 
-    // Lets the root views render, then renders each open page from its window's snapshot.
+    // Lets every window render (its root view renders once per turn after a change).
     void render() {
-        QTest::qWait(0);
-        QCoreApplication::processEvents();
-        for (MainWindow* w : app->main_windows()) {
-            SettingsPage* page = pages[w->window_id()];
-            if (!page) continue;
-            const WindowSnapshot& snap = w->root()->snapshot();
-            page->setVisible(snap.settings_open);
-            if (snap.settings_open) page->render(snap, current_theme(), state());
+        for (int i = 0; i < 3; ++i) {
+            QTest::qWait(0);
+            QCoreApplication::processEvents();
         }
-        QCoreApplication::processEvents();  // layouts settle
     }
 
     void activate(const std::string& window) {
@@ -95,7 +86,11 @@ protected:
             }
     }
 
-    SettingsPage* page(const std::string& window = "main") { return pages.at(window); }
+    SettingsPage* page(const std::string& window = "main") {
+        for (MainWindow* w : app->main_windows())
+            if (w->window_id() == window) return w->findChild<SettingsPage*>();
+        return nullptr;
+    }
 
     template <class W = QWidget>
     W* find(const QString& id, const std::string& window = "main") {
@@ -121,7 +116,6 @@ protected:
     bool saving() { return state().save_task.active(); }
 
     std::shared_ptr<RecordingPlatformServices> rec;
-    std::map<std::string, QPointer<SettingsPage>> pages;
 };
 
 // ---------------------------------------------------------------- every control
@@ -254,7 +248,7 @@ TEST_F(SettingsPageTest, NavigationSelectsOneSectionAndItsGroups) {
     EXPECT_NE(find("theme:0"), nullptr);
     EXPECT_EQ(find("blink"), nullptr);
     // The content column is at most 720 px wide and scrolls.
-    page()->resize(1400, 300);
+    for (MainWindow* w : app->main_windows()) w->resize(1400, 300);
     click(element_id("settings-nav", 1));
     QWidget* column = find("settings-content")->findChildren<QWidget*>().value(0);
     ASSERT_NE(column, nullptr);
