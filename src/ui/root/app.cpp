@@ -21,6 +21,7 @@
 #include "ui/root/main_window.h"
 
 #include "monitors/pop_out.h"
+#include "ui/settings/settings_page.h"
 
 namespace korvid {
 
@@ -33,6 +34,8 @@ void default_pop_out_opener(AppState& state, PopOutKind kind) { open_pop_out(sta
 App::App(AppState* state, QObject* parent)
     : QObject(parent), state_(state), open_pop_out_(default_pop_out_opener) {
     state->setParent(this);
+    // The pane grid shows the settings page in its body while a window has it open.
+    register_settings_page();
     actions_ = new AppActions([this](ActionId id) { run_action(id); }, this);
     // The quit hook. aboutToQuit comes once per run of the event loop.
     connect(qApp, &QCoreApplication::aboutToQuit, this, &App::shutdown);
