@@ -10,6 +10,7 @@
 #include "ui/panes/pane_texts.h"
 #include "ui/panes/text_line.h"
 #include "ui/parts/colors.h"
+#include "ui/parts/scroll_bars.h"
 #include "ui/parts/element_id.h"
 #include "ui/parts/hover.h"
 #include "ui/parts/icons.h"
@@ -179,6 +180,7 @@ ParkedView::ParkedView(QWidget* parent) : QScrollArea(parent) {
 
 void ParkedView::set(const Workspace& workspace, const std::map<std::string, std::string>& pane_folders,
                      const Theme& theme, AppState& state) {
+    style_scroll_bars(*this, theme);
     title_->setText(qs(workspace.name));
     set_label_color(title_, theme.text);
     set_label_color(explanation_, theme.muted);

@@ -13,6 +13,7 @@
 #include "state/app_state.h"
 #include "ui/panes/panes_view.h"
 #include "ui/parts/colors.h"
+#include "ui/parts/scroll_bars.h"
 #include "ui/parts/element_id.h"
 #include "ui/parts/hover.h"
 #include "ui/parts/icons.h"
@@ -772,7 +773,7 @@ SettingsPage::SettingsPage(QWidget* parent) : QWidget(parent) {
     scroll_->setFocusPolicy(Qt::NoFocus);
     scroll_->setWidgetResizable(true);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     auto* inner = new QWidget;
     auto* iv = new QVBoxLayout(inner);
     iv->setContentsMargins(32, 24, 32, 24);
@@ -826,6 +827,7 @@ void SettingsPage::render(const WindowSnapshot& snapshot, const Theme& theme, Ap
         });
 
     const bool theme_changed = !built_theme_ || !(*built_theme_ == theme);
+    style_scroll_bars(*scroll_, theme);
     if (section != shown_section_ || theme_changed || !section_) {
         const int scroll = section == shown_section_ ? scroll_->verticalScrollBar()->value() : 0;
         drop_section();

@@ -19,6 +19,7 @@
 #include "ui/parts/element_id.h"
 #include "ui/parts/platform.h"
 #include "ui/parts/popover.h"
+#include "ui/parts/scroll_bars.h"
 #include "ui/parts/tooltip.h"
 #include "ui/root/glue.h"
 #include "ui/root/main_window.h"
@@ -176,6 +177,7 @@ void SidebarView::render(const WindowSnapshot& snapshot, const Theme& theme, App
         update();
     }
     set_text_color(*this, theme.text);
+    style_scroll_bars(*list_area_, theme);
 
     // Header and the workspaces header.
     set_label_style(*product_, 13, QFont::DemiBold, theme.text);
