@@ -4,34 +4,18 @@
 #include <array>
 #include <cmath>
 
+#include "assets/assets.h"
 #include "assets/icon_pixmap.h"
 #include "ui/parts/colors.h"
 #include "ui/parts/hover.h"
 
 namespace korvid {
 
-namespace {
-constexpr std::array<std::string_view, kIconCount> kIconPaths{
-    "icons/sidebar.svg",
-    "icons/plus.svg",
-    "icons/minus.svg",
-    "icons/gear.svg",
-    "icons/dots.svg",
-    "icons/folder-open.svg",
-    "icons/x.svg",
-    "icons/play.svg",
-    "icons/caret-down.svg",
-    "icons/caret-right.svg",
-    "icons/prohibit.svg",
-    "icons/arrow-square-out.svg",
-    "icons/terminal-window.svg",
-    "icons/squares-four.svg",
-    "icons/arrow-left.svg",
-};
-}  // namespace
+// The embedded assets list the icons first, in the order of Icon.
+static_assert(kIconCount <= Assets::count);
 
 std::string_view icon_path(Icon icon) {
-    return kIconPaths[static_cast<std::size_t>(icon)];
+    return Assets::paths()[static_cast<std::size_t>(icon)];
 }
 
 IconView::IconView(QWidget* parent) : QWidget(parent) {
