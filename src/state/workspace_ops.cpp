@@ -221,8 +221,12 @@ void AppState::set_active_pane(const std::string& pane_id) {
     for (auto& w : persisted().workspaces) {
         if (has_pane(w, pane_id)) {
             // Focus coming back to the active pane (every start, every window activation)
-            // changes nothing and must not write the store.
-            if (w.active_pane_id == pane_id) return;
+            // changes nothing stored: the panes are drawn again (the focus shows), the
+            // store is not written.
+            if (w.active_pane_id == pane_id) {
+                notify();
+                return;
+            }
             w.active_pane_id = pane_id;
             break;
         }

@@ -311,9 +311,9 @@ TEST(PaneOps, ActiveFocusSwapMove) {
     run_rows({
         {"set_active_pane", [](AppState& s) { s.set_active_pane("pa1"); },
          [](const StateUnderTest& t) { EXPECT_EQ(ws(t, "wa").active_pane_id, "pa1"); }, true, true},
-        {"set_active_pane on the pane already active changes and saves nothing",
+        {"set_active_pane on the pane already active redraws and saves nothing",
          [](AppState& s) { s.set_active_pane("pa2"); },
-         [](const StateUnderTest& t) { EXPECT_EQ(ws(t, "wa").active_pane_id, "pa2"); }, false, false},
+         [](const StateUnderTest& t) { EXPECT_EQ(ws(t, "wa").active_pane_id, "pa2"); }, true, false},
         {"set_active_pane unknown still saves", [](AppState& s) { s.set_active_pane("nope"); },
          [](const StateUnderTest& t) { EXPECT_EQ(ws(t, "wa").active_pane_id, "pa2"); }, true, true},
         {"focus_pane uses the pane's own window", [](AppState& s) { s.focus_pane("pc1"); },
