@@ -138,6 +138,8 @@ dir_b="$home/b ß — x"
 mkdir -p "$dir_a" "$dir_b"
 p1=$(jq -r '.workspaces.workspaces[0].panes[0].id' "$store")
 p2=$(jq -r '.workspaces.workspaces[0].panes[1].id' "$store")
+type_line 'echo "$TERM $COLORTERM $TERM_PROGRAM" > ~/.second-env'
+wait_for 30 "the new shell has TERM, COLORTERM and TERM_PROGRAM" file_is "$home/.second-env" "xterm-256color truecolor korvid"
 type_line 'cd ~/a\ dir*; pwd > ~/.second-pwd'
 wait_for 30 "typed text reaches the second pane's shell" file_is "$home/.second-pwd" "$dir_a"
 wait_for 30 "the store keeps the second pane's folder" store_has ".paneCwds[\"$p2\"]" "$dir_a"
@@ -191,6 +193,21 @@ panes_are || fail "the store lost a pane at SIGTERM"
 start_korvid
 check_restored
 shot restored-after-sigterm
+stop_korvid quit
+
+# A pane whose folder was deleted meanwhile starts in HOME; `exit` closes a pane.
+rm -rf "$dir_b"
+start_korvid
+panes_are || fail "a pane went missing with its folder"
+rm -f "$home/.pwd-1"
+click_pane 1
+type_line 'pwd > ~/.pwd-1'
+wait_for 30 "the pane whose folder is gone starts in HOME" file_is "$home/.pwd-1" "$home"
+shot deleted-folder
+click_pane 2
+type_line 'exit'
+wait_for 30 "exit closes the pane" store_has '[.workspaces.workspaces[0].panes[].id] | join(" ")' "$p1"
+shot pane-exited
 stop_korvid quit
 
 # A damaged store is moved aside with one line on standard error; korvid starts with defaults.
