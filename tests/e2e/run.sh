@@ -145,6 +145,10 @@ wait_for 30 "typed text reaches the second pane's shell" file_is "$home/.second-
 wait_for 30 "the store keeps the second pane's folder" store_has ".paneCwds[\"$p2\"]" "$dir_a"
 [ "$(jq -r ".paneCwds[\"$p1\"] // \"$home\"" "$store")" = "$home" ] || fail "the first pane's folder changed too"
 shot typed
+# A title the shell sets joins the workspace's name in the window title.
+type_line "printf '\\033]0;vim\\007'"
+wait_for 30 "the window title follows the shell's title" eval '[ "$(window_name "$win")" = "Workspace 1 · vim" ]'
+shot shell-title
 
 # click_pane N: clicks into pane N (1: left, 2: right) of the two side by side.
 click_pane() {
