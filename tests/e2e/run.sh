@@ -228,4 +228,20 @@ stop_korvid quit
 [ "$(cat "$state/korvid-native.json.broken")" = '{"workspaces": {"workspaces": [' ] || fail "the moved-aside store was overwritten"
 store_has '.workspaces.workspaces | length' 1 || fail "no fresh store written after the damaged one"
 
+# Two windows: Ctrl+Alt+N opens a second one; both come back after Quit, at their rectangles.
+window_count() { xdotool search --onlyvisible --pid "$korvid_pid" --name 'Workspace' 2>/dev/null | wc -l; }
+start_korvid
+key ctrl+alt+n
+wait_for 30 "Ctrl+Alt+N opens a second window" eval '[ "$(window_count)" -eq 2 ]'
+wait_for 30 "the store holds the second window's workspace" store_has '[.workspaces.workspaces[].windowId] | sort | join(" ")' "main w2"
+shot two-windows
+stop_korvid quit
+bounds=$(jq -c '.windowBounds' "$store")
+[ "$(jq -r '.windowBounds | keys | join(" ")' "$store")" = "main w2" ] || fail "window rectangles not stored: $bounds"
+start_korvid
+wait_for 60 "both windows come back" eval '[ "$(window_count)" -eq 2 ]'
+shot two-windows-restored
+stop_korvid quit
+[ "$(jq -c '.windowBounds' "$store")" = "$bounds" ] || fail "the windows moved: $bounds became $(jq -c '.windowBounds' "$store")"
+
 log "passed; screenshots in $out"
