@@ -5,7 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
@@ -116,6 +118,21 @@ Result<fs::path> write_temp(const fs::path& dir, const std::string& text) {
     return Error("no free temporary file name in " + dir.string());
 }
 
+// True for a name write_temp makes: the prefix, ".", the writer's process id, ".", 1 to 16 hex digits.
+// Sets `pid` to the writer's process id.
+bool is_own_temp_name(const std::string& name, long& pid) {
+    const std::string prefix = std::string(kTempFilePrefix) + ".";
+    if (name.compare(0, prefix.size(), prefix) != 0) return false;
+    std::size_t i = prefix.size();
+    std::size_t digits_start = i;
+    while (i < name.size() && name[i] >= '0' && name[i] <= '9') ++i;
+    if (i == digits_start || i - digits_start > 10 || i >= name.size() || name[i] != '.') return false;
+    pid = std::strtol(name.c_str() + digits_start, nullptr, 10);
+    std::size_t hex_start = ++i;
+    while (i < name.size() && std::isxdigit(static_cast<unsigned char>(name[i]))) ++i;
+    return i == name.size() && i > hex_start && i - hex_start <= 16;
+}
+
 void sync_dir(const fs::path& dir) {
     // Makes the rename durable; file systems that cannot sync a folder are fine.
     int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -160,7 +177,27 @@ Result<StoreData> read_store(const fs::path& path) {
     return data;
 }
 
+int remove_stale_temp_files(const fs::path& dir) {
+    std::error_code ec;
+    fs::directory_iterator it(dir, ec);
+    if (ec) return 0;
+    int removed = 0;
+    for (const auto& entry : it) {
+        const std::string name = entry.path().filename().string();
+        long pid = 0;
+        if (!is_own_temp_name(name, pid)) continue;
+        // A file whose writer still runs (another korvid saving right now) is left alone.
+        if (pid > 0 && pid != ::getpid() && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM))
+            continue;
+        struct stat st {};
+        if (::lstat(entry.path().c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        if (::unlink(entry.path().c_str()) == 0) ++removed;
+    }
+    return removed;
+}
+
 LoadedStore load_store_in(const fs::path& dir) {
+    remove_stale_temp_files(dir);
     const fs::path store = dir / kStoreFileName;
     if (has_file_info(store)) {
         auto data = read_store(store);
@@ -168,8 +205,9 @@ LoadedStore load_store_in(const fs::path& dir) {
         auto moved = move_aside(store);
         if (!moved) {
             // Leave the file where it is and never write over it this run.
-            Error why = Error("the store " + store.string() + " could not be read (" + data.error().format_chain() +
-                              ") nor moved aside (" + moved.error().format_chain() + "), so it is left untouched");
+            Error why =
+                Error("the store " + store.string() + " could not be read (" + data.error().format_chain() +
+                      ") nor moved aside (" + moved.error().format_chain() + "), so it is left untouched");
             return {StoreData{}, std::move(why)};
         }
         std::fprintf(stderr, "could not read the store, moved it to %s: %s\n", moved->c_str(),
@@ -200,11 +238,13 @@ Status write_store(const fs::path& dir, const StoreData& data) {
     return {};
 }
 
-StoreSaver::StoreSaver(fs::path dir, std::optional<Error> blocked) : dir_(std::move(dir)), blocked_(std::move(blocked)) {}
+StoreSaver::StoreSaver(fs::path dir, std::optional<Error> blocked)
+    : dir_(std::move(dir)), blocked_(std::move(blocked)) {}
 
 bool StoreSaver::save_now(const StoreData& data) {
     if (blocked_) {
-        if (!blocked_reported_) std::fprintf(stderr, "could not save: %s\n", blocked_->format_chain().c_str());
+        if (!blocked_reported_)
+            std::fprintf(stderr, "could not save: %s\n", blocked_->format_chain().c_str());
         blocked_reported_ = true;
         return false;
     }

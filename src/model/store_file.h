@@ -48,10 +48,18 @@ struct LoadedStore {
 // Reads one store file and normalises its settings.
 Result<StoreData> read_store(const std::filesystem::path& path);
 
+// Removes the temporary files a save killed half-way left in `dir`: only
+// regular files named like the ones write_store makes, and only when the
+// process that made them is gone (or is this one). Returns how many went.
+int remove_stale_temp_files(const std::filesystem::path& dir);
+
 // The start-up read in `dir`: the store, else the older edition's file, else
 // the defaults. A damaged store is moved aside (one line on standard error).
+// Temporary files of killed saves are removed first.
 LoadedStore load_store_in(const std::filesystem::path& dir);
-inline LoadedStore load_store() { return load_store_in(state_dir()); }
+inline LoadedStore load_store() {
+    return load_store_in(state_dir());
+}
 
 // Writes `data` as the store in `dir` (created when missing), replacing the
 // old store in one rename after the new text is safely on disk.

@@ -74,7 +74,8 @@ Workspace make_numbered_workspace(std::size_t existing, const std::string& windo
 
 void AppState::new_workspace() {
     auto& list = persisted().workspaces;
-    list.push_back(make_numbered_workspace(list.size(), current_window, store.settings.workspaces.auto_color));
+    list.push_back(
+        make_numbered_workspace(list.size(), current_window, store.settings.workspaces.auto_color));
     const std::string id = list.back().id;
     ensure_terminals();
     select_workspace(id);
@@ -113,7 +114,8 @@ void AppState::select_workspace(const std::string& workspace_id) {
     persisted().active_by_window[current_window] = workspace_id;
     settings_open[current_window] = false;
     popover.reset();
-    if (const Workspace* w = find_workspace(workspace_id); w && w->active_pane_id) focus_request = w->active_pane_id;
+    if (const Workspace* w = find_workspace(workspace_id); w && w->active_pane_id)
+        focus_request = w->active_pane_id;
     schedule_save();
 }
 
@@ -218,6 +220,13 @@ void AppState::pane_exited(const std::string& pane_id) {
 void AppState::set_active_pane(const std::string& pane_id) {
     for (auto& w : persisted().workspaces) {
         if (has_pane(w, pane_id)) {
+            // Focus coming back to the active pane (every start, every window activation)
+            // changes nothing stored: the panes are drawn again (the focus shows), the
+            // store is not written.
+            if (w.active_pane_id == pane_id) {
+                notify();
+                return;
+            }
             w.active_pane_id = pane_id;
             break;
         }
@@ -227,7 +236,8 @@ void AppState::set_active_pane(const std::string& pane_id) {
 
 void AppState::focus_pane(const std::string& pane_id) {
     auto& list = persisted().workspaces;
-    auto it = std::find_if(list.begin(), list.end(), [&](const Workspace& w) { return has_pane(w, pane_id); });
+    auto it =
+        std::find_if(list.begin(), list.end(), [&](const Workspace& w) { return has_pane(w, pane_id); });
     if (it == list.end()) return;
     persisted().active_by_window[it->window_id] = it->id;
     it->active_pane_id = pane_id;
@@ -251,15 +261,18 @@ void AppState::swap_panes(const std::string& pane_a, const std::string& pane_b) 
 
 void AppState::move_pane(const std::string& pane_id, const std::string& workspace_id) {
     auto& list = persisted().workspaces;
-    auto source = std::find_if(list.begin(), list.end(), [&](const Workspace& w) { return has_pane(w, pane_id); });
+    auto source =
+        std::find_if(list.begin(), list.end(), [&](const Workspace& w) { return has_pane(w, pane_id); });
     if (source == list.end() || source->id == workspace_id) return;
     Workspace* target = workspace_mut(workspace_id);
     if (!target || target->parked) return;
-    auto it = std::find_if(source->panes.begin(), source->panes.end(), [&](const Pane& p) { return p.id == pane_id; });
+    auto it = std::find_if(source->panes.begin(), source->panes.end(),
+                           [&](const Pane& p) { return p.id == pane_id; });
     Pane pane = std::move(*it);
     source->panes.erase(it);
     if (source->active_pane_id == pane_id)
-        source->active_pane_id = source->panes.empty() ? std::nullopt : std::optional(source->panes.front().id);
+        source->active_pane_id =
+            source->panes.empty() ? std::nullopt : std::optional(source->panes.front().id);
     target->panes.push_back(std::move(pane));
     target->active_pane_id = pane_id;  // the same shell runs on in its new workspace
     schedule_save();

@@ -32,8 +32,8 @@ TEST(WorkspaceOps, NewWorkspace) {
              s.open_popover(Popover::LayoutPicker());
          }},
         {"new_workspace without auto colour: uncoloured pane", [](AppState& s) { s.new_workspace(); },
-         [](const StateUnderTest& t) { EXPECT_FALSE(t.state->workspaces().back().panes[0].color); }, true, true,
-         [](AppState& s) { s.store.settings.workspaces.auto_color = false; }},
+         [](const StateUnderTest& t) { EXPECT_FALSE(t.state->workspaces().back().panes[0].color); }, true,
+         true, [](AppState& s) { s.store.settings.workspaces.auto_color = false; }},
         {"new_workspace_in_window: no focus, settings page and popover untouched",
          [](AppState& s) { s.new_workspace_in_window("w7"); },
          [](const StateUnderTest& t) {
@@ -89,13 +89,13 @@ TEST(WorkspaceOps, RenameWorkspace) {
     run_rows({
         {"trimmed", [](AppState& s) { s.rename_workspace("wa", "  Build\t\n"); }, named("Build"), true, true},
         {"Unicode white space trimmed",
-         [](AppState& s) { s.rename_workspace("wa", "\u3000\u00a0Docs\u2003\u2029"); }, named("Docs"), true, true},
+         [](AppState& s) { s.rename_workspace("wa", "\u3000\u00a0Docs\u2003\u2029"); }, named("Docs"), true,
+         true},
         {"blank ignored", [](AppState& s) { s.rename_workspace("wa", " \u3000 "); }, named("Name wa"), false,
          false},
         {"70 characters keep 60", [=](AppState& s) { s.rename_workspace("wa", seventy); },
          named(std::string(60, 'x')), true, true},
-        {"three-byte characters count as one",
-         [=](AppState& s) { s.rename_workspace("wa", kanji); },
+        {"three-byte characters count as one", [=](AppState& s) { s.rename_workspace("wa", kanji); },
          named(kanji.substr(0, 60 * 3)), true, true},
         {"unknown id", [](AppState& s) { s.rename_workspace("nope", "x"); }, named("Name wa"), false, false},
     });
@@ -189,8 +189,10 @@ TEST(WorkspaceOps, ParkAndUnpark) {
         {"unknown id still notifies and saves", [](AppState& s) { s.set_parked("nope", true); },
          [](const StateUnderTest& t) { EXPECT_TRUE(t.host.killed.empty()); }, true, true},
         {"a killed shell's late exit leaves its pane", [](AppState& s) { s.pane_exited("pa1"); },
-         [](const StateUnderTest& t) { EXPECT_EQ(pane_ids(ws(t, "wa")), (Ids{"pa1", "pa2", "pa3"})); }, false,
-         false, [](AppState& s) { s.set_parked("wa", true); }},
+         [](const StateUnderTest& t) {
+             EXPECT_EQ(pane_ids(ws(t, "wa")), (Ids{"pa1", "pa2", "pa3"}));
+         },
+         false, false, [](AppState& s) { s.set_parked("wa", true); }},
     });
 }
 
@@ -202,10 +204,11 @@ TEST(WorkspaceOps, SplitAndLayout) {
         {"ratio kept", [](AppState& s) { s.set_split("wa", 0.35); }, split_is(0.35), true, true},
         {"0.95 stores 0.8", [](AppState& s) { s.set_split("wa", 0.95); }, split_is(0.8), true, true},
         {"0.1 stores 0.2", [](AppState& s) { s.set_split("wa", 0.1); }, split_is(0.2), true, true},
-        {"NaN ignored", [](AppState& s) { s.set_split("wa", std::nan("")); }, split_is(std::nullopt), false, false},
+        {"NaN ignored", [](AppState& s) { s.set_split("wa", std::nan("")); }, split_is(std::nullopt), false,
+         false},
         {"unknown id", [](AppState& s) { s.set_split("nope", 0.5); }, split_is(std::nullopt), false, false},
-        {"clear_split even when none is set", [](AppState& s) { s.clear_split("wa"); }, split_is(std::nullopt),
-         true, true},
+        {"clear_split even when none is set", [](AppState& s) { s.clear_split("wa"); },
+         split_is(std::nullopt), true, true},
         {"layout choice clears the split and closes the picker",
          [](AppState& s) { s.set_layout("wa", LayoutKind::MainTop); },
          [](const StateUnderTest& t) {
@@ -257,8 +260,9 @@ TEST(PaneOps, AutoColourSequence) {
     for (int i = 0; i < 11; ++i) t.state->new_terminal();
     for (const auto& p : ws(t, "w").panes) got.push_back(p.color);
     using C = PaneColor;
-    EXPECT_EQ(got, (std::vector<std::optional<PaneColor>>{C::Cyan, C::Blue, C::Green, C::Amber, C::Orange, C::Rose,
-                                                          C::Violet, C::Graphite, C::Cyan, C::Blue, C::Green}));
+    EXPECT_EQ(got,
+              (std::vector<std::optional<PaneColor>>{C::Cyan, C::Blue, C::Green, C::Amber, C::Orange, C::Rose,
+                                                     C::Violet, C::Graphite, C::Cyan, C::Blue, C::Green}));
 
     // A hole is filled first; with all eight used, the count modulo 8.
     t.state->close_pane(ws(t, "w").panes[2].id);  // a green one goes; another green remains
@@ -307,6 +311,9 @@ TEST(PaneOps, ActiveFocusSwapMove) {
     run_rows({
         {"set_active_pane", [](AppState& s) { s.set_active_pane("pa1"); },
          [](const StateUnderTest& t) { EXPECT_EQ(ws(t, "wa").active_pane_id, "pa1"); }, true, true},
+        {"set_active_pane on the pane already active redraws and saves nothing",
+         [](AppState& s) { s.set_active_pane("pa2"); },
+         [](const StateUnderTest& t) { EXPECT_EQ(ws(t, "wa").active_pane_id, "pa2"); }, true, false},
         {"set_active_pane unknown still saves", [](AppState& s) { s.set_active_pane("nope"); },
          [](const StateUnderTest& t) { EXPECT_EQ(ws(t, "wa").active_pane_id, "pa2"); }, true, true},
         {"focus_pane uses the pane's own window", [](AppState& s) { s.focus_pane("pc1"); },
@@ -323,17 +330,22 @@ TEST(PaneOps, ActiveFocusSwapMove) {
          }},
         {"focus_pane selects the workspace", [](AppState& s) { s.focus_pane("pb1"); },
          [](const StateUnderTest& t) { EXPECT_EQ(active_of(t, "main"), "wb"); }, true, true},
-        {"focus_pane unknown: nothing", [](AppState& s) { s.focus_pane("nope"); }, [](const StateUnderTest&) {},
-         false, false},
+        {"focus_pane unknown: nothing", [](AppState& s) { s.focus_pane("nope"); },
+         [](const StateUnderTest&) {}, false, false},
         {"swap", [](AppState& s) { s.swap_panes("pa3", "pa1"); },
-         [](const StateUnderTest& t) { EXPECT_EQ(pane_ids(ws(t, "wa")), (Ids{"pa3", "pa2", "pa1"})); }, true,
-         true},
+         [](const StateUnderTest& t) {
+             EXPECT_EQ(pane_ids(ws(t, "wa")), (Ids{"pa3", "pa2", "pa1"}));
+         },
+         true, true},
         {"swap with itself changes nothing but saves", [](AppState& s) { s.swap_panes("pa1", "pa1"); },
-         [](const StateUnderTest& t) { EXPECT_EQ(pane_ids(ws(t, "wa")), (Ids{"pa1", "pa2", "pa3"})); }, true,
-         true},
+         [](const StateUnderTest& t) {
+             EXPECT_EQ(pane_ids(ws(t, "wa")), (Ids{"pa1", "pa2", "pa3"}));
+         },
+         true, true},
         {"swap across workspaces does nothing but saves", [](AppState& s) { s.swap_panes("pa1", "pb1"); },
          [](const StateUnderTest& t) { EXPECT_EQ(pane_ids(ws(t, "wb")), Ids{"pb1"}); }, true, true},
-        {"move the active pane: first remaining becomes active", [](AppState& s) { s.move_pane("pa2", "wb"); },
+        {"move the active pane: first remaining becomes active",
+         [](AppState& s) { s.move_pane("pa2", "wb"); },
          [](const StateUnderTest& t) {
              EXPECT_EQ(pane_ids(ws(t, "wa")), (Ids{"pa1", "pa3"}));
              EXPECT_EQ(ws(t, "wa").active_pane_id, "pa1");
@@ -380,8 +392,8 @@ TEST(PaneOps, NameNoteColour) {
          [=](const StateUnderTest& t) { EXPECT_EQ(pa1(t).color, PaneColor::Cyan); }, true, true},
         {"no colour", [](AppState& s) { s.set_pane_color("pa1", std::nullopt); },
          [=](const StateUnderTest& t) { EXPECT_FALSE(pa1(t).color); }, true, true},
-        {"unknown pane: nothing", [](AppState& s) { s.rename_pane("nope", "x"); }, [](const StateUnderTest&) {},
-         false, false},
+        {"unknown pane: nothing", [](AppState& s) { s.rename_pane("nope", "x"); },
+         [](const StateUnderTest&) {}, false, false},
         {"unknown pane note: nothing", [](AppState& s) { s.set_pane_note("nope", "x"); },
          [](const StateUnderTest&) {}, false, false},
         {"unknown pane colour: nothing", [](AppState& s) { s.set_pane_color("nope", PaneColor::Rose); },

@@ -1,0 +1,247 @@
+#!/usr/bin/env bash
+# tests/e2e/run.sh: korvid from the build, tried as a new user would on a real X
+# server: an empty home and configuration folder, the user's own shell, openbox as
+# the window manager, keys and clicks through xdotool. Each step leaves a screenshot
+# in build/e2e/. Every check waits for its condition with a generous deadline; how
+# fast korvid is never matters here.
+#
+# Without a display it runs itself under a private Xvfb. Exit 77 when a tool it
+# needs is missing (the test run counts that as skipped).
+set -euo pipefail
+
+here=$(cd "$(dirname "$0")/../.." && pwd)
+bin=${KORVID_BIN:-}
+if [ -z "$bin" ]; then
+  for b in "$here/build/test/src/korvid" "$here/build/release/src/korvid"; do
+    [ -x "$b" ] && bin=$b && break
+  done
+fi
+[ -n "$bin" ] && [ -x "$bin" ] || { echo "e2e: no korvid binary (build it first)" >&2; exit 1; }
+
+for tool in Xvfb xvfb-run openbox xdotool import jq xprop; do
+  command -v "$tool" >/dev/null 2>&1 || { echo "e2e: $tool is missing, skipped" >&2; exit 77; }
+done
+
+if [ -z "${KORVID_E2E_INNER:-}" ]; then
+  export KORVID_E2E_INNER=1
+  exec xvfb-run -a -s "-screen 0 1600x1000x24" bash "$0" "$@"
+fi
+
+out=${KORVID_E2E_OUT:-$here/build/e2e}
+rm -rf "$out"
+mkdir -p "$out"
+tmp=$(mktemp -d)
+home="$tmp/home"
+cfg="$tmp/cfg"
+state="$cfg/korvid"
+store="$state/korvid-native.json"
+mkdir -p "$home" "$cfg"
+wm_pid=
+korvid_pid=
+step=0
+
+cleanup() {
+  [ -n "$korvid_pid" ] && kill -KILL "$korvid_pid" 2>/dev/null || true
+  [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null || true
+  [ -n "${KORVID_E2E_KEEP:-}" ] || rm -rf "$tmp"; [ -z "${KORVID_E2E_KEEP:-}" ] || echo "kept $tmp"
+}
+trap cleanup EXIT
+
+log() { printf 'e2e: %s\n' "$*"; }
+
+shot() {
+  step=$((step + 1))
+  import -window root "$(printf '%s/%02d-%s.png' "$out" "$step" "$1")" 2>/dev/null || true
+}
+
+fail() {
+  log "FAILED: $*"
+  shot failed
+  [ -f "$tmp/stderr" ] && { log "korvid's standard error:"; cat "$tmp/stderr"; }
+  exit 1
+}
+
+# wait_for SECONDS DESCRIPTION COMMAND...: runs COMMAND until it succeeds.
+wait_for() {
+  local secs=$1 what=$2
+  shift 2
+  local deadline=$((SECONDS + secs))
+  until "$@" >/dev/null 2>&1; do
+    [ $SECONDS -lt $deadline ] || fail "$what (waited ${secs}s)"
+    sleep 0.1
+  done
+}
+
+start_wm() {
+  openbox --sm-disable >"$tmp/openbox.log" 2>&1 &
+  wm_pid=$!
+  wait_for 30 "openbox manages the screen" xprop -root _NET_SUPPORTING_WM_CHECK
+}
+
+korvid_window() { xdotool search --onlyvisible --pid "$korvid_pid" --name 'Workspace' 2>/dev/null | head -n1; }
+has_window() { [ -n "$(korvid_window)" ]; }
+window_name() { xdotool getwindowname "$1"; }
+
+start_korvid() {
+  HOME="$home" XDG_CONFIG_HOME="$cfg" QT_QPA_PLATFORM=xcb "$bin" 2>"$tmp/stderr" &
+  korvid_pid=$!
+  wait_for 60 "korvid shows a window" has_window
+  win=$(korvid_window)
+  xdotool windowactivate --sync "$win" >/dev/null 2>&1 || true
+  xdotool windowfocus --sync "$win"
+}
+
+gone() { ! kill -0 "$korvid_pid" 2>/dev/null; }
+
+# stop_korvid HOW: "quit" (Ctrl+Shift+Q) or a signal name; waits for a clean exit.
+stop_korvid() {
+  if [ "$1" = quit ]; then
+    key ctrl+shift+q
+  else
+    kill -s "$1" "$korvid_pid"
+  fi
+  wait_for 60 "korvid exits after $1" gone
+  local rc=0
+  wait "$korvid_pid" || rc=$?
+  [ "$rc" -eq 0 ] || fail "korvid exited with $rc after $1"
+  korvid_pid=
+}
+
+key() { xdotool key --clearmodifiers "$@"; }
+# type_line TEXT: types an ASCII command line into the focused pane and presses Return.
+type_line() {
+  xdotool type --delay 15 -- "$1"
+  xdotool key Return
+}
+
+file_is() { [ -f "$1" ] && [ "$(cat "$1")" = "$2" ]; }
+store_has() { [ -f "$store" ] && [ "$(jq -r "$1" "$store")" = "$2" ]; }
+
+# ---------------------------------------------------------------------------
+# First start.
+start_wm
+shot desktop
+start_korvid
+wait_for 30 "the window is titled \"Workspace 1\"" eval '[[ "$(window_name "$win")" =~ ^Workspace\ 1(\ ·\ .+)?$ ]]'
+[ "$(xdotool search --onlyvisible --pid "$korvid_pid" --name . | wc -l)" -eq 1 ] || fail "more than one window at first start"
+type_line 'pwd > ~/.first-pwd'
+wait_for 30 "the first pane's shell starts in HOME" file_is "$home/.first-pwd" "$home"
+[ ! -e "$store" ] || fail "a store file was written before any change"
+shot first-start
+
+# A second pane: kept in the store after the debounce; what is typed reaches its shell.
+key ctrl+shift+t
+wait_for 30 "the store holds the second pane" store_has '.workspaces.workspaces[0].panes | length' 2
+shot second-pane
+dir_a="$home/a dir ü日本"
+dir_b="$home/b ß — x"
+mkdir -p "$dir_a" "$dir_b"
+p1=$(jq -r '.workspaces.workspaces[0].panes[0].id' "$store")
+p2=$(jq -r '.workspaces.workspaces[0].panes[1].id' "$store")
+type_line 'echo "$TERM $COLORTERM $TERM_PROGRAM" > ~/.second-env'
+wait_for 30 "the new shell has TERM, COLORTERM and TERM_PROGRAM" file_is "$home/.second-env" "xterm-256color truecolor korvid"
+type_line 'cd ~/a\ dir*; pwd > ~/.second-pwd'
+wait_for 30 "typed text reaches the second pane's shell" file_is "$home/.second-pwd" "$dir_a"
+wait_for 30 "the store keeps the second pane's folder" store_has ".paneCwds[\"$p2\"]" "$dir_a"
+[ "$(jq -r ".paneCwds[\"$p1\"] // \"$home\"" "$store")" = "$home" ] || fail "the first pane's folder changed too"
+shot typed
+# A title the shell sets joins the workspace's name in the window title.
+type_line "printf '\\033]0;vim\\007'"
+wait_for 30 "the window title follows the shell's title" eval '[ "$(window_name "$win")" = "Workspace 1 · vim" ]'
+shot shell-title
+
+# click_pane N: clicks into pane N (1: left, 2: right) of the two side by side.
+click_pane() {
+  local geo w h
+  geo=$(xdotool getwindowgeometry --shell "$win")
+  w=$(sed -n 's/^WIDTH=//p' <<<"$geo")
+  h=$(sed -n 's/^HEIGHT=//p' <<<"$geo")
+  local x=$((w * 4 / 10))
+  [ "$1" = 2 ] && x=$((w * 8 / 10))
+  xdotool mousemove --window "$win" "$x" $((h / 2)) click 1
+}
+
+click_pane 1
+type_line 'cd ~/b*; pwd > ~/.first-pwd'
+wait_for 30 "a click moves the keys to the first pane" file_is "$home/.first-pwd" "$dir_b"
+wait_for 30 "the store keeps the first pane's folder" store_has ".paneCwds[\"$p1\"]" "$dir_b"
+store_has ".paneCwds[\"$p2\"]" "$dir_a" || fail "the second pane's folder changed too"
+shot folders
+
+panes_are() { store_has '[.workspaces.workspaces[0].panes[].id] | join(" ")' "$p1 $p2"; }
+
+# check_restored: the same panes came back, each shell in its own folder (asked with pwd).
+check_restored() {
+  wait_for 30 "the window is titled \"Workspace 1\"" eval '[[ "$(window_name "$win")" =~ ^Workspace\ 1(\ ·\ .+)?$ ]]'
+  panes_are || fail "the panes differ after the restart: $(jq -c '.workspaces.workspaces[0].panes' "$store")"
+  rm -f "$home/.pwd-1" "$home/.pwd-2"
+  click_pane 1
+  type_line 'pwd > ~/.pwd-1'
+  wait_for 30 "the first pane's shell is back in its folder" file_is "$home/.pwd-1" "$dir_b"
+  click_pane 2
+  type_line 'pwd > ~/.pwd-2'
+  wait_for 30 "the second pane's shell is back in its folder" file_is "$home/.pwd-2" "$dir_a"
+}
+
+# Quit, start again.
+stop_korvid quit
+panes_are || fail "the store lost a pane at quit"
+[ -z "$(ls "$state" | grep -v '^korvid-native.json$')" ] || fail "files left beside the store: $(ls "$state")"
+start_korvid
+check_restored
+shot restored-after-quit
+
+# SIGTERM instead of Quit, start again.
+stop_korvid TERM
+panes_are || fail "the store lost a pane at SIGTERM"
+start_korvid
+check_restored
+shot restored-after-sigterm
+stop_korvid quit
+
+# A pane whose folder was deleted meanwhile starts in HOME; `exit` closes a pane.
+rm -rf "$dir_b"
+start_korvid
+panes_are || fail "a pane went missing with its folder"
+rm -f "$home/.pwd-1"
+click_pane 1
+type_line 'pwd > ~/.pwd-1'
+wait_for 30 "the pane whose folder is gone starts in HOME" file_is "$home/.pwd-1" "$home"
+shot deleted-folder
+click_pane 2
+type_line 'exit'
+wait_for 30 "exit closes the pane" store_has '[.workspaces.workspaces[0].panes[].id] | join(" ")' "$p1"
+shot pane-exited
+stop_korvid quit
+
+# A damaged store is moved aside with one line on standard error; korvid starts with defaults.
+printf '{"workspaces": {"workspaces": [' >"$store"
+start_korvid
+wait_for 30 "the damaged store is moved aside" test -f "$state/korvid-native.json.broken"
+[ "$(cat "$state/korvid-native.json.broken")" = '{"workspaces": {"workspaces": [' ] || fail "the moved-aside store changed"
+lines=$(grep -c 'could not read the store' "$tmp/stderr" || true)
+[ "$lines" -eq 1 ] || fail "expected one stderr line about the damaged store, got $lines"
+type_line 'pwd > ~/.after-damage'
+wait_for 30 "the default pane's shell starts in HOME" file_is "$home/.after-damage" "$home"
+shot damaged-store
+stop_korvid quit
+[ "$(cat "$state/korvid-native.json.broken")" = '{"workspaces": {"workspaces": [' ] || fail "the moved-aside store was overwritten"
+store_has '.workspaces.workspaces | length' 1 || fail "no fresh store written after the damaged one"
+
+# Two windows: Ctrl+Alt+N opens a second one; both come back after Quit, at their rectangles.
+window_count() { xdotool search --onlyvisible --pid "$korvid_pid" --name 'Workspace' 2>/dev/null | wc -l; }
+start_korvid
+key ctrl+alt+n
+wait_for 30 "Ctrl+Alt+N opens a second window" eval '[ "$(window_count)" -eq 2 ]'
+wait_for 30 "the store holds the second window's workspace" store_has '[.workspaces.workspaces[].windowId] | sort | join(" ")' "main w2"
+shot two-windows
+stop_korvid quit
+bounds=$(jq -c '.windowBounds' "$store")
+[ "$(jq -r '.windowBounds | keys | join(" ")' "$store")" = "main w2" ] || fail "window rectangles not stored: $bounds"
+start_korvid
+wait_for 60 "both windows come back" eval '[ "$(window_count)" -eq 2 ]'
+shot two-windows-restored
+stop_korvid quit
+[ "$(jq -c '.windowBounds' "$store")" = "$bounds" ] || fail "the windows moved: $bounds became $(jq -c '.windowBounds' "$store")"
+
+log "passed; screenshots in $out"
