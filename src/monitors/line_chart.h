@@ -52,6 +52,8 @@ void paint_line_chart(QPainter& painter, const QRectF& bounds, const std::vector
 // The chart as a widget filling its own rectangle, optionally on a rounded
 // background (the chart box of a monitor card).
 class LineChart : public QWidget {
+    Q_OBJECT
+
 public:
     explicit LineChart(QWidget* parent = nullptr);
 

@@ -21,6 +21,8 @@ void set_background(QWidget& widget, const Hsla& color);
 
 // A filled circle (or a rounded square) of a fixed size.
 class Dot : public QWidget {
+    Q_OBJECT
+
 public:
     Dot(int size, double radius, QWidget* parent = nullptr);
     void set_color(const Hsla& color);
@@ -37,6 +39,8 @@ private:
 // One line of text cut with an ellipsis when it does not fit; it never asks
 // for more width than it gets.
 class ElidedLabel : public QWidget {
+    Q_OBJECT
+
 public:
     explicit ElidedLabel(QWidget* parent = nullptr);
     void set_text(const QString& text);

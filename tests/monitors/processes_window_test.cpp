@@ -193,8 +193,13 @@ TEST_F(ProcessesWindow, AtMostSixtyRowsAndLongNamesAreCut) {
     // The long name is cut with an ellipsis and the other cells keep their width.
     auto* area = child<QScrollArea>(view, "process-rows");
     ElidedLabel* longest = nullptr;
-    for (auto* l : area->widget()->findChildren<ElidedLabel*>())
+    // A lookup by type finds the name labels only, one per row, not every widget of the rows.
+    const auto names = area->widget()->findChildren<ElidedLabel*>();
+    EXPECT_EQ(names.size(), 60);
+    for (auto* l : names) {
+        ASSERT_TRUE(l->inherits("korvid::ElidedLabel"));
         if (l->text().size() == 300) longest = l;
+    }
     ASSERT_NE(longest, nullptr);
     EXPECT_TRUE(longest->shown_text().endsWith(QChar(0x2026)));
     EXPECT_LT(longest->width(), view->width());
