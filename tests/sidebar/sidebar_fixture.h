@@ -50,20 +50,8 @@ public:
     void render() {
         if (!state_) return;
         AppState& s = *state_;
-        WindowSnapshot snap;
-        snap.window_id = window_id_;
-        if (auto id = s.active_workspace_id(window_id_))
-            if (const Workspace* w = s.find_workspace(*id)) snap.active_workspace = *w;
-        if (s.popover && s.popover_window == window_id_) snap.popover = s.popover;
-        snap.open_windows = s.open_windows;
-        for (const Workspace& w : s.workspaces())
-            if (w.window_id == window_id_) snap.window_workspaces.push_back(w);
-        snap.settings = s.store.settings;
-        if (s.resources)
-            snap.resource_history.assign(s.resources->history().begin(), s.resources->history().end());
+        WindowSnapshot snap = snapshot_from_state(s, window_id_);
         snap.viewport_height = float(height());
-        snap.parked_expanded = s.parked_expanded;
-        snap.network_unit = s.store.settings.resources.network_unit;
         // The rename field, made once per edit.
         if (s.editing && s.editing->kind == EditTarget::Kind::RenameWorkspace &&
             s.editing_window == window_id_) {

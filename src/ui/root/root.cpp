@@ -357,29 +357,11 @@ void Root::update_title() {
 
 void Root::build_snapshot() {
     AppState& s = *state_;
-    WindowSnapshot snap;
-    snap.window_id = window_id_;
-    if (auto id = s.active_workspace_id(window_id_))
-        if (const Workspace* w = s.find_workspace(*id)) snap.active_workspace = *w;
-    if (s.popover && s.popover_window == window_id_) snap.popover = s.popover;
-    snap.open_windows = s.open_windows;
-    for (const Workspace& w : s.workspaces())
-        if (w.window_id == window_id_) snap.window_workspaces.push_back(w);
-    snap.settings = s.store.settings;
+    WindowSnapshot snap = snapshot_from_state(s, window_id_);
     if (rename_editor_) snap.rename_editor = RenameEditor{rename_editor_->target, rename_editor_->input};
     if (pane_editor_)
         snap.pane_editor = PaneEditorInputs{pane_editor_->pane_id, pane_editor_->name, pane_editor_->note};
     for (const auto& [id, f] : settings_inputs_) snap.settings_inputs[id] = f.input;
-    if (s.resources)
-        snap.resource_history.assign(s.resources->history().begin(), s.resources->history().end());
-    snap.update_status = s.update_status;
-    if (snap.active_workspace && snap.active_workspace->parked) {
-        for (const Pane& p : snap.active_workspace->panes) {
-            if (auto folder = pane_folder(s, p.id))
-                snap.pane_folders[p.id] =
-                    QString::fromUtf8(folder->data(), qsizetype(folder->size())).toStdString();
-        }
-    }
     if (LiveTerminals* shells = live_terminals_of(s)) {
         QWidget* focused = QApplication::focusWidget();
         for (const auto& [id, live] : shells->terminals()) {
@@ -389,14 +371,6 @@ void Root::build_snapshot() {
         }
     }
     snap.viewport_height = float(height());
-    snap.show_update_banner = s.open_windows.empty() || s.open_windows.front() == window_id_;
-    snap.sidebar_hidden = s.sidebar_hidden.contains(window_id_);
-    if (auto it = s.settings_open.find(window_id_); it != s.settings_open.end())
-        snap.settings_open = it->second;
-    snap.parked_expanded = s.parked_expanded;
-    snap.network_unit = s.store.settings.resources.network_unit;
-    snap.confirm_reset = s.confirm_reset;
-    snap.settings_section = s.settings_section;
     snapshot_ = std::move(snap);
 }
 

@@ -73,4 +73,10 @@ struct WindowSnapshot {
     std::uint8_t settings_section = 0;
 };
 
+class AppState;
+
+// The part of a window's snapshot that comes from the state alone: everything but the
+// window's own text fields, terminal views, focus and viewport height.
+WindowSnapshot snapshot_from_state(AppState& state, const std::string& window_id);
+
 }  // namespace korvid
