@@ -120,6 +120,9 @@ struct Fixture {
         check_gate->open();
         install_gate->open();
         state.reset();
+        // A fake job that had already begun when the state went away still
+        // reads this fixture's fields; it must end before they are destroyed.
+        QThreadPool::globalInstance()->waitForDone();
     }
     void set_check_result(UpdateCheckResult r) {
         std::lock_guard lock(result_mutex);
