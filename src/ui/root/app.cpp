@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
 
 #include "assets/fonts.h"
 #include "model/store_file.h"
@@ -259,12 +260,12 @@ void install_quit_signals(App& app) {
 
 App* run_app() {
     register_fonts();
-    {
-        // The first read only chooses the theme; the state reads the store again.
-        const ThemeMode mode = load_store().data.settings.appearance.theme;
-        install_theme(Theme::for_mode(mode, window_appearance()));
-    }
-    AppState* state = create_app_state(load_store(), state_dir(), {}, nullptr);
+    // One read: the theme is chosen from it before any window exists, then
+    // the state takes it over.
+    const std::filesystem::path dir = state_dir();
+    LoadedStore loaded = load_store_in(dir);
+    install_theme(Theme::for_mode(loaded.data.settings.appearance.theme, window_appearance()));
+    AppState* state = create_app_state(std::move(loaded), dir, {}, nullptr);
     state->start_update_scheduler();
     auto* app = new App(state, qApp);
     install_quit_signals(*app);
