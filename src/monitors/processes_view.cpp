@@ -14,6 +14,7 @@
 #include "resources/sampler.h"
 #include "state/app_state.h"
 #include "theme/global_theme.h"
+#include "ui/parts/elided_label.h"
 #include "ui/text_input/text_input.h"
 
 namespace korvid {
@@ -177,6 +178,8 @@ ProcessesView::RowWidgets ProcessesView::make_row() {
     h->setContentsMargins(kPad, 0, kPad, 0);
     h->setSpacing(0);
     r.name = new ElidedLabel(r.row);
+    // It never asks for more width than it gets: long names are cut, the cells keep theirs.
+    r.name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     r.id = cell(r.row, kIdWidth, Qt::AlignLeft);
     r.cpu = cell(r.row, kCpuWidth, Qt::AlignRight);
     r.memory = cell(r.row, kMemoryWidth, Qt::AlignRight);
@@ -232,9 +235,7 @@ void ProcessesView::render() {
             continue;
         }
         const ProcessRow& r = rows[i];
-        w.name->setFont(ui_font(12));
-        set_text_color(*w.name, theme.text);
-        w.name->set_text(qs(r.name));
+        w.name->set(qs(r.name), theme.text, 12);
         set_label_style(*w.id, 12, QFont::Normal, theme.muted);
         set_label_text(*w.id, qs(r.id_text));
         set_label_style(*w.cpu, 12, QFont::Normal, theme.text);

@@ -64,34 +64,4 @@ void Dot::paintEvent(QPaintEvent*) {
     p.drawRoundedRect(QRectF(rect()), radius_, radius_);
 }
 
-ElidedLabel::ElidedLabel(QWidget* parent) : QWidget(parent) {
-    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    setAttribute(Qt::WA_TransparentForMouseEvents);
-}
-
-void ElidedLabel::set_text(const QString& text) {
-    if (text == text_) return;
-    text_ = text;
-    updateGeometry();
-    update();
-}
-
-QString ElidedLabel::shown_text() const {
-    return fontMetrics().elidedText(text_, Qt::ElideRight, width());
-}
-
-QSize ElidedLabel::sizeHint() const {
-    return QSize(fontMetrics().horizontalAdvance(text_), fontMetrics().height());
-}
-
-QSize ElidedLabel::minimumSizeHint() const {
-    return QSize(0, fontMetrics().height());
-}
-
-void ElidedLabel::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.setPen(palette().color(QPalette::WindowText));
-    p.drawText(rect(), Qt::AlignVCenter | Qt::AlignLeft, shown_text());
-}
-
 }  // namespace korvid

@@ -36,25 +36,4 @@ private:
     double radius_;
 };
 
-// One line of text cut with an ellipsis when it does not fit; it never asks
-// for more width than it gets.
-class ElidedLabel : public QWidget {
-    Q_OBJECT
-
-public:
-    explicit ElidedLabel(QWidget* parent = nullptr);
-    void set_text(const QString& text);
-    const QString& text() const { return text_; }
-    // The text as painted at the current width.
-    QString shown_text() const;
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    QString text_;
-};
-
 }  // namespace korvid

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <random>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "model/store_file.h"
@@ -22,13 +23,21 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The parts put together in one string. Chains of operator+ on strings and
+// literals make GCC warn about array bounds and overlapping copies that cannot happen.
+std::string cat(std::initializer_list<std::string_view> parts) {
+    std::string out;
+    for (std::string_view p : parts) out.append(p);
+    return out;
+}
+
 // The document of generation n: n remembered folders, each naming its generation, with a
 // long tail so that later generations take several writes to put on disk.
 StoreData generation(int n) {
     StoreData d;
     for (int i = 0; i < n; ++i)
-        d.pane_cwds["p" + std::to_string(i)] =
-            "/home/u/gen " + std::to_string(n) + "/" + std::string(200, 'x');
+        d.pane_cwds[cat({"p", std::to_string(i)})] =
+            cat({"/home/u/gen ", std::to_string(n), "/", std::string(200, 'x')});
     return d;
 }
 
@@ -109,18 +118,18 @@ TEST(StoreCrash, OnlyOurOwnStaleTemporaryFilesAreRemoved) {
     pid_t gone = ::fork();
     if (gone == 0) ::_exit(0);
     ::waitpid(gone, nullptr, 0);
-    const std::string prefix = std::string(kTempFilePrefix) + ".";
-    const std::string dead = prefix + std::to_string(gone) + ".1a2b3c";
-    const std::string mine = prefix + std::to_string(::getpid()) + ".ff";
-    const std::string live = prefix + "1.abc";  // init is always running
+    const std::string gone_pid = std::to_string(gone);
+    const std::string dead = cat({kTempFilePrefix, ".", gone_pid, ".1a2b3c"});
+    const std::string mine = cat({kTempFilePrefix, ".", std::to_string(::getpid()), ".ff"});
+    const std::string live = cat({kTempFilePrefix, ".1.abc"});  // init is always running
     const std::vector<std::string> kept = {
         kStoreFileName,
         live,
-        prefix + std::to_string(gone),                // no random part
-        prefix + std::to_string(gone) + ".xyz",       // not hex
-        prefix + std::to_string(gone) + ".1a.b",      // trailing parts
-        std::string(kTempFilePrefix) + "x.12.ab",     // other name
-        "notes.tmp." + std::to_string(gone) + ".ab",  // the user's own
+        cat({kTempFilePrefix, ".", gone_pid}),           // no random part
+        cat({kTempFilePrefix, ".", gone_pid, ".xyz"}),   // not hex
+        cat({kTempFilePrefix, ".", gone_pid, ".1a.b"}),  // trailing parts
+        cat({kTempFilePrefix, "x.12.ab"}),               // other name
+        cat({"notes.tmp.", gone_pid, ".ab"}),            // the user's own
         "sub",
     };
     for (const auto& name : kept)
@@ -128,7 +137,7 @@ TEST(StoreCrash, OnlyOurOwnStaleTemporaryFilesAreRemoved) {
     std::ofstream(dir / dead) << "{\"paneCwds\": {\"p";
     std::ofstream(dir / mine) << "{";
     // Same name as a stale temporary file, but a folder: never removed.
-    const std::string dead_dir = prefix + std::to_string(gone) + ".aa";
+    const std::string dead_dir = cat({kTempFilePrefix, ".", gone_pid, ".aa"});
     fs::create_directories(dir / dead_dir);
 
     EXPECT_EQ(remove_stale_temp_files(dir), 2);

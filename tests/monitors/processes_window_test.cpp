@@ -9,6 +9,7 @@
 #include "../resources/fixture_tree.h"
 #include "monitor_fixture.h"
 #include "monitors/view_style.h"
+#include "ui/parts/elided_label.h"
 #include "ui/text_input/text_input.h"
 
 namespace korvid::testing {

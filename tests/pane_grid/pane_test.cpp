@@ -1,9 +1,9 @@
 // One pane: activation by a press anywhere in it, the focused look, the
 // header's texts, its folder and close buttons.
 #include "fixture.h"
-#include "ui/panes/text_line.h"
 #include "ui/parts/colors.h"
 #include "ui/parts/controls.h"
+#include "ui/parts/elided_label.h"
 #include "ui/parts/tooltip.h"
 
 using namespace korvid;
@@ -84,8 +84,8 @@ TEST_F(PaneTest, FocusedPaneShowsStripBorderHeaderAndBoldName) {
     const QPoint in_other = find(element_id("pane-header", 0))->mapTo(other, QPoint(header->width() - 60, 3));
     EXPECT_TRUE(same_color(o.pixelColor(in_other), to_qcolor(theme_.surface)));
     // Name: bold and in Theme.text when focused.
-    auto* name = find(element_id("pane-title", 1))->findChild<TextLine*>("pane-name");
-    auto* other_name = find(element_id("pane-title", 0))->findChild<TextLine*>("pane-name");
+    auto* name = find(element_id("pane-title", 1))->findChild<ElidedLabel*>("pane-name");
+    auto* other_name = find(element_id("pane-title", 0))->findChild<ElidedLabel*>("pane-name");
     EXPECT_EQ(name->weight(), 600);
     EXPECT_EQ(name->color(), theme_.text);
     EXPECT_EQ(other_name->weight(), 400);
@@ -115,8 +115,8 @@ TEST_F(PaneTest, HeaderTextsAndTooltips) {
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         auto* title = shown(element_id("pane-title", i));
         ASSERT_TRUE(title);
-        EXPECT_EQ(title->findChild<TextLine*>("pane-name")->text(), cases[i].title) << i;
-        EXPECT_EQ(title->findChild<TextLine*>("pane-note")->text(), cases[i].line) << i;
+        EXPECT_EQ(title->findChild<ElidedLabel*>("pane-name")->text(), cases[i].title) << i;
+        EXPECT_EQ(title->findChild<ElidedLabel*>("pane-note")->text(), cases[i].line) << i;
         EXPECT_EQ(tooltip_text(title), cases[i].tooltip) << i;
     }
     EXPECT_EQ(find<IconButton>(element_id("pane-folder", 0))->tooltip(), "Show folder in Explorer");

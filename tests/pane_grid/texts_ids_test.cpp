@@ -3,8 +3,8 @@
 #include "fixture.h"
 #include "ui/panes/layout_picker.h"
 #include "ui/panes/parked_view.h"
-#include "ui/panes/text_line.h"
 #include "ui/parts/controls.h"
+#include "ui/parts/elided_label.h"
 
 using namespace korvid;
 using namespace korvid::testing;
@@ -13,7 +13,7 @@ namespace {
 
 class Area : public PaneGridTest {
 protected:
-    QString title() { return find<TextLine>("panes-title")->text(); }
+    QString title() { return find<ElidedLabel>("panes-title")->text(); }
 };
 
 }  // namespace
@@ -82,7 +82,7 @@ TEST_F(Area, HeaderCommandsPerState) {
     state_->select_workspace("w2");
     settle();
     EXPECT_EQ(title(), "Project w2");
-    EXPECT_EQ(shown<TextLine>("parked-label")->text(), "Parked");
+    EXPECT_EQ(shown<ElidedLabel>("parked-label")->text(), "Parked");
     EXPECT_FALSE(is_shown("layout-button"));
     EXPECT_FALSE(is_shown("new-terminal"));
     EXPECT_TRUE(shown("parked-view"));
@@ -144,13 +144,14 @@ TEST_F(Area, ParkedViewListsThePanesAndLaunches) {
     auto* row1 = find(element_id("parked-pane", 1));
     auto* row2 = find(element_id("parked-pane", 2));
     ASSERT_TRUE(row0 && row1 && row2);
-    ASSERT_TRUE(row0->findChild<QLabel*>("parked-note") && row0->findChild<TextLine*>("parked-folder-text"));
+    ASSERT_TRUE(row0->findChild<QLabel*>("parked-note") &&
+                row0->findChild<ElidedLabel*>("parked-folder-text"));
     EXPECT_EQ(row0->findChild<QLabel*>("parked-name")->text(), "server");
     EXPECT_EQ(row0->findChild<QLabel*>("parked-note")->text(), "line one\nline two");
-    EXPECT_EQ(row0->findChild<TextLine*>("parked-folder-text")->text(), kept);
+    EXPECT_EQ(row0->findChild<ElidedLabel*>("parked-folder-text")->text(), kept);
     EXPECT_EQ(row2->findChild<QLabel*>("parked-name")->text(), "Terminal 3");
     EXPECT_FALSE(row1->findChild<QLabel*>("parked-note"));
-    EXPECT_FALSE(row1->findChild<TextLine*>("parked-folder-text"));  // no folder anywhere
+    EXPECT_FALSE(row1->findChild<ElidedLabel*>("parked-folder-text"));  // no folder anywhere
     EXPECT_FALSE(find(element_id("parked-folder", 1)));
     click(find(element_id("parked-folder", 0)));
     ASSERT_EQ(services_->revealed.size(), 1);

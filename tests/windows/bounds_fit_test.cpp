@@ -86,5 +86,69 @@ TEST(BoundsFitDisplays, DefaultIsAlwaysWindowed) {
         bounds_fit_displays(std::nullopt, maximized_default, std::vector<DisplayRect>{kDisplay}).maximized);
 }
 
+TEST(CascadeFrom, Table) {
+    const DisplayRect area{0, 0, 1600, 960};  // a 40 px panel below
+    const Placement at{160, 100, 1280, 800, false};
+    struct CascadeCase {
+        const char* name;
+        Placement from;
+        std::vector<Placement> open;
+        DisplayRect area;
+        Placement want;
+    };
+    const std::vector<CascadeCase> cases = {
+        {"one step right and down, same size", at, {at}, area, {192, 132, 1280, 800, false}},
+        {"a maximized window cascades windowed",
+         {160, 100, 1280, 800, true},
+         {at},
+         area,
+         {192, 132, 1280, 800}},
+        {"exactly reaching the area's corner still fits",
+         {288, 128, 1280, 800},
+         {},
+         area,
+         {320, 160, 1280, 800}},
+        {"leaving the bottom starts again at the top-left",
+         {200, 140, 1280, 800},
+         {},
+         area,
+         {0, 0, 1280, 800}},
+        {"leaving the right starts again at the top-left", {300, 10, 1280, 800}, {}, area, {0, 0, 1280, 800}},
+        {"a window left of the area starts at its top-left",
+         {-900, 100, 800, 600},
+         {},
+         area,
+         {0, 0, 800, 600}},
+        {"the area of a second display",
+         {1700, 50, 800, 600},
+         {},
+         {1600, 0, 1920, 1050},
+         {1732, 82, 800, 600}},
+        {"larger than the area: the area's size", {0, 0, 2000, 1200}, {}, area, {0, 0, 1600, 960}},
+        {"a place taken by an open window is passed",
+         at,
+         {at, {192, 132, 1280, 800}},
+         {0, 0, 1920, 1080},
+         {224, 164, 1280, 800}},
+        {"a taken top-left after wrapping is passed too",
+         {310, 150, 1280, 800},
+         {{310, 150, 1280, 800}, {0, 0, 500, 400}},
+         area,
+         {32, 32, 1280, 800}},
+        {"every place taken: stops, never loops",
+         {0, 0, 1600, 960},
+         {{0, 0, 1600, 960}},
+         area,
+         {0, 0, 1600, 960}},
+        {"no display: only moves", at, {at}, DisplayRect{}, {192, 132, 1280, 800}},
+    };
+    for (const CascadeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Placement got = cascade_from(c.from, c.open, c.area);
+        EXPECT_EQ(got, c.want) << got.x << "," << got.y << " " << got.width << "x" << got.height << " max "
+                               << got.maximized;
+    }
+}
+
 }  // namespace
 }  // namespace korvid

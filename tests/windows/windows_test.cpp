@@ -5,6 +5,7 @@
 #include <QMenuBar>
 #include <sstream>
 
+#include "ui/root/glue.h"
 #include "windows/app_fixture.h"
 
 namespace korvid::testing {
@@ -163,14 +164,43 @@ TEST_F(Windows, ClosedWindowsPopoverAndEditorAreGone) {
 
 TEST_F(Windows, StoredRectangleIsUsedOrTheDefault) {
     // The offscreen display is 800 x 600.
-    write_workspaces({workspace("wa", "A", "main", {pane("pa")}), workspace("wb", "B", "w2", {pane("pb")})},
+    write_workspaces({workspace("wa", "A", "main", {pane("pa")}), workspace("wb", "B", "w2", {pane("pb")}),
+                      workspace("wc", "C", "w3", {pane("pc")})},
                      [](StoreData& d) {
                          d.window_bounds["main"] = WindowBounds{40, 30, 500, 400, false};
                          d.window_bounds["w2"] = WindowBounds{40, 30, 199, 400, false};
+                         d.window_bounds["w3"] = WindowBounds{40, 30, 520, 420, false};
                      });
     start();
     EXPECT_EQ(app->main_window("main")->geometry(), QRect(40, 30, 500, 400));
-    EXPECT_EQ(app->main_window("w2")->size(), QSize(1280, 800));
+    // A saved rectangle is used as it is, also on top of another window.
+    EXPECT_EQ(app->main_window("w3")->geometry(), QRect(40, 30, 520, 420));
+    // Not at its saved place: cascaded from the window already open.
+    EXPECT_EQ(app->main_window("w2")->geometry(), QRect(72, 62, 500, 400));
+}
+
+TEST_F(Windows, ANewWindowCascadesFromTheCurrentOneAndSavedOnesKeepTheirPlace) {
+    // The offscreen display is 800 x 600.
+    write_workspaces({workspace("wa", "A", "main", {pane("pa")})}, [](StoreData& d) {
+        d.window_bounds["main"] = WindowBounds{100, 80, 500, 400, false};
+    });
+    start();
+    ASSERT_EQ(app->main_window("main")->geometry(), QRect(100, 80, 500, 400));
+    app->actions().action(ActionId::NewWindow)->trigger();
+    ASSERT_THAT(window_ids_shown(), ElementsAre("main", "w2"));
+    EXPECT_EQ(app->main_window("w2")->geometry(), QRect(132, 112, 500, 400));
+    // Main is still current: the next step from it is taken by w2, so w3 goes one further.
+    app->actions().action(ActionId::NewWindow)->trigger();
+    ASSERT_THAT(window_ids_shown(), ElementsAre("main", "w2", "w3"));
+    EXPECT_EQ(app->main_window("w3")->geometry(), QRect(164, 144, 500, 400));
+    // From w3 the next step would leave the display: back to its top-left corner.
+    make_window_current(state(), "w3");
+    MainWindow* w3 = app->main_window("w3");
+    w3->setGeometry(QRect(290, 150, 500, 400));
+    app->actions().action(ActionId::NewWindow)->trigger();
+    // Its frame, not only its inside, starts at the corner.
+    const QPoint frame = w3->geometry().topLeft() - w3->frameGeometry().topLeft();
+    EXPECT_EQ(app->main_window("w4")->geometry(), QRect(frame, QSize(500, 400)));
 }
 
 TEST_F(Windows, MenusCarryTheLabelsAndKeys) {

@@ -10,9 +10,9 @@
 #include "layout/geometry.h"
 #include "state/app_state.h"
 #include "theme/global_theme.h"
-#include "ui/panes/text_line.h"
 #include "ui/parts/colors.h"
 #include "ui/parts/element_id.h"
+#include "ui/parts/elided_label.h"
 #include "ui/parts/hover.h"
 #include "ui/parts/icons.h"
 #include "ui/parts/popover.h"
@@ -63,7 +63,7 @@ LayoutButton::LayoutButton(QWidget* parent) : Clickable(parent) {
     row->setContentsMargins(8, 0, 8, 0);
     row->setSpacing(6);
     icon_ = icon(Icon::SquaresFour, 16, Hsla{}, this);
-    label_ = new TextLine(this);
+    label_ = new ElidedLabel(this);
     label_->setObjectName("layout-button-label");
     row->addWidget(icon_);
     row->addWidget(label_);
@@ -114,7 +114,7 @@ LayoutChoice::LayoutChoice(QWidget* parent) : Clickable(parent) {
     row->setContentsMargins(6, 6, 6, 6);
     row->setSpacing(8);
     preview_ = new LayoutPreview(this);
-    label_ = new TextLine(this);
+    label_ = new ElidedLabel(this);
     row->addWidget(preview_);
     row->addWidget(label_, 1);
 }

@@ -17,7 +17,7 @@ namespace korvid {
 class AppState;
 class IconView;
 class PopoverPanel;
-class TextLine;
+class ElidedLabel;
 
 // A miniature of a layout tree: filled cells and dashed open slots, 1 px apart.
 class LayoutPreview : public QWidget {
@@ -49,7 +49,7 @@ protected:
 
 private:
     IconView* icon_;
-    TextLine* label_;
+    ElidedLabel* label_;
     Theme theme_;
 };
 
@@ -73,7 +73,7 @@ private:
     bool current_ = false;
     Hsla accent_, hover_;
     LayoutPreview* preview_;
-    TextLine* label_;
+    ElidedLabel* label_;
 };
 
 // The choices in display order, with the pane count of their previews.
@@ -109,7 +109,7 @@ public:
 private:
     QPointer<PopoverPanel> panel_;
     QPointer<QWidget> anchor_;
-    TextLine* help_ = nullptr;
+    ElidedLabel* help_ = nullptr;
     std::vector<LayoutChoice*> choices_;
 };
 

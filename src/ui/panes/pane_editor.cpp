@@ -8,9 +8,9 @@
 
 #include "state/app_state.h"
 #include "theme/global_theme.h"
-#include "ui/panes/text_line.h"
 #include "ui/parts/colors.h"
 #include "ui/parts/element_id.h"
+#include "ui/parts/elided_label.h"
 #include "ui/parts/hover.h"
 #include "ui/parts/icons.h"
 #include "ui/parts/popover.h"
@@ -24,8 +24,8 @@ namespace {
 constexpr int kChoice = 24;
 constexpr const char* kHint = "Saved as you type. Esc or a click outside closes this.";
 
-TextLine* small_label(QWidget* parent, const QString& text, const Theme& theme) {
-    auto* l = new TextLine(parent);
+ElidedLabel* small_label(QWidget* parent, const QString& text, const Theme& theme) {
+    auto* l = new ElidedLabel(parent);
     l->set(text, theme.text, 12, 500);
     return l;
 }
@@ -143,7 +143,7 @@ PaneEditor::PaneEditor(QWidget* window) {
     cv->addLayout(row);
     column->addWidget(colors);
 
-    auto* hint = new TextLine(panel_);
+    auto* hint = new ElidedLabel(panel_);
     hint->setObjectName("pane-editor-hint");
     hint->set(kHint, current_theme().muted, 11);
     labels_.push_back(hint);
@@ -185,7 +185,7 @@ void PaneEditor::set(const PaneEditorInputs& inputs, std::optional<PaneColor> co
     take_field(name_, inputs.name.data(), name_holder_);
     take_field(note_, inputs.note.data(), note_holder_);
     for (QWidget* w : labels_) {
-        auto* l = static_cast<TextLine*>(w);
+        auto* l = static_cast<ElidedLabel*>(w);
         l->set(l->text(), l->objectName() == "pane-editor-hint" ? theme.muted : theme.text);
     }
     const QPointer<AppState> s(&state);

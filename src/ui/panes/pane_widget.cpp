@@ -7,11 +7,11 @@
 #include "state/app_state.h"
 #include "terminal-view/view.h"
 #include "ui/panes/pane_texts.h"
-#include "ui/panes/text_line.h"
 #include "ui/parts/colors.h"
 #include "ui/parts/controls.h"
 #include "ui/parts/drag.h"
 #include "ui/parts/element_id.h"
+#include "ui/parts/elided_label.h"
 #include "ui/parts/hover.h"
 #include "ui/parts/tooltip.h"
 #include "ui/root/glue.h"
@@ -30,9 +30,9 @@ public:
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(4 + kDot + 8, 0, 4, 0);
         row->setSpacing(8);
-        name_ = new TextLine(this);
+        name_ = new ElidedLabel(this);
         name_->setObjectName("pane-name");
-        note_ = new TextLine(this);
+        note_ = new ElidedLabel(this);
         note_->setObjectName("pane-note");
         name_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         note_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
@@ -81,8 +81,8 @@ private:
     static constexpr int kDot = 10;
     Theme theme_;
     std::optional<Hsla> dot_;
-    TextLine* name_;
-    TextLine* note_;
+    ElidedLabel* name_;
+    ElidedLabel* note_;
 };
 
 namespace {

@@ -16,7 +16,7 @@ namespace korvid {
 
 class AppState;
 class TerminalView;
-class TextLine;
+class ElidedLabel;
 class IconButton;
 class Clickable;
 

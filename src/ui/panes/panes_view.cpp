@@ -17,9 +17,9 @@
 #include "ui/panes/pane_texts.h"
 #include "ui/panes/pane_widget.h"
 #include "ui/panes/parked_view.h"
-#include "ui/panes/text_line.h"
 #include "ui/parts/colors.h"
 #include "ui/parts/controls.h"
+#include "ui/parts/elided_label.h"
 #include "ui/parts/icons.h"
 #include "ui/root/glue.h"
 
@@ -133,10 +133,10 @@ PanesView::PanesView(QWidget* parent) : QWidget(parent) {
     row->setSpacing(8);
     show_sidebar_ = new IconButton(header_);
     show_sidebar_->setObjectName("show-sidebar");
-    title_ = new TextLine(header_);
+    title_ = new ElidedLabel(header_);
     title_->setObjectName("panes-title");
     title_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    parked_ = new TextLine(header_);
+    parked_ = new ElidedLabel(header_);
     parked_->setObjectName("parked-label");
     parked_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     row->addWidget(show_sidebar_);

@@ -24,7 +24,7 @@ namespace korvid {
 
 class AppState;
 class IconButton;
-class TextLine;
+class ElidedLabel;
 class LayoutButton;
 class LayoutPicker;
 class PaneEditor;
@@ -95,8 +95,8 @@ private:
 
     QWidget* header_;
     IconButton* show_sidebar_;
-    TextLine* title_;
-    TextLine* parked_;
+    ElidedLabel* title_;
+    ElidedLabel* parked_;
     QWidget* right_group_;
     QWidget* layout_box_;
     LayoutButton* layout_button_;

@@ -8,13 +8,13 @@
 
 #include "state/app_state.h"
 #include "ui/panes/pane_texts.h"
-#include "ui/panes/text_line.h"
 #include "ui/parts/colors.h"
-#include "ui/parts/scroll_bars.h"
 #include "ui/parts/element_id.h"
+#include "ui/parts/elided_label.h"
 #include "ui/parts/hover.h"
 #include "ui/parts/icons.h"
 #include "ui/parts/platform.h"
+#include "ui/parts/scroll_bars.h"
 #include "ui/root/glue.h"
 
 namespace korvid {
@@ -111,7 +111,7 @@ LaunchButton::LaunchButton(QWidget* parent) : Clickable(parent) {
     row->setContentsMargins(12, 0, 12, 0);
     row->setSpacing(8);
     icon_ = icon(Icon::Play, 14, Hsla{}, this);
-    label_ = new TextLine(this);
+    label_ = new ElidedLabel(this);
     row->addWidget(icon_);
     row->addWidget(label_);
 }
@@ -245,7 +245,7 @@ void ParkedView::rebuild_rows(const Workspace& workspace,
         }
         const auto folder = parked_pane_folder(pane_folders, workspace, pane.id);
         if (folder) {
-            auto* f = new TextLine(texts);
+            auto* f = new ElidedLabel(texts);
             f->setObjectName("parked-folder-text");
             f->set(qs(*folder), theme.muted, 11);
             f->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
@@ -273,7 +273,7 @@ UpdateBanner::UpdateBanner(QWidget* parent) : QWidget(parent) {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(16, 0, 16, 1);
     row->setSpacing(12);
-    text_ = new TextLine(this);
+    text_ = new ElidedLabel(this);
     text_->setObjectName("update-text");
     text_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     row->addWidget(text_, 1);

@@ -19,7 +19,7 @@ namespace korvid {
 
 class AppState;
 class IconView;
-class TextLine;
+class ElidedLabel;
 
 // "Launch {n} terminals": the accent button of the parked view.
 class LaunchButton : public Clickable {
@@ -35,7 +35,7 @@ protected:
 
 private:
     IconView* icon_;
-    TextLine* label_;
+    ElidedLabel* label_;
     Hsla background_;
 };
 
@@ -70,7 +70,7 @@ protected:
     void paintEvent(QPaintEvent*) override;
 
 private:
-    TextLine* text_;
+    ElidedLabel* text_;
     Button* now_;
     Button* later_;
     Button* dismiss_;

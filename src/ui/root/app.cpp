@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
 
 #include "assets/fonts.h"
 #include "model/store_file.h"
@@ -27,7 +28,16 @@ namespace korvid {
 
 namespace {
 
-void default_pop_out_opener(AppState& state, PopOutKind kind) { open_pop_out(state, kind); }
+void default_pop_out_opener(AppState& state, PopOutKind kind) {
+    open_pop_out(state, kind);
+}
+
+constexpr double kDefaultWidth = 1280, kDefaultHeight = 800;
+
+Placement placement_of(const MainWindow& w) {
+    const WindowBounds b = w.stored_bounds();
+    return Placement{float(b.x), float(b.y), float(b.width), float(b.height), false};
+}
 
 }  // namespace
 
@@ -87,7 +97,7 @@ MainWindow* App::open_main_window(const std::string& window_id) {
     }
     MainWindow* window = nullptr;
     if (!(open_fails_ && open_fails_(window_id))) {
-        window = new MainWindow(*this, *state_, window_id);
+        window = new MainWindow(*this, *state_, window_id, default_placement());
         window->show();
         // The platform window exists once shown; without it the window never opened.
         if (!window->windowHandle() || !window->windowHandle()->handle()) {
@@ -108,6 +118,28 @@ MainWindow* App::open_main_window(const std::string& window_id) {
     windows_.push_back(window);
     state_->notify();  // other windows list this one in their menus
     return window;
+}
+
+Placement App::default_placement() const {
+    std::vector<Placement> open;
+    for (MainWindow* w : main_windows()) open.push_back(placement_of(*w));
+    if (open.empty()) return centred_default(kDefaultWidth, kDefaultHeight);
+    // Cascade from the current window, or from the last one opened.
+    const MainWindow* from = main_window(state_->current_window);
+    if (!from) from = main_windows().back();
+    const Placement start = placement_of(*from);
+    DisplayRect area = available_area_at(start.x + start.width / 2, start.y + start.height / 2);
+    // Rectangles here are the windows' insides; the frame (title bar and
+    // borders, taken from the current window) must stay in the area too.
+    const QRect inner = from->geometry(), outer = from->frameGeometry();
+    if (area.width > 0 && area.height > 0 && outer.contains(inner)) {
+        const double left = inner.left() - outer.left(), top = inner.top() - outer.top();
+        area.x += left;
+        area.y += top;
+        area.width -= left + (outer.right() - inner.right());
+        area.height -= top + (outer.bottom() - inner.bottom());
+    }
+    return cascade_from(start, open, area);
 }
 
 std::vector<MainWindow*> App::main_windows() const {
@@ -228,12 +260,12 @@ void install_quit_signals(App& app) {
 
 App* run_app() {
     register_fonts();
-    {
-        // The first read only chooses the theme; the state reads the store again.
-        const ThemeMode mode = load_store().data.settings.appearance.theme;
-        install_theme(Theme::for_mode(mode, window_appearance()));
-    }
-    AppState* state = create_app_state(load_store(), state_dir(), {}, nullptr);
+    // One read: the theme is chosen from it before any window exists, then
+    // the state takes it over.
+    const std::filesystem::path dir = state_dir();
+    LoadedStore loaded = load_store_in(dir);
+    install_theme(Theme::for_mode(loaded.data.settings.appearance.theme, window_appearance()));
+    AppState* state = create_app_state(std::move(loaded), dir, {}, nullptr);
     state->start_update_scheduler();
     auto* app = new App(state, qApp);
     install_quit_signals(*app);

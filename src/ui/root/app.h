@@ -16,6 +16,7 @@
 
 #include "resources/pop_out_kind.h"
 #include "ui/root/actions.h"
+#include "ui/root/bounds_fit.h"
 
 namespace korvid {
 
@@ -44,6 +45,11 @@ public:
     // when the window could not be opened; its id is then not among the open
     // windows and, when no main window is left, the application quits.
     MainWindow* open_main_window(const std::string& window_id);
+
+    // Where a main window without a usable saved rectangle opens: 1280 x 800
+    // centred on the primary display when no main window is open, else
+    // cascaded from the current window (see cascade_from).
+    Placement default_placement() const;
 
     std::vector<MainWindow*> main_windows() const;
     MainWindow* main_window(const std::string& window_id) const;

@@ -49,4 +49,41 @@ Placement bounds_fit_displays(const std::optional<WindowBounds>& saved, const Pl
     return bounds_fit_displays(saved, fallback, displays);
 }
 
+Placement cascade_from(const Placement& from, std::span<const Placement> open, const DisplayRect& area,
+                       double step) {
+    const bool bounded = area.width > 0 && area.height > 0;
+    double width = from.width, height = from.height;
+    if (bounded) {
+        width = std::min(width, area.width);
+        height = std::min(height, area.height);
+    }
+    const auto taken = [&](double x, double y) {
+        return std::any_of(open.begin(), open.end(), [&](const Placement& p) {
+            return std::abs(p.x - x) < 0.5 && std::abs(p.y - y) < 0.5;
+        });
+    };
+    double x = from.x, y = from.y;
+    // One try more than there are open windows passes them all on a straight
+    // run; when the steps come round to taken places only, the last one is used.
+    for (std::size_t tries = 0; tries <= open.size(); ++tries) {
+        x += step;
+        y += step;
+        if (bounded && (x < area.x || y < area.y || x + width > area.x + area.width ||
+                        y + height > area.y + area.height)) {
+            x = area.x;
+            y = area.y;
+        }
+        if (!taken(x, y)) break;
+    }
+    return Placement{float(x), float(y), float(width), float(height), false};
+}
+
+DisplayRect available_area_at(double x, double y) {
+    QScreen* screen = QGuiApplication::screenAt(QPointF(x, y).toPoint());
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    if (!screen) return {};
+    const QRect a = screen->availableGeometry();
+    return {double(a.x()), double(a.y()), double(a.width()), double(a.height())};
+}
+
 }  // namespace korvid

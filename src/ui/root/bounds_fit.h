@@ -49,4 +49,22 @@ Placement centred_default(double width, double height);
 // bounds_fit_displays over the platform's displays.
 Placement bounds_fit_displays(const std::optional<WindowBounds>& saved, const Placement& fallback);
 
+// How far a new window opens from the one it cascades from, right and down
+// (about a title bar's height).
+inline constexpr double kCascadeStep = 32;
+
+// Where a new window opens while other windows are open: `from` (the current
+// window's rectangle) moved `step` px right and down, windowed, its size kept
+// but never larger than `area` (the usable part of the display `from` is on).
+// When the moved rectangle would leave `area`, it starts again at the area's
+// top-left corner. A place where one of `open` already has its top-left corner
+// is passed by another step, so that no two windows open exactly on top of
+// each other. Without an area (empty) it only moves.
+Placement cascade_from(const Placement& from, std::span<const Placement> open, const DisplayRect& area,
+                       double step = kCascadeStep);
+
+// The usable part (without panels and docks) of the display the point lies on,
+// the primary display when it lies on none; empty when there is no display.
+DisplayRect available_area_at(double x, double y);
+
 }  // namespace korvid

@@ -7,16 +7,11 @@
 #include "terminal-view/view.h"
 #include "ui/root/actions.h"
 #include "ui/root/app.h"
-#include "ui/root/bounds_fit.h"
 #include "ui/root/root.h"
 
 namespace korvid {
 
-namespace {
-constexpr double kDefaultWidth = 1280, kDefaultHeight = 800;
-}
-
-MainWindow::MainWindow(App& app, AppState& state, std::string window_id)
+MainWindow::MainWindow(App& app, AppState& state, std::string window_id, const Placement& fallback)
     : app_(&app), state_(&state), window_id_(std::move(window_id)) {
     setObjectName("main-window");
     setAttribute(Qt::WA_DeleteOnClose);
@@ -26,7 +21,7 @@ MainWindow::MainWindow(App& app, AppState& state, std::string window_id)
     std::optional<WindowBounds> saved;
     if (auto it = state.store.window_bounds.find(window_id_); it != state.store.window_bounds.end())
         saved = it->second;
-    const Placement at = bounds_fit_displays(saved, centred_default(kDefaultWidth, kDefaultHeight));
+    const Placement at = bounds_fit_displays(saved, fallback);
     setGeometry(QRect(qRound(at.x), qRound(at.y), qRound(at.width), qRound(at.height)));
     if (at.maximized) setWindowState(windowState() | Qt::WindowMaximized);
 

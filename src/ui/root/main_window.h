@@ -6,6 +6,7 @@
 #include <string>
 
 #include "model/store_data.h"
+#include "ui/root/bounds_fit.h"
 
 namespace korvid {
 
@@ -17,7 +18,8 @@ class WindowActions;
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
-    MainWindow(App& app, AppState& state, std::string window_id);
+    // Opens at the rectangle saved for the id when it fits a display, else at `fallback`.
+    MainWindow(App& app, AppState& state, std::string window_id, const Placement& fallback);
     ~MainWindow() override;
 
     const std::string& window_id() const { return window_id_; }

@@ -15,52 +15,6 @@
 
 namespace korvid {
 
-// ---- HoverText ----
-
-HoverText::HoverText(QWidget* parent) : QWidget(parent) {
-    setAttribute(Qt::WA_TransparentForMouseEvents);
-    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-}
-
-void HoverText::set(const QString& text, int px, int weight, const Hsla& color, std::string group,
-                    std::optional<Hsla> hover_color, Qt::Alignment align) {
-    const QFont f = ui_font(px, weight);
-    const bool geometry = text != text_ || f != font();
-    if (f != font()) setFont(f);
-    if (text == text_ && color == color_ && group == group_ && hover_color == hover_color_ && align == align_)
-        return;
-    text_ = text;
-    color_ = color;
-    group_ = std::move(group);
-    hover_color_ = hover_color;
-    align_ = align;
-    if (geometry) updateGeometry();
-    update();
-}
-
-QString HoverText::shown_text() const {
-    return fontMetrics().elidedText(text_, Qt::ElideRight, width());
-}
-
-Hsla HoverText::shown_color() const {
-    if (hover_color_ && !group_.empty() && group_hovered(this, group_)) return *hover_color_;
-    return color_;
-}
-
-QSize HoverText::sizeHint() const {
-    return {fontMetrics().horizontalAdvance(text_) + 1, fontMetrics().height()};
-}
-
-QSize HoverText::minimumSizeHint() const {
-    return {0, fontMetrics().height()};
-}
-
-void HoverText::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.setPen(qcolor(shown_color()));
-    p.drawText(rect(), Qt::AlignVCenter | align_, shown_text());
-}
-
 // ---- ColorDot ----
 
 ColorDot::ColorDot(QWidget* parent) : QWidget(parent) {
@@ -154,10 +108,12 @@ PaneItem::PaneItem(QWidget* parent) : Clickable(parent) {
     auto* text = new QVBoxLayout;
     text->setContentsMargins(0, 0, 0, 0);
     text->setSpacing(0);
-    title_ = new HoverText(this);
+    title_ = new ElidedLabel(this);
     title_->setObjectName("pane-item-title");
-    note_ = new HoverText(this);
+    title_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    note_ = new ElidedLabel(this);
     note_->setObjectName("pane-item-note");
+    note_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     text->addWidget(title_);
     text->addWidget(note_);
     h->addLayout(text, 1);
@@ -165,8 +121,8 @@ PaneItem::PaneItem(QWidget* parent) : Clickable(parent) {
 
 void PaneItem::set(const QString& title, const QString& note, std::optional<Hsla> color, bool active,
                    const Theme& theme, ClickHandler on_click) {
-    title_->set(title, 12, QFont::Medium, active ? theme.text : theme.muted);
-    note_->set(note, 11, QFont::Normal, theme.muted);
+    title_->set(title, active ? theme.text : theme.muted, 12, QFont::Medium);
+    note_->set(note, theme.muted, 11, QFont::Normal);
     note_->setVisible(!note.isEmpty());
     dot_->set(color, theme.muted);
     hover_ = with_alpha_factor(theme.hover, 0.6f);
@@ -191,7 +147,8 @@ ParkedToggle::ParkedToggle(QWidget* parent) : Clickable(parent) {
     h->setContentsMargins(8, 0, 8, 0);
     h->setSpacing(6);
     caret_ = new IconView(this);
-    label_ = new HoverText(this);
+    label_ = new ElidedLabel(this);
+    label_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     h->addWidget(caret_, 0, Qt::AlignVCenter);
     h->addWidget(label_, 1, Qt::AlignVCenter);
 }
@@ -199,8 +156,8 @@ ParkedToggle::ParkedToggle(QWidget* parent) : Clickable(parent) {
 void ParkedToggle::set(bool shown, std::size_t count, const Theme& theme, ClickHandler on_click) {
     caret_->set(shown ? Icon::CaretDown : Icon::CaretRight, 12, theme.muted);
     caret_->set_hover("parked-toggle", theme.text);
-    label_->set(QString("Parked  %1").arg(count), 12, QFont::Medium, theme.muted, "parked-toggle",
-                theme.text);
+    label_->set(QString("Parked  %1").arg(count), theme.muted, 12, QFont::Medium);
+    label_->set_hover("parked-toggle", theme.text);
     set_on_click(std::move(on_click));
 }
 
@@ -209,15 +166,15 @@ void ParkedToggle::set(bool shown, std::size_t count, const Theme& theme, ClickH
 TextAction::TextAction(QWidget* parent) : Clickable(parent) {
     auto* h = new QHBoxLayout(this);
     h->setContentsMargins(6, 0, 6, 0);
-    label_ = new HoverText(this);
-    label_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    label_ = new ElidedLabel(this);
     h->addWidget(label_);
 }
 
 void TextAction::set(const QString& text, int px, const Theme& theme, ClickHandler on_click) {
     const std::string group = objectName().toStdString();
     set_hover_group(this, group);
-    label_->set(text, px, QFont::Normal, theme.muted, group, theme.text);
+    label_->set(text, theme.muted, px, QFont::Normal);
+    label_->set_hover(group, theme.text);
     set_on_click(std::move(on_click));
 }
 

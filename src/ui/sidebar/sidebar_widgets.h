@@ -11,6 +11,7 @@
 #include "monitors/line_chart.h"
 #include "theme/theme.h"
 #include "ui/parts/controls.h"
+#include "ui/parts/elided_label.h"
 
 class QGraphicsOpacityEffect;
 class QLabel;
@@ -18,31 +19,6 @@ class QLabel;
 namespace korvid {
 
 class IconView;
-
-// One line of text cut with "…", in its colour, or its hover colour while the
-// nearest widget of the hover group is hovered.
-class HoverText : public QWidget {
-    Q_OBJECT
-public:
-    explicit HoverText(QWidget* parent = nullptr);
-    void set(const QString& text, int px, int weight, const Hsla& color, std::string group = {},
-             std::optional<Hsla> hover_color = std::nullopt, Qt::Alignment align = Qt::AlignLeft);
-    const QString& text() const { return text_; }
-    QString shown_text() const;
-    Hsla shown_color() const;
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent*) override;
-
-private:
-    QString text_;
-    Hsla color_;
-    std::optional<Hsla> hover_color_;
-    std::string group_;
-    Qt::Alignment align_ = Qt::AlignLeft;
-};
 
 // A pane's colour dot: filled, or (without a colour) outlined in the muted colour.
 class ColorDot : public QWidget {
@@ -90,8 +66,8 @@ public:
     explicit PaneItem(QWidget* parent = nullptr);
     void set(const QString& title, const QString& note, std::optional<Hsla> color, bool active,
              const Theme& theme, ClickHandler on_click);
-    HoverText* title() const { return title_; }
-    HoverText* note() const { return note_; }
+    ElidedLabel* title() const { return title_; }
+    ElidedLabel* note() const { return note_; }
     ColorDot* dot() const { return dot_; }
 
 protected:
@@ -99,8 +75,8 @@ protected:
 
 private:
     ColorDot* dot_;
-    HoverText* title_;
-    HoverText* note_;
+    ElidedLabel* title_;
+    ElidedLabel* note_;
     Hsla hover_;
 };
 
@@ -111,11 +87,11 @@ public:
     explicit ParkedToggle(QWidget* parent = nullptr);
     void set(bool shown, std::size_t count, const Theme& theme, ClickHandler on_click);
     IconView* caret() const { return caret_; }
-    HoverText* label() const { return label_; }
+    ElidedLabel* label() const { return label_; }
 
 private:
     IconView* caret_;
-    HoverText* label_;
+    ElidedLabel* label_;
 };
 
 // A clickable text ("Processes") in the muted colour, the text colour while hovered.
@@ -124,10 +100,10 @@ class TextAction : public Clickable {
 public:
     explicit TextAction(QWidget* parent = nullptr);
     void set(const QString& text, int px, const Theme& theme, ClickHandler on_click);
-    HoverText* label() const { return label_; }
+    ElidedLabel* label() const { return label_; }
 
 private:
-    HoverText* label_;
+    ElidedLabel* label_;
 };
 
 // One live resource row: label, value, chart and the pop-out button shown on hover.

@@ -46,8 +46,9 @@ WorkspaceRow::WorkspaceRow(const QString& id, QWidget* parent) : QWidget(parent)
     name_box_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     auto* nb = new QHBoxLayout(name_box_);
     nb->setContentsMargins(0, 0, 0, 0);
-    name_ = new HoverText(name_box_);
+    name_ = new ElidedLabel(name_box_);
     name_->setObjectName("ws-name");
+    name_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     nb->addWidget(name_);
     layout_->addWidget(name_box_, 1);
     count_ = new QLabel(this);
@@ -189,8 +190,8 @@ void render_workspace_row(WorkspaceRow& row, std::size_t index, const Workspace&
         rename = snapshot.rename_editor->input.data();
 
     row.set_look({active, workspace.parked, menu_open}, theme);
-    row.name()->set(qs(workspace.name), 13, QFont::Normal, active ? theme.text : theme.muted, "ws-row",
-                    active ? theme.text : std::optional<Hsla>(theme.text));
+    row.name()->set(qs(workspace.name), active ? theme.text : theme.muted, 13, QFont::Normal);
+    row.name()->set_hover("ws-row", theme.text);
     set_label_text(*row.count(), QString::number(workspace.panes.size()));
     row.show_rename_field(rename);
     row.set_on_click([s, id](int clicks) {

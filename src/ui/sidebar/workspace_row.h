@@ -20,7 +20,7 @@ class QLabel;
 namespace korvid {
 
 class AppState;
-class HoverText;
+class ElidedLabel;
 class IconBox;
 class IconButton;
 class PopoverPanel;
@@ -35,7 +35,7 @@ public:
     // The row's click with its count (1, or 2 and more for a double click).
     void set_on_click(std::function<void(int clicks)> fn) { on_click_ = std::move(fn); }
 
-    HoverText* name() const { return name_; }
+    ElidedLabel* name() const { return name_; }
     QLabel* count() const { return count_; }
     IconButton* launch() const { return launch_; }
     IconBox* dots() const { return dots_; }
@@ -67,7 +67,7 @@ private:
 
     QHBoxLayout* layout_;
     QWidget* name_box_;
-    HoverText* name_;
+    ElidedLabel* name_;
     QLabel* count_;
     QWidget* launch_box_;
     IconButton* launch_ = nullptr;
