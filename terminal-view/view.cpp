@@ -71,8 +71,7 @@ TerminalView::TerminalView(PtyWriter writer, PtyReader reader, TerminalConfig co
     start_pty_reader(std::move(reader), output_);
 
     blink_timer_.setInterval(blink_interval_ms);
-    connect(&blink_timer_, &QTimer::timeout, this, &TerminalView::blink_cursor);
-    blink_timer_.start();
+    connect(&blink_timer_, &QTimer::timeout, this, &TerminalView::blink_cursor);  // started by render()
     sync_timer_.setSingleShot(true);
     sync_timer_.setInterval(sync_update_timeout_ms);
     connect(&sync_timer_, &QTimer::timeout, this, [this] {
@@ -210,20 +209,25 @@ bool TerminalView::apply_events() {
 
 // ---- blink
 
+bool TerminalView::cursor_blinks() const {
+    auto& shared = *terminal_->term();
+    std::lock_guard lock(shared.mutex);
+    return shared.emulator.cursor().style.blinking;
+}
+
 void TerminalView::blink_cursor() {
-    bool blinks = false;
-    if (focused_) {
-        auto& shared = *terminal_->term();
-        std::lock_guard lock(shared.mutex);
-        blinks = shared.emulator.cursor().style.blinking;
-    }
-    if (blinks) {
+    if (focused_ && cursor_blinks()) {
         cursor_visible_ = !cursor_visible_;
         notify();
-    } else if (!cursor_visible_) {
+        return;
+    }
+    if (!cursor_visible_) {
         cursor_visible_ = true;
         notify();
     }
+    // Nothing blinks now: the timer rests until a render finds a focused,
+    // blinking cursor again (focus comes back, or the shell asks for a blink).
+    blink_timer_.stop();
 }
 
 // ---- render
@@ -248,6 +252,7 @@ void TerminalView::render() {
         (!last_search || std::chrono::steady_clock::now() - *last_search > research_interval))
         find(false);
     focused_ = hasFocus();
+    if (focused_ && !blink_timer_.isActive() && cursor_blinks()) blink_timer_.start();
     if (!focused_) context_menu.reset();
     if (focused_) {
         // The input method's candidate box follows the cursor; tell it only when the cell moved.

@@ -127,7 +127,14 @@ public:
     const QString& title() const { return title_; }
     bool focused() const { return focused_; }
     bool cursor_visible() const { return cursor_visible_; }
-    void set_cursor_visible(bool visible) { cursor_visible_ = visible; }
+    // A hidden cursor comes back at the next blink tick unless the cursor blinks.
+    void set_cursor_visible(bool visible) {
+        cursor_visible_ = visible;
+        if (!visible && !blink_timer_.isActive()) blink_timer_.start();
+    }
+    // Whether the blink timer runs: only while a focused view's cursor blinks,
+    // or a hidden cursor waits to come back, so that idle views never wake up.
+    bool blink_running() const { return blink_timer_.isActive(); }
     const std::shared_ptr<SharedGridLayout>& layout() const { return layout_; }
     // Font size, cell width estimate, cell height estimate, line-height factor.
     const std::array<float, 4>& metrics() const { return metrics_; }
@@ -180,6 +187,7 @@ private:
     void feed_pty_output(std::string_view chunk);
     void notify_pty_closed();
     void blink_cursor();
+    bool cursor_blinks() const;
     void collect_events();
     // False when an exit callback deleted the view.
     bool apply_events();

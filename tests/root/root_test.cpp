@@ -6,6 +6,7 @@
 #include <QLineEdit>
 
 #include <QVBoxLayout>
+#include "resources/resource_feed.h"
 #include "state/live_terminals.h"
 #include "terminal-view/view.h"
 #include "ui/panes/panes_view.h"
@@ -82,6 +83,27 @@ TEST_F(RootView, TitleFollowsTheActiveTerminalAndIsSetOnlyWhenItChanges) {
     state().notify();
     settle();
     EXPECT_EQ(root("main")->title_sets(), sets);
+}
+
+TEST_F(RootView, TitleFollowsALaterChangeOfTheShellsTitle) {
+    const QString script = tmp.filePath("retitle-shell.sh");
+    QFile f(script);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("#!/bin/sh\nprintf '\\033]0;one\\007'\nsleep 3\nprintf '\\033]0;two\\007'\nexec sleep 60\n");
+    f.close();
+    f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv("SHELL", script.toUtf8());
+    write_workspaces({workspace("wa", "Work", "main", {pane("pa")})});
+    make_app();
+    // No resource samples after the first wait, so they bring no render either.
+    if (state().resources) state().resources->set_feed_interval(3'600'000);
+    app->open_windows();
+    MainWindow* w = app->main_window("main");
+    ASSERT_TRUE(wait_until([&] { return w->windowTitle() == QString("Work \u00b7 one"); }))
+        << w->windowTitle().toStdString();
+    // Nothing in the state changes meanwhile: the terminal's own output brings the title.
+    EXPECT_TRUE(wait_until([&] { return w->windowTitle() == QString("Work \u00b7 two"); }, 10'000))
+        << w->windowTitle().toStdString();
 }
 
 TEST_F(RootView, TitleWithoutWorkspaceOrTerminal) {

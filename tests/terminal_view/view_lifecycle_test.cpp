@@ -128,6 +128,31 @@ TEST(TerminalView, CursorStyleSetByTheShellWinsOverTheDefault) {
     }
 }
 
+// An idle view must not wake korvid: the blink timer runs only while a focused
+// view's cursor blinks, and comes back when the shell asks for a blink later.
+TEST(TerminalView, BlinkTimerRunsOnlyWhileAFocusedCursorBlinks) {
+    TerminalConfig cfg = test_config();
+    cfg.cursor_blink = false;
+    auto live = start_view("printf 'steady'; sleep 1; printf '\\033[5 qblinking'; sleep 10", cfg);
+    show_focused(*live->view);
+    ASSERT_TRUE(live->wait_for_text("steady"));
+    EXPECT_TRUE(wait_until([&] { return !live->view->blink_running(); }, 3 * TerminalView::blink_interval_ms))
+        << "a steady cursor keeps the blink timer running";
+
+    ASSERT_TRUE(live->wait_for_text("blinking"));
+    EXPECT_TRUE(wait_until([&] { return live->view->blink_running(); }))
+        << "a blink asked for by the shell did not start the timer";
+    EXPECT_TRUE(cursor_hides_within(*live->view, 4 * TerminalView::blink_interval_ms));
+
+    live->view->clearFocus();
+    EXPECT_TRUE(wait_until([&] { return !live->view->blink_running() && live->view->cursor_visible(); },
+                           3 * TerminalView::blink_interval_ms))
+        << "an unfocused view keeps blinking";
+
+    show_focused(*live->view);
+    EXPECT_TRUE(wait_until([&] { return live->view->blink_running(); })) << "focus came back without the blink";
+}
+
 TEST(TerminalView, ScrollbackChangesApplyLive) {
     TerminalConfig cfg = test_config();
     cfg.scrollback = 1000;

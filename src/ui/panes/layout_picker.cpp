@@ -71,6 +71,7 @@ LayoutButton::LayoutButton(QWidget* parent) : Clickable(parent) {
 }
 
 void LayoutButton::set(LayoutKind current, const Theme& theme, AppState& state) {
+    const bool repaint = !(theme == theme_);
     theme_ = theme;
     icon_->set(Icon::SquaresFour, 16, theme.muted);
     group_hover_color(icon_, "layout-button", theme.text);
@@ -81,7 +82,7 @@ void LayoutButton::set(LayoutKind current, const Theme& theme, AppState& state) 
         if (s) on_layout_button_click(*s);
     });
     mark_popover_toggle(this, Popover::LayoutPicker());
-    update();
+    if (repaint) update();
 }
 
 QString LayoutButton::label() const {

@@ -31,13 +31,14 @@ OpenSlot::OpenSlot(QWidget* parent) : Clickable(parent) {
 
 void OpenSlot::set(unsigned number, const Theme& theme, AppState& state) {
     setObjectName(element_id("open-slot", number));
+    const bool repaint = !(theme == theme_);
     theme_ = theme;
     icon_->set(Icon::Plus, 20, theme.muted);
     group_hover_color(icon_, "open-slot", theme.text);
     set_on_click([s = QPointer<AppState>(&state)] {
         if (s) on_new_terminal_click(*s);
     });
-    update();
+    if (repaint) update();
 }
 
 void OpenSlot::paintEvent(QPaintEvent*) {
@@ -90,13 +91,14 @@ Divider::~Divider() {
 
 void Divider::set(const std::string& workspace_id, const DividerGeometry& geometry, const Theme& theme,
                   AppState& state) {
+    const bool repaint = !(geometry == geometry_) || !(theme == theme_);
     workspace_id_ = workspace_id;
     geometry_ = geometry;
     theme_ = theme;
     state_ = &state;
     setObjectName(QString::fromStdString("divider-" + workspace_id));
     setCursor(geometry.axis == SplitAxis::SideBySide ? Qt::SplitHCursor : Qt::SplitVCursor);
-    update();
+    if (repaint) update();
 }
 
 void Divider::paintEvent(QPaintEvent*) {
@@ -179,6 +181,9 @@ Hsla PaneGrid::line_color() const {
 
 void PaneGrid::set(LayoutNode tree, const std::string& workspace_id, std::vector<QWidget*> panes,
                    const Theme& theme, AppState& state) {
+    // The grid paints the gaps and the cells' backgrounds: repaint only when those move or recolour.
+    const Theme old_theme = theme_;
+    const std::vector<LayoutSlot> old_cells = geometry_.cells;
     tree_ = std::move(tree);
     workspace_id_ = workspace_id;
     theme_ = theme;
@@ -187,7 +192,7 @@ void PaneGrid::set(LayoutNode tree, const std::string& workspace_id, std::vector
         if (old && std::find(panes.begin(), panes.end(), old.data()) == panes.end()) old->hide();
     panes_.assign(panes.begin(), panes.end());
     place();
-    update();
+    if (!(theme_ == old_theme) || geometry_.cells != old_cells) update();
 }
 
 void PaneGrid::resizeEvent(QResizeEvent*) {

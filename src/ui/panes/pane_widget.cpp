@@ -43,8 +43,12 @@ public:
     }
 
     void set(const Pane& pane, std::size_t index, bool focused, const Theme& theme, const Hsla& text_color) {
+        const std::optional<Hsla> dot =
+            pane.color ? std::optional(theme.pane_color(*pane.color)) : std::nullopt;
+        // Each render of the window comes here; repaint only for a new look.
+        const bool repaint = !(theme == theme_) || dot != dot_;
         theme_ = theme;
-        dot_ = pane.color ? std::optional(theme.pane_color(*pane.color)) : std::nullopt;
+        dot_ = dot;
         name_->set(QString::fromStdString(shown_pane_title(pane, index)), text_color, 12,
                    focused ? 600 : 400);
         const std::string line = note_first_line(pane.note);
@@ -54,7 +58,7 @@ public:
             note_->set(QString::fromStdString(line), theme.muted, 12);
         set_tooltip(this, QString::fromStdString(
                               is_blank(pane.note) ? std::string("Edit name, note and color") : pane.note));
-        update();
+        if (repaint) update();
     }
 
 protected:
@@ -163,12 +167,16 @@ PaneWidget::~PaneWidget() {
 
 void PaneWidget::set(const Pane& pane, std::size_t index, TerminalView* view, bool focused,
                      const Theme& theme, AppState& state) {
+    // Every render of the window (each resource sample among them) comes here:
+    // repaint only when the frame looks different, or the whole pane repaints.
+    const Hsla accent = pane_accent(pane, theme);
+    const bool repaint = focused != focused_ || !(theme == theme_) || accent != accent_;
     pane_id_ = pane.id;
     index_ = index;
     focused_ = focused;
     theme_ = theme;
     state_ = &state;
-    accent_ = pane_accent(pane, theme);
+    accent_ = accent;
     title_text_ = shown_pane_title(pane, index);
 
     setObjectName(element_id("pane", index));
@@ -198,7 +206,7 @@ void PaneWidget::set(const Pane& pane, std::size_t index, TerminalView* view, bo
         view_->setGeometry(body_->rect());
     }
     if (view_ && !view_->isVisibleTo(body_)) view_->show();
-    update();
+    if (repaint) update();
 }
 
 TerminalView* PaneWidget::view() const {

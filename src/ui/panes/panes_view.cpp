@@ -193,6 +193,8 @@ PaneWidget* PanesView::pane_widget(const std::string& pane_id) const {
 }
 
 void PanesView::render(WindowSnapshot s, const Theme& theme, AppState& state) {
+    // It paints only its background; its parts repaint themselves when they change.
+    const bool repaint = theme_.background != theme.background;
     theme_ = theme;
     state_ = &state;
     render_header(s, theme, state);
@@ -202,7 +204,7 @@ void PanesView::render(WindowSnapshot s, const Theme& theme, AppState& state) {
         banner_->hide();
     render_body(s, theme, state);
     render_overlays(s, theme, state);
-    update();
+    if (repaint) update();
 }
 
 void PanesView::render_header(const WindowSnapshot& s, const Theme& theme, AppState& state) {

@@ -84,13 +84,14 @@ void IconButton::set(Icon icon, const QString& tooltip, float size, float icon_s
     setFixedSize(px, px);
     icon_->set(icon, icon_size, theme.muted);
     group_hover_color(icon_, "icon-button", theme.text);
+    const bool repaint = hover_ != theme.hover;
     hover_ = theme.hover;
     if (tooltip != tooltip_) {
         tooltip_ = tooltip;
         set_tooltip(this, tooltip);
     }
     set_on_click(std::move(on_click));
-    update();
+    if (repaint) update();
 }
 
 void IconButton::paintEvent(QPaintEvent*) {

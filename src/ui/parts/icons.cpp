@@ -24,6 +24,7 @@ IconView::IconView(QWidget* parent) : QWidget(parent) {
 }
 
 void IconView::set(Icon icon, float size, const Hsla& color) {
+    const bool changed = icon != icon_ || size != size_ || color != color_;
     const bool resized = size != size_;
     icon_ = icon;
     size_ = size;
@@ -31,10 +32,11 @@ void IconView::set(Icon icon, float size, const Hsla& color) {
     const int px = int(std::ceil(size));
     setFixedSize(px, px);
     if (resized) updateGeometry();
-    update();
+    if (changed) update();
 }
 
 void IconView::set_hover(std::string_view group, const Hsla& color) {
+    if (has_hover_ && group == hover_group_ && color == hover_color_) return;
     hover_group_ = std::string(group);
     hover_color_ = color;
     has_hover_ = true;
@@ -42,6 +44,7 @@ void IconView::set_hover(std::string_view group, const Hsla& color) {
 }
 
 void IconView::clear_hover() {
+    if (!has_hover_) return;
     has_hover_ = false;
     update();
 }

@@ -63,10 +63,6 @@ Root::Root(MainWindow* window, std::string window_id, AppState& state)
     theme_observer_ = observe_theme(this, [this] { schedule_render(); });
     focus_observer_ = observe(qApp, &QApplication::focusChanged, this,
                               [this](QWidget* old, QWidget* now) { on_focus_changed(old, now); });
-    // Shells change their titles without telling the state: catch up every second.
-    title_timer_.setInterval(1000);
-    connect(&title_timer_, &QTimer::timeout, this, &Root::update_title);
-    title_timer_.start();
     schedule_render();
 }
 
@@ -341,13 +337,21 @@ void Root::run_action(ActionId id) {
 void Root::update_title() {
     if (!state_) return;
     QString title = QStringLiteral("korvid");
+    TerminalView* shown = nullptr;
     if (auto id = state_->active_workspace_id(window_id_)) {
         if (const Workspace* w = state_->find_workspace(*id)) {
             QString terminal_title;
-            if (w->active_pane_id)
-                if (TerminalView* v = view_of(*w->active_pane_id)) terminal_title = v->title();
+            if (w->active_pane_id) shown = view_of(*w->active_pane_id);
+            if (shown) terminal_title = shown->title();
             title = window_title_for(QString::fromStdString(w->name), terminal_title);
         }
+    }
+    // Shells change their titles without telling the state: the view's renders
+    // (which take in the new title) bring the window's title along, no polling.
+    if (shown != title_view_) {
+        disconnect(title_view_changed_);
+        title_view_ = shown;
+        if (shown) title_view_changed_ = connect(shown, &TerminalView::changed, this, &Root::update_title);
     }
     if (title == last_title_) return;
     last_title_ = title;

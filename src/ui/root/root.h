@@ -112,7 +112,9 @@ private:
     Subscription resources_observer_;
     Subscription theme_observer_;
     Subscription focus_observer_;
-    QTimer title_timer_;
+    // The terminal whose title the window shows: its renders bring title changes.
+    QPointer<TerminalView> title_view_;
+    QMetaObject::Connection title_view_changed_;
 
     std::optional<RenameField> rename_editor_;
     std::optional<PaneEditorFields> pane_editor_;

@@ -85,6 +85,9 @@ void WorkspaceRow::set_parts(IconButton* launch, IconBox* dots) {
 }
 
 void WorkspaceRow::set_look(const Look& look, const Theme& theme) {
+    // Called on every render of the sidebar: repaint only for a new look.
+    const bool repaint = look.active != look_.active || look.parked != look_.parked ||
+                         background_ != theme.hover || border_ != theme.accent;
     look_ = look;
     background_ = theme.hover;
     hover_background_ = with_alpha_factor(theme.hover, 0.6f);
@@ -93,7 +96,7 @@ void WorkspaceRow::set_look(const Look& look, const Theme& theme) {
     set_opacity(this, look.parked && !look.active ? 0.7 : 1.0);
     launch_box_->setVisible(launch_ != nullptr && look.parked);
     sync_fades();
-    update();
+    if (repaint) update();
 }
 
 void WorkspaceRow::show_rename_field(TextInput* field) {

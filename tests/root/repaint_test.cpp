@@ -1,0 +1,82 @@
+// A render that changes nothing on screen repaints nothing. The window renders
+// again on every change of the state and on every resource sample; a widget
+// that asked for a repaint on each of those renders kept an idle korvid busy
+// painting its whole pane area.
+#include <gmock/gmock.h>
+
+#include <QFile>
+#include <QPaintEvent>
+#include <map>
+
+#include "resources/resource_feed.h"
+#include "ui/root/main_window.h"
+#include "ui/root/root.h"
+#include "windows/app_fixture.h"
+
+namespace korvid::testing {
+namespace {
+
+// Counts the paint events each widget receives while it is installed.
+class PaintCounter : public QObject {
+public:
+    PaintCounter() { qApp->installEventFilter(this); }
+    ~PaintCounter() override { qApp->removeEventFilter(this); }
+    std::map<std::string, int> painted;
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::Paint) {
+            const std::string id = o->objectName().toStdString();
+            ++painted[std::string(o->metaObject()->className()) + (id.empty() ? "" : "#" + id)];
+        }
+        return false;
+    }
+};
+
+class Repaints : public AppFixture {
+protected:
+    void SetUp() override {
+        AppFixture::SetUp();
+        const QString script = tmp.filePath("quiet-shell.sh");
+        QFile f(script);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\nexec sleep 60\n");
+        f.close();
+        f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        qputenv("SHELL", script.toUtf8());
+    }
+    // Lets every pending render and paint run.
+    void settle() {
+        spin(50);
+        wait_until([&] { return !app->main_window("main")->root()->render_pending(); });
+        spin(50);
+    }
+};
+
+TEST_F(Repaints, ARenderThatChangesNothingPaintsNothing) {
+    Workspace busy = workspace("wa", "Work", "main", {pane("pa"), pane("pb", "Build"), pane("pc")});
+    Workspace parked = workspace("wb", "Later", "main", {pane("pd")});
+    parked.parked = true;
+    write_workspaces({busy, parked, workspace("wc", "Other", "main", {pane("pe")})});
+    start();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(app->main_window("main")));
+    settle();
+    spin(300);  // the panes' shells start and the first samples arrive
+
+    for (int round = 0; round < 3; ++round) {
+        settle();
+        PaintCounter counter;
+        const int renders = app->main_window("main")->root()->render_count();
+        // A change of the state that shows nowhere, and a resource feed that
+        // reports without a new sample.
+        state().notify();
+        if (state().resources) state().resources->notify();
+        settle();
+        ASSERT_GT(app->main_window("main")->root()->render_count(), renders) << "the change did not render";
+        std::string painted;
+        for (const auto& [name, count] : counter.painted)
+            painted += " " + name + " x" + std::to_string(count);
+        EXPECT_EQ(painted, "") << "round " << round;
+    }
+}
+
+}  // namespace
+}  // namespace korvid::testing
