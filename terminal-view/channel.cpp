@@ -17,6 +17,11 @@ void ChunkChannel::wake_locked() {
 
 bool ChunkChannel::send(std::string chunk) {
     std::unique_lock lock(mutex_);
+    if (!receiver_closed_ && !queue_.empty() && queue_.back().size() + chunk.size() <= merge_up_to_) {
+        queue_.back().append(chunk);
+        wake_locked();
+        return true;
+    }
     not_full_.wait(lock, [&] { return receiver_closed_ || queue_.size() < capacity_; });
     if (receiver_closed_) return false;
     queue_.push_back(std::move(chunk));

@@ -6,6 +6,10 @@
 // that writes (back-pressure) instead of memory growing while the UI catches
 // up. The receiver is woken by one coalesced callback per batch, called on the
 // sender's thread: it must only post work to the receiving thread.
+//
+// A channel may merge a chunk into the one queued before it, up to a size: the
+// receiver then takes fewer, larger chunks (fewer lock round trips and parser
+// calls) and small reads do not fill the channel's slots.
 
 #include <condition_variable>
 #include <cstddef>
@@ -22,7 +26,11 @@ public:
     // A few hundred 4 KiB chunks: about a megabyte in flight per terminal.
     static constexpr size_t default_capacity = 256;
 
-    explicit ChunkChannel(size_t capacity = default_capacity) : capacity_(capacity ? capacity : 1) {}
+    // capacity: chunks queued at most. merge_up_to: a chunk sent while the last
+    // queued one is smaller than this is appended to it as long as the result
+    // stays within this size (0: never merge).
+    explicit ChunkChannel(size_t capacity = default_capacity, size_t merge_up_to = 0)
+        : capacity_(capacity ? capacity : 1), merge_up_to_(merge_up_to) {}
 
     // Sets the wake-up callback; called with the lock held, so that closing the
     // receiver guarantees it never runs again.
@@ -50,6 +58,7 @@ private:
     void wake_locked();
 
     const size_t capacity_;
+    const size_t merge_up_to_;
     mutable std::mutex mutex_;
     std::condition_variable not_full_;
     std::deque<std::string> queue_;

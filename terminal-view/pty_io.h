@@ -15,10 +15,11 @@
 
 namespace korvid {
 
-// At most this many bytes per read: one chunk of the output channel.
-constexpr size_t pty_read_chunk = 4096;
+// At most this many bytes per read. Large reads take what a fast writer left in
+// the PTY in one system call; the channel merges small reads up to this size.
+constexpr size_t pty_read_chunk = 65536;
 
-// Starts the detached reader thread: reads up to 4096 bytes at a time and sends
+// Starts the detached reader thread: reads up to pty_read_chunk bytes at a time and sends
 // each read as one chunk; ends at the end of the output, on a read error, when
 // stopped through the reader's stopper, or when the receiver is gone. It then
 // closes the sending side. Failing to start a thread ends the program.

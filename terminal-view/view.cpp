@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QInputMethod>
 #include <QPainter>
+#include <algorithm>
 
 #include "terminal-view/context_menu.h"
 #include "terminal-view/find_bar.h"
@@ -30,7 +31,8 @@ void set_query_colors(vt::Emulator& emulator, const TerminalPalette& palette) {
 }  // namespace
 
 TerminalView::TerminalView(PtyWriter writer, PtyReader reader, TerminalConfig config, QWidget* parent)
-    : TerminalView(std::move(writer), std::move(reader), std::move(config), parent, make_terminal_event_channel()) {}
+    : TerminalView(std::move(writer), std::move(reader), std::move(config), parent,
+                   make_terminal_event_channel()) {}
 
 // The event channel: the terminal's listener and the pump's exit share its sending side.
 TerminalView::TerminalView(PtyWriter writer, PtyReader reader, TerminalConfig config, QWidget* parent,
@@ -44,8 +46,8 @@ TerminalView::TerminalView(PtyWriter writer, PtyReader reader, TerminalConfig co
                                            config_.cursor_shape, config_.cursor_blink)) {
     font_family_ = QString::fromStdString(config_.font_family);
     palette_ = config_.palette;
-    metrics_ = {config_.font_size, cell_width_estimate * config_.font_size, cell_height_estimate * config_.font_size,
-                config_.line_height};
+    metrics_ = {config_.font_size, cell_width_estimate * config_.font_size,
+                cell_height_estimate * config_.font_size, config_.line_height};
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_InputMethodEnabled);
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -121,20 +123,25 @@ void TerminalView::apply_config(TerminalConfig config) {
     notify();
 }
 
-void TerminalView::write_to_pty(std::string_view bytes) { writer_->write(bytes); }
+void TerminalView::write_to_pty(std::string_view bytes) {
+    writer_->write(bytes);
+}
 
-size_t TerminalView::pending_input_bytes() const { return writer_->pending(); }
+size_t TerminalView::pending_input_bytes() const {
+    return writer_->pending();
+}
 
 // ---- output
 
 void TerminalView::pump_pty_output() {
     QElapsedTimer budget;
     budget.start();
+    const qint64 budget_ms = std::clamp<qint64>(last_paint_ms_, pump_budget_ms, pump_budget_max_ms);
     bool any = false;
     while (auto chunk = output_->try_recv()) {
         feed_pty_output(*chunk);
         any = true;
-        if (budget.elapsed() >= pump_budget_ms) {
+        if (budget.elapsed() >= budget_ms) {
             output_->rewake();
             break;
         }
@@ -333,9 +340,12 @@ PaintSnapshot TerminalView::snapshot() const {
 
 void TerminalView::paintEvent(QPaintEvent*) {
     since_paint_.restart();
-    QPainter p(this);
-    PaintSnapshot s = snapshot();
-    paint_terminal(p, QRectF(rect()), s, fonts_);
+    {
+        QPainter p(this);
+        PaintSnapshot s = snapshot();
+        paint_terminal(p, QRectF(rect()), s, fonts_);
+    }
+    last_paint_ms_ = since_paint_.elapsed();
 }
 
 void TerminalView::showEvent(QShowEvent* e) {

@@ -20,6 +20,7 @@
 
 #include "terminal-view/channel.h"
 #include "terminal-view/pty.h"
+#include "terminal-view/pty_io.h"
 #include "terminal-view/render.h"
 #include "terminal-view/terminal.h"
 #include "terminal-view/terminal_config.h"
@@ -61,6 +62,9 @@ public:
     static constexpr int sync_update_timeout_ms = 150;
     // The output pump yields to the event loop after this long, so timers and input keep being served.
     static constexpr int pump_budget_ms = 8;
+    // After a paint that took longer than pump_budget_ms the pump may run as long as that paint
+    // did, up to this bound, so slow frames (much new text to shape) do not starve the parser.
+    static constexpr int pump_budget_max_ms = 16;
     // Repaints while output streams in come at most this often (about 60 Hz).
     static constexpr int repaint_interval_ms = 16;
 
@@ -236,7 +240,8 @@ private:
     std::array<float, 4> metrics_{};
     std::shared_ptr<SharedGridLayout> layout_ = std::make_shared<SharedGridLayout>();
     PtyWriteQueue* writer_ = nullptr;
-    std::shared_ptr<ChunkChannel> output_ = std::make_shared<ChunkChannel>();
+    // Up to 16 chunks of at most 64 KiB: about a megabyte in flight.
+    std::shared_ptr<ChunkChannel> output_ = std::make_shared<ChunkChannel>(16, pty_read_chunk);
     PtyReadStopper reader_stopper_;
     bool output_closed_ = false;
     bool focused_ = false;
@@ -248,6 +253,7 @@ private:
     QTimer sync_timer_;
     QTimer repaint_timer_;
     QElapsedTimer since_paint_;
+    qint64 last_paint_ms_ = 0;  // how long the last paint took
     bool render_pending_ = false;
     FontSet fonts_;
     FindBar* find_bar_ = nullptr;

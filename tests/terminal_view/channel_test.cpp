@@ -87,3 +87,53 @@ TEST(ChunkChannel, EndIsSeenAfterTheLastChunk) {
     EXPECT_TRUE(ch.finished());
     EXPECT_FALSE(ch.try_recv());
 }
+
+TEST(ChunkChannel, MergesSmallChunksUpToTheLimitInOrder) {
+    ChunkChannel ch(2, 8);
+    int wakes = 0;
+    ch.set_wake([&] { ++wakes; });
+    ASSERT_TRUE(ch.send("abc"));
+    ASSERT_TRUE(ch.send("de"));
+    ASSERT_TRUE(ch.send("fgh"));  // exactly 8: still merged
+    ASSERT_TRUE(ch.send("i"));    // would pass 8: a new chunk
+    EXPECT_EQ(wakes, 1);
+    EXPECT_EQ(ch.size(), 2u);
+    EXPECT_EQ(ch.try_recv().value(), "abcdefgh");
+    EXPECT_EQ(ch.try_recv().value(), "i");
+    ASSERT_TRUE(ch.send("jklmnopqrstu"));  // larger than the limit: sent whole, merged with nothing
+    ASSERT_TRUE(ch.send("v"));
+    EXPECT_EQ(ch.try_recv().value(), "jklmnopqrstu");
+    EXPECT_EQ(ch.try_recv().value(), "v");
+    EXPECT_FALSE(ch.try_recv());
+    ASSERT_TRUE(ch.send("w"));
+    EXPECT_EQ(wakes, 2) << "a send after draining wakes the receiver again";
+}
+
+TEST(ChunkChannel, MergingKeepsEveryByteInOrderAndTheBound) {
+    // A fast sender of small pieces and a slow receiver: nothing lost, nothing
+    // reordered, no chunk beyond the merge limit unless it was sent that large,
+    // never more chunks than the capacity.
+    ChunkChannel ch(3, 64);
+    constexpr int total = 5000;
+    std::thread sender([&] {
+        for (int i = 0; i < total; ++i) {
+            const std::string piece = std::to_string(i) + (i % 97 == 0 ? std::string(100, '.') : "") + ",";
+            ASSERT_TRUE(ch.send(piece));
+        }
+        ch.close_sender();
+    });
+    std::string got;
+    while (!ch.finished()) {
+        EXPECT_LE(ch.size(), 3u);
+        auto chunk = ch.try_recv();
+        if (!chunk) continue;
+        if (chunk->size() > 64) EXPECT_NE(chunk->find(std::string(100, '.')), std::string::npos);
+        got += *chunk;
+        std::this_thread::sleep_for(std::chrono::microseconds(50));
+    }
+    sender.join();
+    std::string want;
+    for (int i = 0; i < total; ++i)
+        want += std::to_string(i) + (i % 97 == 0 ? std::string(100, '.') : "") + ",";
+    EXPECT_EQ(got, want);
+}
