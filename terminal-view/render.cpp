@@ -317,7 +317,10 @@ void FontSet::ensure(const QString& family, float pixel_size) {
     size_ = std::max(1.0f, pixel_size);
     shaped_.clear();
     shaped_before_.clear();
+    single_.clear();
+    advances_.clear();
     sized_.clear();
+    sized_by_face_.clear();
     faces_.clear();
     for (int i = 0; i < 4; ++i) {
         QFont f(family);
@@ -374,13 +377,18 @@ quint32 FontSet::own_glyph(int face, char32_t ch) const {
 }
 
 QRawFont FontSet::sized(const QRawFont& raw) {
-    if (!raw.isValid() || raw.pixelSize() == qreal(size_)) return raw;
+    // A face without a size is the font system's box for characters no font has:
+    // it cannot be scaled, and asking it for its name crashes.
+    if (!raw.isValid() || raw.pixelSize() <= 0 || raw.pixelSize() == qreal(size_)) return raw;
+    for (const auto& [shaped, exact] : sized_by_face_)
+        if (shaped == raw) return exact;
     // One scaled copy per face, so glyphs of the same fallback font share its
     // glyph cache and draw in one batch.
     const QString key = raw.familyName() + QLatin1Char('\n') + raw.styleName() + QLatin1Char('\n') +
                         QString::number(raw.weight()) + QLatin1Char('\n') + QString::number(int(raw.style()));
     auto [it, inserted] = sized_.try_emplace(key, raw);
     if (inserted) it->second.setPixelSize(size_);
+    sized_by_face_.emplace_back(raw, it->second);
     return it->second;
 }
 
@@ -392,21 +400,44 @@ void FontSet::begin_paint() {
         shaped_before_ = std::move(shaped_);
         shaped_.clear();
     }
+    if (single_.size() > single_limit) single_.clear();
+    if (advances_.size() > advance_limit) advances_.clear();
+}
+
+float FontSet::sized_advance(uint16_t face, const QRawFont& raw, quint32 glyph) {
+    const uint64_t key = (uint64_t(face) << 32) | glyph;
+    if (auto it = advances_.find(key); it != advances_.end()) return it->second;
+    const QList<QPointF> advances = raw.advancesForGlyphIndexes(QList<quint32>{glyph});
+    const float advance = advances.isEmpty() ? 0 : float(advances.front().x());
+    advances_.emplace(key, advance);
+    return advance;
 }
 
 const ShapedCell& FontSet::shape(std::u32string_view text, bool bold, bool italic, bool wide) {
     const int face = index(bold, italic);
+    if (text.size() == 1) {
+        // One character: the lasting memo (the key packs the character, the face and the width).
+        const uint32_t key = (uint32_t(text.front()) << 3) | uint32_t(face * 2 + (wide ? 1 : 0));
+        auto [it, inserted] = single_.try_emplace(key);
+        if (inserted) shape_into(it->second, text, face, wide);
+        return it->second;
+    }
     std::u32string key(text);
     key.push_back(char32_t(0x110000 + face * 2 + (wide ? 1 : 0)));  // beyond Unicode: the style
     if (auto it = shaped_.find(key); it != shaped_.end()) return it->second;
     if (auto node = shaped_before_.extract(key)) return shaped_.insert(std::move(node)).position->second;
     ShapedCell& cell = shaped_.try_emplace(std::move(key)).first->second;
+    shape_into(cell, text, face, wide);
+    return cell;
+}
+
+void FontSet::shape_into(ShapedCell& cell, std::u32string_view text, int face, bool wide) {
     if (text.size() == 1 && !wide) {
         if (quint32 g = own_glyph(face, text.front())) {
             cell.glyphs.push_back(ShapedGlyph{g, face_id(raws_[face]), synthetic_bold_[face], 0, 0});
             cell.advance = advance_;
             cell.own_face = true;
-            return cell;
+            return;
         }
     }
     // Shaped as one text with the font system's fallback: marks and joiners stay
@@ -418,7 +449,7 @@ const ShapedCell& FontSet::shape(std::u32string_view text, bool bold, bool itali
     layout.beginLayout();
     QTextLine line = layout.createLine();
     layout.endLayout();
-    if (!line.isValid()) return cell;
+    if (!line.isValid()) return;
     const qreal baseline = line.y() + line.ascent();
     // Marks that the base's font lacks come from another font, which cannot
     // attach them: the font system leaves them after the base. Centre each such
@@ -434,10 +465,9 @@ const ShapedCell& FontSet::shape(std::u32string_view text, bool bold, bool itali
         const qreal scale = run.rawFont().pixelSize() > 0 ? raw.pixelSize() / run.rawFont().pixelSize() : 1;
         const uint16_t id = face_id(raw);
         const bool embolden = (face & 1) && (face & 2) && face_weight(raw) < QFont::DemiBold;
-        const QList<QPointF> advances = raw.advancesForGlyphIndexes(glyphs);
         for (qsizetype i = 0; i < positions.size() && i < glyphs.size(); ++i) {
             QPointF pos(positions[i].x() * scale, (positions[i].y() - baseline) * scale);
-            const qreal advance = i < advances.size() ? advances[i].x() : 0;
+            const qreal advance = sized_advance(id, raw, glyphs[i]);
             advance_sum += advance;
             if (base_centre < 0) {
                 base_centre = float(pos.x() + advance / 2);
@@ -450,7 +480,6 @@ const ShapedCell& FontSet::shape(std::u32string_view text, bool bold, bool itali
         first_run = false;
     }
     cell.advance = float(advance_sum);
-    return cell;
 }
 
 uint16_t FontSet::face_id(const QRawFont& raw) {

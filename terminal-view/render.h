@@ -104,11 +104,26 @@ private:
     std::array<QFont, 4> fonts_;
     std::array<QRawFont, 4> raws_;
     std::array<bool, 4> synthetic_bold_{};
-    std::array<std::array<quint32, 128>, 4> ascii_{};   // glyphs of ASCII characters
+    std::array<std::array<quint32, 128>, 4> ascii_{};  // glyphs of ASCII characters
+    void shape_into(ShapedCell& cell, std::u32string_view text, int face, bool wide);
+    float sized_advance(uint16_t face, const QRawFont& raw, quint32 glyph);
     static constexpr size_t shaped_generation = 16384;  // about two busy screens
     std::unordered_map<std::u32string, ShapedCell> shaped_, shaped_before_;
+    // Cells of one character, kept across generations: a character set (CJK,
+    // Hangul, emoji) holds tens of thousands, each costly to shape through the
+    // font system's fallback (its glyph is loaded for its advance), and text
+    // that streams by shows them again and again. Emptied when full.
+    static constexpr size_t single_limit = 65536;
+    std::unordered_map<uint32_t, ShapedCell> single_;
+    // Advances of glyphs at the exact size by face and glyph: marks and bases
+    // recur in many clusters. Emptied when full.
+    static constexpr size_t advance_limit = 65536;
+    std::unordered_map<uint64_t, float> advances_;
     std::unordered_map<QString, QRawFont> sized_;  // fallback faces at the exact size
-    std::vector<QRawFont> faces_;                  // faces of shaped glyphs
+    // The same by the face the font system shaped with (one entry per face it
+    // used), found without building the name key.
+    std::vector<std::pair<QRawFont, QRawFont>> sized_by_face_;
+    std::vector<QRawFont> faces_;  // faces of shaped glyphs
 };
 
 // What one paint needs, captured by the view.

@@ -438,3 +438,71 @@ TEST(PaintedBoxes, LinesJoinAcrossCells) {
         }
     }
 }
+
+// The shaping memos (the lasting one for single characters, the two generations
+// for clusters, the advances by glyph) give the same glyphs as a fresh font set,
+// for every face and width, after the generations have turned over many times.
+TEST(ShapingMemo, AgreesWithAFreshFontSetAfterManyGenerations) {
+    const QString family = QStringLiteral("DejaVu Sans Mono");
+    const float size = 14.6667f;
+    struct Case {
+        std::u32string text;
+        bool bold, italic, wide;
+    };
+    const std::vector<Case> cases = {
+        {U"a", false, false, false},
+        {U"a", true, false, false},
+        {U"a", false, true, false},
+        {U"a", true, true, false},
+        {U"\u00e9", false, false, false},
+        {U"e\u0301\u0323", false, false, false},
+        {U"\u4e2d", false, false, true},
+        {U"\u4e2d", true, false, true},
+        {U"\u3042", false, false, true},
+        {U"\U0001F600", false, false, true},
+        {U"\u2764\ufe0f", false, false, true},
+        {U"\U0001F1EB\U0001F1F7", false, false, true},
+        {U"\u03b1", false, true, false},
+        {U"\ua8e0", false, false, false},  // a lone mark that no font has
+    };
+    auto same = [](const ShapedCell& a, const ShapedCell& b, FontSet& fa, FontSet& fb) {
+        if (a.glyphs.size() != b.glyphs.size() || a.advance != b.advance || a.own_face != b.own_face)
+            return false;
+        for (size_t i = 0; i < a.glyphs.size(); ++i) {
+            const ShapedGlyph &x = a.glyphs[i], &y = b.glyphs[i];
+            if (x.glyph != y.glyph || x.embolden != y.embolden || x.x != y.x || x.y != y.y) return false;
+            const QRawFont &rx = fa.face(x.face), &ry = fb.face(y.face);
+            if (rx.pixelSize() != ry.pixelSize() || rx.weight() != ry.weight() || rx.style() != ry.style())
+                return false;
+            if (fa.face(x.face).pixelSize() > 0 &&
+                fa.face(x.face).familyName() != fb.face(y.face).familyName())
+                return false;
+        }
+        return true;
+    };
+    FontSet busy;
+    busy.ensure(family, size);
+    for (int round = 0; round < 3; ++round) {
+        busy.begin_paint();
+        for (const Case& c : cases) busy.shape(c.text, c.bold, c.italic, c.wide);
+        // Enough other clusters and characters to turn the generations over.
+        for (char32_t ch = 0x4e00 + round * 20000; ch < 0x4e00 + round * 20000 + 20000; ++ch) {
+            const char32_t cluster[2] = {U'a' + (ch % 26), 0x300 + (ch % 0x70)};
+            busy.shape(std::u32string_view(cluster, 2), false, false, false);
+            if (ch % 4 == 0) busy.shape(std::u32string_view(&ch, 1), false, false, true);
+            if (ch % 1000 == 0) busy.begin_paint();
+        }
+    }
+    busy.begin_paint();
+    for (const Case& c : cases) {
+        FontSet fresh;
+        fresh.ensure(family, size);
+        fresh.begin_paint();
+        const ShapedCell& want = fresh.shape(c.text, c.bold, c.italic, c.wide);
+        const ShapedCell& got = busy.shape(c.text, c.bold, c.italic, c.wide);
+        EXPECT_FALSE(want.glyphs.empty());
+        EXPECT_TRUE(same(got, want, busy, fresh))
+            << "text U+" << std::hex << uint32_t(c.text.front()) << " bold " << c.bold << " italic "
+            << c.italic << " wide " << c.wide;
+    }
+}
