@@ -506,3 +506,46 @@ TEST(ShapingMemo, AgreesWithAFreshFontSetAfterManyGenerations) {
             << c.italic << " wide " << c.wide;
     }
 }
+
+// A row of the same wide character: every glyph sits at the same place in its
+// two cells, so the letters are evenly spaced (pitches differ by at most the one
+// pixel that rounding cell edges to the pixel grid leaves).
+TEST(PaintedWide, RepeatedWideGlyphsAreEvenlySpaced) {
+    for (float size : {14.0f, 14.6667f, 15.5f, 17.0f}) {
+        TerminalConfig cfg = test_config();
+        cfg.font_size = size;
+        auto live = start_view("exec sleep 60", cfg);
+        live->view->resize(900, 120);
+        live->view->set_cursor_visible(false);
+        QImage probe(live->view->size(), QImage::Format_ARGB32_Premultiplied);
+        live->view->render(&probe);
+        std::string row = "\x1b[?25l\x1b[H";
+        for (int i = 0; i < 24; ++i) row += "\u4e2d";
+        live->view->terminal().process(row);
+        QImage image(live->view->size(), QImage::Format_ARGB32_Premultiplied);
+        live->view->render(&image);
+        const GridLayout g = live->view->layout()->get();
+        const QColor bg = to_qcolor(cfg.palette[TerminalPalette::BACKGROUND]).toRgb();
+        std::vector<int> lefts;
+        for (int i = 0; i < 24; ++i) {
+            const int from = int(std::floor(g.origin.x() + 2 * i * g.cell_size.width()));
+            const int to = int(std::ceil(g.origin.x() + 2 * (i + 1) * g.cell_size.width()));
+            int left = -1;
+            for (int x = from; x < to && left < 0; ++x)
+                for (int y = int(g.origin.y()); y < int(g.origin.y() + g.cell_size.height()); ++y)
+                    if (!close_to(image.pixelColor(x, y), bg, 60)) {
+                        left = x;
+                        break;
+                    }
+            ASSERT_GE(left, 0) << "no ink in wide cell " << i << " at " << size << " px";
+            lefts.push_back(left);
+        }
+        int low = INT32_MAX, high = 0;
+        for (size_t i = 1; i < lefts.size(); ++i) {
+            low = std::min(low, lefts[i] - lefts[i - 1]);
+            high = std::max(high, lefts[i] - lefts[i - 1]);
+        }
+        EXPECT_LE(high - low, 1) << "at " << size << " px the pitch of the wide glyphs runs from " << low
+                                 << " to " << high << " pixels (cell " << g.cell_size.width() << ")";
+    }
+}
