@@ -89,7 +89,9 @@ public:
     Utf8Decoder utf8;
     CsiParams params;
     bool param_started = false;
-    std::string inter;
+    // Intermediate bytes (and the private marker) of the sequence being read.
+    char inter_bytes[MAX_INTERMEDIATES] = {};
+    uint8_t inter_size = 0;
     bool inter_overflow = false;
     std::string osc;
     bool osc_overflow = false;
@@ -122,30 +124,73 @@ public:
 
 private:
     void clear_sequence() {
-        // Every entry past `count` is still zero: clear only those the last
-        // sequence used instead of the whole array (this runs for every ESC).
-        const size_t used = std::min<size_t>(params.count, CsiParams::MAX);
-        std::fill_n(params.value.begin(), used, uint16_t{0});
-        std::fill_n(params.sub.begin(), used, false);
+        // This runs for every ESC: nothing is cleared but the count. A parameter's
+        // value is zeroed when the parameter starts, and sub[k] is written when
+        // parameter k starts; no entry at or past `count` is read.
         params.count = 0;
         param_started = false;
-        inter.clear();
+        inter_size = 0;
         inter_overflow = false;
     }
+    std::string_view inter() const { return {inter_bytes, inter_size}; }
     void param_byte(uint8_t b);
+    size_t read_params(const uint8_t* s, size_t j, size_t n);
     bool csi_end(Term& t, char final);  // true when a synchronized update starts
     void osc_end(Term& t, bool bel);
     void collect(uint8_t b) {
-        if (inter.size() < MAX_INTERMEDIATES) inter.push_back(static_cast<char>(b));
+        if (inter_size < MAX_INTERMEDIATES)
+            inter_bytes[inter_size++] = static_cast<char>(b);
         else inter_overflow = true;
     }
     void print_utf8(Term& t, uint8_t b);
     size_t print_utf8_run(Term& t, const uint8_t* s, size_t n);
 };
 
+// The parameter bytes from s[j] on, as param_byte() would take them one by one, with
+// the value being read kept in a register rather than in the array (a load and a store
+// per digit otherwise); returns where they end.
+size_t ParserState::read_params(const uint8_t* s, size_t j, size_t n) {
+    uint32_t count = params.count;
+    uint32_t v = count > 0 && count <= CsiParams::MAX ? params.value[count - 1] : 0;
+    bool started = false;
+    for (; j < n; ++j) {
+        const uint8_t c = s[j];
+        const uint32_t d = static_cast<uint32_t>(c) - '0';
+        if (d <= 9) {
+            v = v * 10 + d;
+            if (v > 0xFFFF) v = 0xFFFF;
+            started = true;
+            continue;
+        }
+        if (c != ';' && c != ':') break;
+        started = true;
+        // ';' or ':' end this parameter and start the next (an empty first one counts too).
+        if (count == 0) count = 1;
+        if (count < CsiParams::MAX) {
+            params.value[count - 1] = static_cast<uint16_t>(v);
+            params.sub[count] = c == ':';
+            ++count;
+        } else {
+            if (count == CsiParams::MAX) params.value[count - 1] = static_cast<uint16_t>(v);
+            count = CsiParams::MAX + 1;  // marks overflow; trimmed at dispatch
+        }
+        v = 0;
+    }
+    if (started) {
+        param_started = true;
+        if (count == 0) count = 1;
+        if (count <= CsiParams::MAX) params.value[count - 1] = static_cast<uint16_t>(v);
+    }
+    params.count = static_cast<uint16_t>(count);
+    return j;
+}
+
 void ParserState::param_byte(uint8_t b) {
     if (b >= '0' && b <= '9') {
-        if (params.count == 0) params.count = 1;
+        if (params.count == 0) {
+            params.count = 1;
+            params.value[0] = 0;
+        }
         if (params.count > CsiParams::MAX) return;
         uint16_t& v = params.value[params.count - 1];
         uint32_t next = v * 10u + (b - '0');
@@ -153,9 +198,13 @@ void ParserState::param_byte(uint8_t b) {
         return;
     }
     // ';' or ':' start the next parameter (an empty first one counts too).
-    if (params.count == 0) params.count = 1;
+    if (params.count == 0) {
+        params.count = 1;
+        params.value[0] = 0;
+    }
     if (params.count < CsiParams::MAX) {
         params.sub[params.count] = b == ':';
+        params.value[params.count] = 0;
         ++params.count;
     } else {
         params.count = CsiParams::MAX + 1;  // marks overflow; trimmed at dispatch
@@ -165,11 +214,11 @@ void ParserState::param_byte(uint8_t b) {
 bool ParserState::csi_end(Term& t, char final) {
     if (params.count > CsiParams::MAX) params.count = CsiParams::MAX;
     bool sync = false;
-    if (inter == "?" && (final == 'h' || final == 'l')) {
+    if (final == 'h' && inter() == "?") {
         for (size_t i = 0; i < params.count; ++i)
-            if (params.value[i] == 2026 && final == 'h') sync = true;
+            if (params.value[i] == 2026) sync = true;
     }
-    t.csi_dispatch(params, inter, final);
+    t.csi_dispatch(params, inter(), final);
     return sync;
 }
 
@@ -254,12 +303,7 @@ size_t ParserState::parse(Term& t, const uint8_t* s, size_t n) {
                 state = State::CsiParam;
                 size_t j = i + 1;
                 if (j < n && s[j] >= '<' && s[j] <= '?') collect(s[j++]);
-                for (; j < n; ++j) {
-                    const uint8_t c = s[j];
-                    if ((c < '0' || c > '9') && c != ';' && c != ':') break;
-                    param_started = true;
-                    param_byte(c);
-                }
+                j = read_params(s, j, n);
                 i = j;
                 if (j < n && s[j] >= 0x40 && s[j] < 0x7F) {
                     ++i;
@@ -296,7 +340,7 @@ size_t ParserState::parse(Term& t, const uint8_t* s, size_t n) {
                 collect(b);
                 state = State::EscapeIntermediate;
             } else if (b >= 0x30 && b < 0x7F) {
-                t.esc_dispatch(inter, static_cast<char>(b));
+                t.esc_dispatch(inter(), static_cast<char>(b));
                 state = State::Ground;
             }
             break;
@@ -304,7 +348,7 @@ size_t ParserState::parse(Term& t, const uint8_t* s, size_t n) {
             if (b < 0x20) t.execute(b);
             else if (b <= 0x2F) collect(b);
             else if (b < 0x7F) {
-                if (!inter_overflow) t.esc_dispatch(inter, static_cast<char>(b));
+                if (!inter_overflow) t.esc_dispatch(inter(), static_cast<char>(b));
                 state = State::Ground;
             }
             break;
@@ -314,7 +358,8 @@ size_t ParserState::parse(Term& t, const uint8_t* s, size_t n) {
                 param_started = true;
                 param_byte(b);
             } else if (b >= '<' && b <= '?') {
-                if (param_started || !inter.empty()) state = State::CsiIgnore;
+                if (param_started || inter_size != 0)
+                    state = State::CsiIgnore;
                 else collect(b);  // private marker
             } else if (b >= 0x20 && b <= 0x2F) {
                 collect(b);

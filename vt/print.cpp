@@ -160,9 +160,11 @@ void Term::print_ascii(const uint8_t* s, size_t n) {
         uint32_t room = cols_ - col;
         uint32_t k = static_cast<uint32_t>(std::min<size_t>(n, room));
         bool wrapped = r.wrapped();
-        split_wide_at_edges(r, col, col + k);
-        r.touch(col + k);
         Cell* cell = r.cells.data() + col;
+        // Checked here first: halves of wide characters are rarely written over.
+        if ((cell[0].flags & flags::WIDE_CHAR_SPACER) || (cell[k - 1].flags & flags::WIDE_CHAR))
+            split_wide_at_edges(r, col, col + k);
+        r.touch(col + k);
         const Cell& pen = cursor_.pen;
         for (uint32_t i = 0; i < k; ++i) {
             cell[i] = pen;
@@ -204,6 +206,16 @@ void Term::print_run(const char32_t* s, size_t n) {
         for (; i < n; ++i) {
             const char32_t c = s[i];
             const int w = widths.width(c);
+            if (w == 0 && col != start) {
+                // A mark or joiner on the character just written, as attach_to_last() would
+                // place it. A joiner makes the next character join too: print() takes that one.
+                attach_to_last_at(r, last, c);
+                if (last_was_joiner_) {
+                    ++i;
+                    break;
+                }
+                continue;
+            }
             if (w <= 0 || col + static_cast<uint32_t>(w) > cols_) break;
             const uint32_t end = col + static_cast<uint32_t>(w);
             // The wrap mark lives on the last cell but belongs to the row.

@@ -330,6 +330,12 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    {
+        // One-time tables (the character widths) are built before anything is timed.
+        vt::Emulator warm(o.columns, o.lines);
+        vt::Parser parser;
+        parser.advance(warm, "\xe4\xb8\xad\r\n");
+    }
     std::printf("grid %ux%u, history %zu, %zu-byte chunks, %d runs (medians; MiB/s of input)\n", o.columns,
                 o.lines, o.history, o.chunk, o.runs);
     for (const Workload& w : workloads) {
