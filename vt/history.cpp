@@ -34,6 +34,7 @@ constexpr uint16_t NOT_IN_RUNS = flags::WRAPLINE | flags::WIDE_CHAR | flags::WID
 // with no per-row allocation: the scratch vectors keep their capacity.
 struct Packer {
     std::vector<StyleRun> runs;
+    bool links = false;  // a run has a hyperlink: runs are stored with the link id
     std::vector<uint8_t> extras;
     std::vector<std::pair<uint16_t, const std::u32string*>> live;  // scratch for collect_extras
     uint32_t count = 0;  // cells stored
@@ -45,6 +46,7 @@ struct Packer {
         const uint32_t n = std::min<uint32_t>(row.occupied(), UINT16_MAX);
         count = n;
         runs.clear();
+        links = false;
         extras.clear();
         wrapped = row.wrapped();
         const Cell* c = row.cells.data();
@@ -85,19 +87,23 @@ struct Packer {
         // Wide characters and their spacers are marked in the 4-byte characters.
         narrow = static_cast<uint32_t>(any) < 0x80 && !((any >> 32) & (flags::WIDE_CHAR | flags::WIDE_CHAR_SPACER));
         if (!row.extras.empty()) collect_extras(row);
-        return align4(sizeof(LineView::Header) + runs.size() * sizeof(StyleRun) + n * (narrow ? 1 : 4)) +
-               extras.size();
+        return align4(sizeof(LineView::Header) + runs.size() * run_bytes() + n * (narrow ? 1 : 4)) + extras.size();
     }
 
     void write(const Row& row, uint8_t* out) const {
         LineView::Header h{static_cast<uint16_t>(count), static_cast<uint16_t>(runs.size()),
                            static_cast<uint16_t>(extras.size()),
-                           static_cast<uint8_t>((wrapped ? LineView::WRAPPED : 0) | (narrow ? LineView::NARROW : 0)),
+                           static_cast<uint8_t>((wrapped ? LineView::WRAPPED : 0) | (narrow ? LineView::NARROW : 0) |
+                                                (links ? LineView::LINKS : 0)),
                            0};
         std::memcpy(out, &h, sizeof h);
         uint8_t* p = out + sizeof h;
-        if (!runs.empty()) std::memcpy(p, runs.data(), runs.size() * sizeof(StyleRun));
-        p += runs.size() * sizeof(StyleRun);
+        for (const StyleRun& r : runs) {
+            const uint32_t words[4] = {uint32_t{r.start} | uint32_t{r.flags} << 16, pack_color(r.fg), pack_color(r.bg),
+                                       r.link};
+            std::memcpy(p, words, run_bytes());
+            p += run_bytes();
+        }
         const Cell* c = row.cells.data();
         const uint32_t n = count;
         if (narrow) {
@@ -117,9 +123,11 @@ struct Packer {
     }
 
 private:
+    size_t run_bytes() const { return links ? LineView::LINK_RUN_BYTES : LineView::RUN_BYTES; }
     void add_run(uint32_t column, const Cell& c) {
         runs.push_back({static_cast<uint16_t>(column), static_cast<uint16_t>(c.flags & ~NOT_IN_RUNS), c.fg, c.bg,
                         c.link});
+        links |= c.link != 0;
     }
 
     void collect_extras(const Row& row) {
@@ -162,14 +170,26 @@ uint16_t LineView::wide_flags(uint32_t i) const {
     return static_cast<uint16_t>((c & WIDE_BIT ? flags::WIDE_CHAR : 0) | (c & SPACER_BIT ? flags::WIDE_CHAR_SPACER : 0));
 }
 
+StyleRun LineView::run(uint32_t k) const {
+    const uint8_t* p = run_at(k);
+    uint32_t words[4] = {0, 0, 0, 0};
+    std::memcpy(words, p, run_bytes());
+    return {static_cast<uint16_t>(words[0]), static_cast<uint16_t>(words[0] >> 16), unpack_color(words[1]),
+            unpack_color(words[2]), words[3]};
+}
+
 Cell LineView::cell(uint32_t column, uint32_t columns) const {
     Cell c;
     if (column < size()) {
         c.ch = ch(column);
-        const StyleRun* r = runs();
-        const StyleRun* it = std::upper_bound(r, r + run_count(), column,
-                                              [](uint32_t v, const StyleRun& s) { return v < s.start; });
-        const StyleRun& s = *(it - 1);
+        // The last run starting at or before the column (the first run starts at 0).
+        uint32_t lo = 0, hi = run_count();
+        while (hi - lo > 1) {
+            const uint32_t mid = lo + (hi - lo) / 2;
+            if (run_start(mid) <= column) lo = mid;
+            else hi = mid;
+        }
+        const StyleRun s = run(lo);
         c.flags = s.flags | wide_flags(column);
         c.fg = s.fg;
         c.bg = s.bg;
@@ -185,16 +205,16 @@ void LineView::expand(uint32_t columns, Row& out) const {
     out.extras.clear();
     out.dirty = UINT32_MAX;
     uint32_t n = std::min(columns, size());
-    const StyleRun* r = runs();
     uint32_t nruns = run_count();
     for (uint32_t k = 0; k < nruns; ++k) {
-        uint32_t from = r[k].start, to = k + 1 < nruns ? r[k + 1].start : n;
+        const StyleRun r = run(k);
+        uint32_t from = r.start, to = k + 1 < nruns ? run_start(k + 1) : n;
         for (uint32_t i = from; i < std::min(to, n); ++i) {
             Cell& c = out.cells[i];
-            c.flags = r[k].flags;
-            c.fg = r[k].fg;
-            c.bg = r[k].bg;
-            c.link = r[k].link;
+            c.flags = r.flags;
+            c.fg = r.fg;
+            c.bg = r.bg;
+            c.link = r.link;
         }
     }
     if (header().bits & NARROW) {
