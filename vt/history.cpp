@@ -65,18 +65,25 @@ struct Packer {
             const uint64_t p0 = word(c[0], 0), p1 = word(c[0], 1), p2 = word(c[0], 2);
             add_run(0, c[0]);
             // Most rows hold one style throughout: test that first with no branch
-            // per cell, and look for the run starts only when it fails.
+            // per cell (the first cells on their own, so a row of many styles is found
+            // out early), and look for the run starts only when it fails.
             uint64_t differs = 0;
             any = 0;
-            for (uint32_t i = 0; i < n; ++i) {
-                const uint64_t w0 = word(c[i], 0), w1 = word(c[i], 1), w2 = word(c[i], 2);
-                any |= w0;
-                differs |= ((w0 ^ p0) & STYLE0) | (w1 ^ p1) | ((w2 ^ p2) & STYLE2);
-            }
+            const auto uniform_check = [&](uint32_t from, uint32_t to) {
+                for (uint32_t i = from; i < to; ++i) {
+                    const uint64_t w0 = word(c[i], 0), w1 = word(c[i], 1), w2 = word(c[i], 2);
+                    any |= w0;
+                    differs |= ((w0 ^ p0) & STYLE0) | (w1 ^ p1) | ((w2 ^ p2) & STYLE2);
+                }
+            };
+            const uint32_t head = std::min<uint32_t>(n, 16);
+            uniform_check(0, head);
+            if (!differs) uniform_check(head, n);
             if (differs) {
                 uint64_t q0 = p0, q1 = p1, q2 = p2;
                 for (uint32_t i = 1; i < n; ++i) {
                     const uint64_t w0 = word(c[i], 0), w1 = word(c[i], 1), w2 = word(c[i], 2);
+                    any |= w0;  // the first pass may have stopped early
                     if (((w0 ^ q0) & STYLE0) | (w1 ^ q1) | ((w2 ^ q2) & STYLE2)) add_run(i, c[i]);
                     q0 = w0;
                     q1 = w1;
