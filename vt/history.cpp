@@ -33,7 +33,8 @@ constexpr uint16_t NOT_IN_RUNS = flags::WRAPLINE | flags::WIDE_CHAR | flags::WID
 // into the block (characters copied from the cells while they are still cached),
 // with no per-row allocation: the scratch vectors keep their capacity.
 struct Packer {
-    std::vector<StyleRun> runs;
+    std::vector<uint16_t> starts;  // first column of each style run (capacity kept: one per cell)
+    uint32_t nruns = 0;
     bool links = false;  // a run has a hyperlink: runs are stored with the link id
     std::vector<uint8_t> extras;
     std::vector<std::pair<uint16_t, const std::u32string*>> live;  // scratch for collect_extras
@@ -45,7 +46,7 @@ struct Packer {
     size_t collect(const Row& row) {
         const uint32_t n = std::min<uint32_t>(row.occupied(), UINT16_MAX);
         count = n;
-        runs.clear();
+        nruns = 0;
         links = false;
         extras.clear();
         wrapped = row.wrapped();
@@ -63,7 +64,9 @@ struct Packer {
                 return w;
             };
             const uint64_t p0 = word(c[0], 0), p1 = word(c[0], 1), p2 = word(c[0], 2);
-            add_run(0, c[0]);
+            if (starts.size() < n) starts.resize(n);
+            starts[0] = 0;
+            nruns = 1;
             // Most rows hold one style throughout: test that first with no branch
             // per cell (the first cells on their own, so a row of many styles is found
             // out early), and look for the run starts only when it fails.
@@ -80,38 +83,59 @@ struct Packer {
             uniform_check(0, head);
             if (!differs) uniform_check(head, n);
             if (differs) {
+                // Every column is written as the next run's start and kept only where
+                // the style changes: no branch per cell (on a row of many styles it would
+                // mispredict at most run starts).
                 uint64_t q0 = p0, q1 = p1, q2 = p2;
+                uint16_t* out = starts.data();
+                uint32_t m = 1;
                 for (uint32_t i = 1; i < n; ++i) {
                     const uint64_t w0 = word(c[i], 0), w1 = word(c[i], 1), w2 = word(c[i], 2);
                     any |= w0;  // the first pass may have stopped early
-                    if (((w0 ^ q0) & STYLE0) | (w1 ^ q1) | ((w2 ^ q2) & STYLE2)) add_run(i, c[i]);
+                    out[m] = static_cast<uint16_t>(i);
+                    m += (((w0 ^ q0) & STYLE0) | (w1 ^ q1) | ((w2 ^ q2) & STYLE2)) != 0;
                     q0 = w0;
                     q1 = w1;
                     q2 = w2;
                 }
+                nruns = m;
             }
+            for (uint32_t k = 0; k < nruns; ++k) links |= c[starts[k]].link != 0;
         }
         // Wide characters and their spacers are marked in the 4-byte characters.
         narrow = static_cast<uint32_t>(any) < 0x80 && !((any >> 32) & (flags::WIDE_CHAR | flags::WIDE_CHAR_SPACER));
         if (!row.extras.empty()) collect_extras(row);
-        return align4(sizeof(LineView::Header) + runs.size() * run_bytes() + n * (narrow ? 1 : 4)) + extras.size();
+        return align4(sizeof(LineView::Header) + nruns * run_bytes() + n * (narrow ? 1 : 4)) + extras.size();
     }
 
     void write(const Row& row, uint8_t* out) const {
-        LineView::Header h{static_cast<uint16_t>(count), static_cast<uint16_t>(runs.size()),
+        LineView::Header h{static_cast<uint16_t>(count), static_cast<uint16_t>(nruns),
                            static_cast<uint16_t>(extras.size()),
                            static_cast<uint8_t>((wrapped ? LineView::WRAPPED : 0) | (narrow ? LineView::NARROW : 0) |
                                                 (links ? LineView::LINKS : 0)),
                            0};
         std::memcpy(out, &h, sizeof h);
         uint8_t* p = out + sizeof h;
-        for (const StyleRun& r : runs) {
-            const uint32_t words[4] = {uint32_t{r.start} | uint32_t{r.flags} << 16, pack_color(r.fg), pack_color(r.bg),
-                                       r.link};
-            std::memcpy(p, words, run_bytes());
-            p += run_bytes();
-        }
         const Cell* c = row.cells.data();
+        const auto run_words = [&](uint32_t k, uint32_t* words) {
+            const Cell& cell = c[starts[k]];
+            words[0] = uint32_t{starts[k]} | uint32_t(cell.flags & ~NOT_IN_RUNS) << 16;
+            words[1] = pack_color(cell.fg);
+            words[2] = pack_color(cell.bg);
+            words[3] = cell.link;
+        };
+        uint32_t words[4];
+        if (links) {
+            for (uint32_t k = 0; k < nruns; ++k, p += LineView::LINK_RUN_BYTES) {
+                run_words(k, words);
+                std::memcpy(p, words, LineView::LINK_RUN_BYTES);
+            }
+        } else {
+            for (uint32_t k = 0; k < nruns; ++k, p += LineView::RUN_BYTES) {
+                run_words(k, words);
+                std::memcpy(p, words, LineView::RUN_BYTES);
+            }
+        }
         const uint32_t n = count;
         if (narrow) {
             for (uint32_t i = 0; i < n; ++i) p[i] = static_cast<uint8_t>(c[i].ch);
@@ -131,11 +155,6 @@ struct Packer {
 
 private:
     size_t run_bytes() const { return links ? LineView::LINK_RUN_BYTES : LineView::RUN_BYTES; }
-    void add_run(uint32_t column, const Cell& c) {
-        runs.push_back({static_cast<uint16_t>(column), static_cast<uint16_t>(c.flags & ~NOT_IN_RUNS), c.fg, c.bg,
-                        c.link});
-        links |= c.link != 0;
-    }
 
     void collect_extras(const Row& row) {
         // The row's entries for cells that still carry marks (others are stale:

@@ -28,8 +28,10 @@ struct StyleRun {
 // in bits 24..25, below it the named or indexed number or the RGB bytes.
 inline uint32_t pack_color(const ColorRef& c) {
     const uint32_t kind = static_cast<uint32_t>(c.kind);
-    const uint32_t low = c.kind == ColorRef::Kind::Rgb ? uint32_t{c.r} << 16 | uint32_t{c.g} << 8 | c.b : c.index;
-    return kind << 24 | low;
+    // Both forms computed and one kept by a mask: the kind varies from run to run.
+    const uint32_t rgb = uint32_t{c.r} << 16 | uint32_t{c.g} << 8 | c.b;
+    const uint32_t is_rgb = 0u - static_cast<uint32_t>(c.kind == ColorRef::Kind::Rgb);
+    return kind << 24 | (rgb & is_rgb) | (c.index & ~is_rgb);
 }
 inline ColorRef unpack_color(uint32_t v) {
     const auto kind = static_cast<ColorRef::Kind>(v >> 24);

@@ -148,6 +148,25 @@ private:
     size_t print_utf8_run(Term& t, const uint8_t* s, size_t n);
 };
 
+// Where the run of printable ASCII (0x20..0x7E) from s[j] on ends: eight bytes at a
+// time while eight can be read (the end of a short run found with no branch per byte),
+// then byte by byte.
+inline size_t printable_end(const uint8_t* s, size_t j, size_t n) {
+    while (n - j >= 8) {
+        uint64_t x;
+        std::memcpy(&x, s + j, 8);
+        // High bit set in bytes below 0x20 and in bytes from 0x7F up. A borrow or carry only
+        // starts at such a byte and may mark bytes after it, never before: the lowest mark is exact.
+        const uint64_t below = (x - 0x2020202020202020) & ~x & 0x8080808080808080;
+        const uint64_t above = ((x + 0x0101010101010101) | x) & 0x8080808080808080;
+        const uint64_t stop = below | above;
+        if (stop) return j + static_cast<size_t>(std::countr_zero(stop)) / 8;
+        j += 8;
+    }
+    while (j < n && s[j] >= 0x20 && s[j] < 0x7F) ++j;
+    return j;
+}
+
 // How many of the eight bytes of x (in memory order) are ASCII digits before the first
 // byte that is not; 8 when all are.
 inline uint32_t leading_digits(uint64_t x) {
@@ -302,8 +321,7 @@ size_t ParserState::parse(Term& t, const uint8_t* s, size_t n) {
         uint8_t b = s[i];
         if (state == State::Ground) {
             if (b >= 0x20 && b < 0x7F && !utf8.pending()) {
-                size_t j = i + 1;
-                while (j < n && s[j] >= 0x20 && s[j] < 0x7F) ++j;
+                const size_t j = printable_end(s, i + 1, n);
                 t.print_ascii(s + i, j - i);
                 i = j;
                 continue;
