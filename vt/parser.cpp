@@ -43,25 +43,26 @@ inline size_t decode_utf8_sequence(const uint8_t* s, size_t n, char32_t& out) {
     return 4;
 }
 
-// Decodes the multi-byte sequence at s when at least four bytes are readable,
-// with no branch on its length (text mixing 2-, 3- and 4-byte characters would
-// mispredict one per character); the same results as decode_utf8_sequence.
-inline size_t decode_utf8_sequence4(const uint8_t* s, char32_t& out) {
+// Decodes the printable character at s -- printable ASCII or a well-formed multi-byte
+// sequence -- when at least four bytes are readable, with no branch on its length
+// (text mixing ASCII and 2-, 3- and 4-byte characters would mispredict one per
+// character); 0 for controls, DEL and what decode_utf8_sequence would refuse.
+inline size_t decode_printable4(const uint8_t* s, char32_t& out) {
     // Sequence length by the lead byte's top five bits; 0 for continuation bytes and F8..FF.
     static constexpr uint8_t LENGTH[32] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1,
                                            0, 0, 0, 0, 0, 0, 0, 0, 2, 2, 2, 2, 3, 3, 4, 0};
-    static constexpr uint32_t LEAD_BITS[5] = {0, 0, 0x1F, 0x0F, 0x07};
+    static constexpr uint32_t LEAD_BITS[5] = {0, 0x7F, 0x1F, 0x0F, 0x07};
     static constexpr uint32_t TAIL_MASK[5] = {0, 0, 0xC000, 0xC0C000, 0xC0C0C000};
     static constexpr uint32_t TAIL_BITS[5] = {0, 0, 0x8000, 0x808000, 0x80808000};
-    static constexpr char32_t LOWEST[5] = {0, 0, 0x80, 0x800, 0x10000};
+    static constexpr char32_t LOWEST[5] = {0, 0x20, 0x80, 0x800, 0x10000};
     const size_t len = LENGTH[s[0] >> 3];
-    if (len < 2) return 0;
+    if (len == 0) return 0;
     const uint32_t word = uint32_t{s[0]} | uint32_t{s[1]} << 8 | uint32_t{s[2]} << 16 | uint32_t{s[3]} << 24;
     const char32_t c =
         ((s[0] & LEAD_BITS[len]) << 18 | (s[1] & 0x3Fu) << 12 | (s[2] & 0x3Fu) << 6 | (s[3] & 0x3Fu)) >>
         (6 * (4 - len));
     const bool ok = (word & TAIL_MASK[len]) == TAIL_BITS[len] && c >= LOWEST[len] && c <= 0x10FFFF &&
-                    (c & 0xFFFFF800) != 0xD800;
+                    (c & 0xFFFFF800) != 0xD800 && c != 0x7F;
     if (!ok) return 0;
     out = c;
     return len;
@@ -290,16 +291,22 @@ void ParserState::osc_end(Term& t, bool bel) {
 [[gnu::noinline]] size_t ParserState::print_utf8_run(Term& t, const uint8_t* s, size_t n) {
     char32_t run[RUN_MAX];
     size_t k = 0, j = 0;
-    while (j < n && k < RUN_MAX) {
-        const uint8_t c = s[j];
-        if (c >= 0x20 && c < 0x7F) {
-            run[k++] = c;
-            ++j;
-            continue;
+    while (k < RUN_MAX) {
+        size_t len;
+        if (n - j >= 4) {
+            len = decode_printable4(s + j, run[k]);
+        } else {
+            if (j >= n) break;
+            const uint8_t c = s[j];
+            if (c >= 0x20 && c < 0x7F) {
+                run[k] = c;
+                len = 1;
+            } else if (c < 0xC2) {
+                break;
+            } else {
+                len = decode_utf8_sequence(s + j, n - j, run[k]);
+            }
         }
-        if (c < 0xC2) break;
-        const size_t len =
-            n - j >= 4 ? decode_utf8_sequence4(s + j, run[k]) : decode_utf8_sequence(s + j, n - j, run[k]);
         if (len == 0) break;
         ++k;
         j += len;
