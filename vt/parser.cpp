@@ -168,56 +168,22 @@ inline size_t printable_end(const uint8_t* s, size_t j, size_t n) {
     return j;
 }
 
-// How many of the eight bytes of x (in memory order) are ASCII digits before the first
-// byte that is not; 8 when all are.
-inline uint32_t leading_digits(uint64_t x) {
-    const uint64_t high = (x & 0xF0F0F0F0F0F0F0F0) ^ 0x3030303030303030;          // 0 where the high nibble is 3
-    const uint64_t low = ((x & 0x0F0F0F0F0F0F0F0F) + 0x0606060606060606) & 0x1010101010101010;  // low nibble > 9
-    const uint64_t other = high | low;  // a byte is non-zero where it is not a digit
-    const uint64_t marks = (((other & 0x7F7F7F7F7F7F7F7F) + 0x7F7F7F7F7F7F7F7F) | other) & 0x8080808080808080;
-    return static_cast<uint32_t>(std::countr_zero(marks)) / 8;
-}
-
-// The number written by eight digit values, one per byte, the first (most significant)
-// in the lowest byte.
-inline uint32_t eight_digits(uint64_t d) {
-    d = d * 10 + (d >> 8);
-    d = ((d & 0x000000FF000000FF) * (100 + (1000000ULL << 32)) +
-         ((d >> 16) & 0x000000FF000000FF) * (1 + (10000ULL << 32))) >> 32;
-    return static_cast<uint32_t>(d);
-}
-
-// The parameter bytes from s[j] on, as param_byte() would take them one by one; returns
-// where they end. The value being read stays in a register, and where eight bytes can be
-// read the digits of a parameter are found and converted together: how many digits each
-// parameter has varies from one to the next, and a loop that stops at the first
-// non-digit would mispredict its exit about once per parameter.
+// The parameter bytes from s[j] on, as param_byte() would take them one by one, with
+// the value being read kept in a register rather than in the array (a load and a store
+// per digit otherwise); returns where they end. (Converting eight digits at a time with
+// multiplies was tried: fewer mispredicted branches, but a longer dependency chain per
+// parameter, and 7% slower on sgr and cursor.)
 size_t ParserState::read_params(const uint8_t* s, size_t j, size_t n) {
     uint32_t count = params.count;
     uint32_t v = count > 0 && count <= CsiParams::MAX ? params.value[count - 1] : 0;
     const size_t first = j;
-    constexpr uint32_t LIMIT = 0xFFFF;  // values saturate here
-    while (j < n) {
-        // The digits of one parameter (v is 0 unless a chunk ended inside it; digits
-        // after only zeros add up the same either way).
-        bool more = true;  // digits may follow
-        if (v == 0 && n - j >= 8) {
-            uint64_t x;
-            std::memcpy(&x, s + j, 8);
-            const uint32_t k = leading_digits(x);
-            const uint64_t d = x & 0x0F0F0F0F0F0F0F0F;
-            // Fewer than eight digits: shifted up so that zero bytes lead (two steps: k may be 0).
-            v = std::min(eight_digits(k < 8 ? (d << (8 * (7 - (k & 7)))) << 8 : d), LIMIT);
-            j += k;
-            more = k == 8;
-        }
-        for (; more && j < n; ++j) {
-            const uint32_t digit = static_cast<uint32_t>(s[j]) - '0';
-            if (digit > 9) break;
-            v = std::min(v * 10 + digit, LIMIT);
-        }
-        if (j == n) break;
+    for (; j < n; ++j) {
         const uint8_t c = s[j];
+        const uint32_t d = static_cast<uint32_t>(c) - '0';
+        if (d <= 9) {
+            v = std::min(v * 10 + d, uint32_t{0xFFFF});
+            continue;
+        }
         if (c != ';' && c != ':') break;
         // ';' or ':' end this parameter and start the next (an empty first one counts too).
         if (count == 0) count = 1;
@@ -230,7 +196,6 @@ size_t ParserState::read_params(const uint8_t* s, size_t j, size_t n) {
             count = CsiParams::MAX + 1;  // marks overflow; trimmed at dispatch
         }
         v = 0;
-        ++j;
     }
     if (j > first) {  // every byte taken was a parameter byte
         param_started = true;
