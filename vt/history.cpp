@@ -33,7 +33,9 @@ constexpr uint16_t NOT_IN_RUNS = flags::WRAPLINE | flags::WIDE_CHAR | flags::WID
 // into the block (characters copied from the cells while they are still cached),
 // with no per-row allocation: the scratch vectors keep their capacity.
 struct Packer {
-    std::vector<StyleRun> runs;
+    std::vector<uint16_t> starts;  // first column of each style run (capacity kept: one per cell)
+    uint32_t nruns = 0;
+    bool links = false;  // a run has a hyperlink: runs are stored with the link id
     std::vector<uint8_t> extras;
     std::vector<std::pair<uint16_t, const std::u32string*>> live;  // scratch for collect_extras
     uint32_t count = 0;  // cells stored
@@ -44,7 +46,8 @@ struct Packer {
     size_t collect(const Row& row) {
         const uint32_t n = std::min<uint32_t>(row.occupied(), UINT16_MAX);
         count = n;
-        runs.clear();
+        nruns = 0;
+        links = false;
         extras.clear();
         wrapped = row.wrapped();
         const Cell* c = row.cells.data();
@@ -61,44 +64,78 @@ struct Packer {
                 return w;
             };
             const uint64_t p0 = word(c[0], 0), p1 = word(c[0], 1), p2 = word(c[0], 2);
-            add_run(0, c[0]);
+            if (starts.size() < n) starts.resize(n);
+            starts[0] = 0;
+            nruns = 1;
             // Most rows hold one style throughout: test that first with no branch
-            // per cell, and look for the run starts only when it fails.
+            // per cell (the first cells on their own, so a row of many styles is found
+            // out early), and look for the run starts only when it fails.
             uint64_t differs = 0;
             any = 0;
-            for (uint32_t i = 0; i < n; ++i) {
-                const uint64_t w0 = word(c[i], 0), w1 = word(c[i], 1), w2 = word(c[i], 2);
-                any |= w0;
-                differs |= ((w0 ^ p0) & STYLE0) | (w1 ^ p1) | ((w2 ^ p2) & STYLE2);
-            }
+            const auto uniform_check = [&](uint32_t from, uint32_t to) {
+                for (uint32_t i = from; i < to; ++i) {
+                    const uint64_t w0 = word(c[i], 0), w1 = word(c[i], 1), w2 = word(c[i], 2);
+                    any |= w0;
+                    differs |= ((w0 ^ p0) & STYLE0) | (w1 ^ p1) | ((w2 ^ p2) & STYLE2);
+                }
+            };
+            const uint32_t head = std::min<uint32_t>(n, 16);
+            uniform_check(0, head);
+            if (!differs) uniform_check(head, n);
             if (differs) {
+                // Every column is written as the next run's start and kept only where
+                // the style changes: no branch per cell (on a row of many styles it would
+                // mispredict at most run starts).
                 uint64_t q0 = p0, q1 = p1, q2 = p2;
+                uint16_t* out = starts.data();
+                uint32_t m = 1;
                 for (uint32_t i = 1; i < n; ++i) {
                     const uint64_t w0 = word(c[i], 0), w1 = word(c[i], 1), w2 = word(c[i], 2);
-                    if (((w0 ^ q0) & STYLE0) | (w1 ^ q1) | ((w2 ^ q2) & STYLE2)) add_run(i, c[i]);
+                    any |= w0;  // the first pass may have stopped early
+                    out[m] = static_cast<uint16_t>(i);
+                    m += (((w0 ^ q0) & STYLE0) | (w1 ^ q1) | ((w2 ^ q2) & STYLE2)) != 0;
                     q0 = w0;
                     q1 = w1;
                     q2 = w2;
                 }
+                nruns = m;
             }
+            for (uint32_t k = 0; k < nruns; ++k) links |= c[starts[k]].link != 0;
         }
         // Wide characters and their spacers are marked in the 4-byte characters.
         narrow = static_cast<uint32_t>(any) < 0x80 && !((any >> 32) & (flags::WIDE_CHAR | flags::WIDE_CHAR_SPACER));
         if (!row.extras.empty()) collect_extras(row);
-        return align4(sizeof(LineView::Header) + runs.size() * sizeof(StyleRun) + n * (narrow ? 1 : 4)) +
-               extras.size();
+        return align4(sizeof(LineView::Header) + nruns * run_bytes() + n * (narrow ? 1 : 4)) + extras.size();
     }
 
     void write(const Row& row, uint8_t* out) const {
-        LineView::Header h{static_cast<uint16_t>(count), static_cast<uint16_t>(runs.size()),
+        LineView::Header h{static_cast<uint16_t>(count), static_cast<uint16_t>(nruns),
                            static_cast<uint16_t>(extras.size()),
-                           static_cast<uint8_t>((wrapped ? LineView::WRAPPED : 0) | (narrow ? LineView::NARROW : 0)),
+                           static_cast<uint8_t>((wrapped ? LineView::WRAPPED : 0) | (narrow ? LineView::NARROW : 0) |
+                                                (links ? LineView::LINKS : 0)),
                            0};
         std::memcpy(out, &h, sizeof h);
         uint8_t* p = out + sizeof h;
-        if (!runs.empty()) std::memcpy(p, runs.data(), runs.size() * sizeof(StyleRun));
-        p += runs.size() * sizeof(StyleRun);
         const Cell* c = row.cells.data();
+        const auto run_words = [&](uint32_t k, uint32_t* words) {
+            const Cell& cell = c[starts[k]];
+            words[0] = uint32_t{starts[k]} | uint32_t(cell.flags & ~NOT_IN_RUNS) << 16;
+            words[1] = pack_color(cell.fg);
+            words[2] = pack_color(cell.bg);
+            words[3] = cell.link;
+        };
+        uint32_t words[4];
+        if (links) {
+            for (uint32_t k = 0; k < nruns; ++k, p += LineView::LINK_RUN_BYTES) {
+                run_words(k, words);
+                std::memcpy(p, words, LineView::LINK_RUN_BYTES);
+            }
+        } else {
+            for (uint32_t k = 0; k < nruns; ++k, p += LineView::RUN_BYTES) {
+                run_words(k, words);
+                std::memcpy(p, words, LineView::RUN_BYTES);
+            }
+        }
         const uint32_t n = count;
         if (narrow) {
             for (uint32_t i = 0; i < n; ++i) p[i] = static_cast<uint8_t>(c[i].ch);
@@ -117,10 +154,7 @@ struct Packer {
     }
 
 private:
-    void add_run(uint32_t column, const Cell& c) {
-        runs.push_back({static_cast<uint16_t>(column), static_cast<uint16_t>(c.flags & ~NOT_IN_RUNS), c.fg, c.bg,
-                        c.link});
-    }
+    size_t run_bytes() const { return links ? LineView::LINK_RUN_BYTES : LineView::RUN_BYTES; }
 
     void collect_extras(const Row& row) {
         // The row's entries for cells that still carry marks (others are stale:
@@ -162,14 +196,26 @@ uint16_t LineView::wide_flags(uint32_t i) const {
     return static_cast<uint16_t>((c & WIDE_BIT ? flags::WIDE_CHAR : 0) | (c & SPACER_BIT ? flags::WIDE_CHAR_SPACER : 0));
 }
 
+StyleRun LineView::run(uint32_t k) const {
+    const uint8_t* p = run_at(k);
+    uint32_t words[4] = {0, 0, 0, 0};
+    std::memcpy(words, p, run_bytes());
+    return {static_cast<uint16_t>(words[0]), static_cast<uint16_t>(words[0] >> 16), unpack_color(words[1]),
+            unpack_color(words[2]), words[3]};
+}
+
 Cell LineView::cell(uint32_t column, uint32_t columns) const {
     Cell c;
     if (column < size()) {
         c.ch = ch(column);
-        const StyleRun* r = runs();
-        const StyleRun* it = std::upper_bound(r, r + run_count(), column,
-                                              [](uint32_t v, const StyleRun& s) { return v < s.start; });
-        const StyleRun& s = *(it - 1);
+        // The last run starting at or before the column (the first run starts at 0).
+        uint32_t lo = 0, hi = run_count();
+        while (hi - lo > 1) {
+            const uint32_t mid = lo + (hi - lo) / 2;
+            if (run_start(mid) <= column) lo = mid;
+            else hi = mid;
+        }
+        const StyleRun s = run(lo);
         c.flags = s.flags | wide_flags(column);
         c.fg = s.fg;
         c.bg = s.bg;
@@ -185,16 +231,16 @@ void LineView::expand(uint32_t columns, Row& out) const {
     out.extras.clear();
     out.dirty = UINT32_MAX;
     uint32_t n = std::min(columns, size());
-    const StyleRun* r = runs();
     uint32_t nruns = run_count();
     for (uint32_t k = 0; k < nruns; ++k) {
-        uint32_t from = r[k].start, to = k + 1 < nruns ? r[k + 1].start : n;
+        const StyleRun r = run(k);
+        uint32_t from = r.start, to = k + 1 < nruns ? run_start(k + 1) : n;
         for (uint32_t i = from; i < std::min(to, n); ++i) {
             Cell& c = out.cells[i];
-            c.flags = r[k].flags;
-            c.fg = r[k].fg;
-            c.bg = r[k].bg;
-            c.link = r[k].link;
+            c.flags = r.flags;
+            c.fg = r.fg;
+            c.bg = r.bg;
+            c.link = r.link;
         }
     }
     if (header().bits & NARROW) {

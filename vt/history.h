@@ -1,7 +1,8 @@
 #pragma once
 // Scrollback history: rows that left the top of the primary screen, packed one
-// after another into large blocks (trailing blanks dropped, one style record per
-// run of equal style, one byte per character on rows without non-ASCII text).
+// after another into large blocks (trailing blanks dropped, one 12-byte style
+// record per run of equal style, one byte per character on rows without non-ASCII
+// text).
 // Blocks are freed as their oldest lines drop out.
 
 #include <cstddef>
@@ -23,6 +24,22 @@ struct StyleRun {
     uint32_t link;
 };
 
+// A colour reference in one 32-bit word, as packed style runs store it: the kind
+// in bits 24..25, below it the named or indexed number or the RGB bytes.
+inline uint32_t pack_color(const ColorRef& c) {
+    const uint32_t kind = static_cast<uint32_t>(c.kind);
+    // Both forms computed and one kept by a mask: the kind varies from run to run.
+    const uint32_t rgb = uint32_t{c.r} << 16 | uint32_t{c.g} << 8 | c.b;
+    const uint32_t is_rgb = 0u - static_cast<uint32_t>(c.kind == ColorRef::Kind::Rgb);
+    return kind << 24 | (rgb & is_rgb) | (c.index & ~is_rgb);
+}
+inline ColorRef unpack_color(uint32_t v) {
+    const auto kind = static_cast<ColorRef::Kind>(v >> 24);
+    if (kind == ColorRef::Kind::Rgb)
+        return ColorRef::make_rgb(static_cast<uint8_t>(v >> 16), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v));
+    return {kind, 0, 0, 0, static_cast<uint16_t>(v)};
+}
+
 // Read access to one packed history line.
 class LineView {
 public:
@@ -30,11 +47,16 @@ public:
         uint16_t chars;
         uint16_t runs;
         uint16_t extras;  // bytes of the extras section
-        uint8_t bits;     // WRAPPED, NARROW
+        uint8_t bits;     // WRAPPED, NARROW, LINKS
         uint8_t reserved;
     };
     static constexpr uint8_t WRAPPED = 1;
     static constexpr uint8_t NARROW = 2;  // characters stored as single bytes
+    static constexpr uint8_t LINKS = 4;   // runs carry a hyperlink id (16 bytes each instead of 12)
+    // A stored run: start and flags (2 bytes each), packed fg and bg (4 bytes each), then
+    // the hyperlink id (4 bytes) on lines with LINKS.
+    static constexpr size_t RUN_BYTES = 12;
+    static constexpr size_t LINK_RUN_BYTES = 16;
     // A 4-byte character also marks the halves of a wide character.
     static constexpr char32_t CHAR_MASK = 0x1FFFFF;
     static constexpr char32_t WIDE_BIT = 1u << 30;
@@ -49,8 +71,10 @@ public:
     uint32_t size() const { return header().chars; }  // stored cells; the rest are blank
     char32_t ch(uint32_t i) const;
     uint16_t wide_flags(uint32_t i) const;  // WIDE_CHAR / WIDE_CHAR_SPACER of stored cell i
-    const StyleRun* runs() const { return reinterpret_cast<const StyleRun*>(p_ + sizeof(Header)); }
     uint32_t run_count() const { return header().runs; }
+    uint16_t run_start(uint32_t k) const { return read16(run_at(k)); }
+    uint16_t run_flags(uint32_t k) const { return read16(run_at(k) + 2); }
+    StyleRun run(uint32_t k) const;
     Cell cell(uint32_t column, uint32_t columns) const;
     // Expands into `out` with `columns` cells (blank padding, WRAPLINE on the last cell).
     void expand(uint32_t columns, Row& out) const;
@@ -69,10 +93,17 @@ private:
             e += 4 + len * 4;
         }
     }
+    static uint16_t read16(const uint8_t* p) {
+        uint16_t v;
+        std::memcpy(&v, p, 2);
+        return v;
+    }
     const Header& header() const { return *reinterpret_cast<const Header*>(p_); }
-    const uint8_t* chars_begin() const { return p_ + sizeof(Header) + header().runs * sizeof(StyleRun); }
+    size_t run_bytes() const { return (header().bits & LINKS) ? LINK_RUN_BYTES : RUN_BYTES; }
+    const uint8_t* run_at(uint32_t k) const { return p_ + sizeof(Header) + k * run_bytes(); }
+    const uint8_t* chars_begin() const { return p_ + sizeof(Header) + header().runs * run_bytes(); }
     const uint8_t* extras_begin() const {  // 4-byte aligned after the characters
-        size_t head = sizeof(Header) + header().runs * sizeof(StyleRun) +
+        size_t head = sizeof(Header) + header().runs * run_bytes() +
                       header().chars * ((header().bits & NARROW) ? 1u : 4u);
         return p_ + ((head + 3) & ~size_t{3});
     }

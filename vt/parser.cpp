@@ -3,6 +3,8 @@
 #include "vt/parser.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <string>
 
 #include "vt/emulator.h"
@@ -41,25 +43,26 @@ inline size_t decode_utf8_sequence(const uint8_t* s, size_t n, char32_t& out) {
     return 4;
 }
 
-// Decodes the multi-byte sequence at s when at least four bytes are readable,
-// with no branch on its length (text mixing 2-, 3- and 4-byte characters would
-// mispredict one per character); the same results as decode_utf8_sequence.
-inline size_t decode_utf8_sequence4(const uint8_t* s, char32_t& out) {
+// Decodes the printable character at s -- printable ASCII or a well-formed multi-byte
+// sequence -- when at least four bytes are readable, with no branch on its length
+// (text mixing ASCII and 2-, 3- and 4-byte characters would mispredict one per
+// character); 0 for controls, DEL and what decode_utf8_sequence would refuse.
+inline size_t decode_printable4(const uint8_t* s, char32_t& out) {
     // Sequence length by the lead byte's top five bits; 0 for continuation bytes and F8..FF.
     static constexpr uint8_t LENGTH[32] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1,
                                            0, 0, 0, 0, 0, 0, 0, 0, 2, 2, 2, 2, 3, 3, 4, 0};
-    static constexpr uint32_t LEAD_BITS[5] = {0, 0, 0x1F, 0x0F, 0x07};
+    static constexpr uint32_t LEAD_BITS[5] = {0, 0x7F, 0x1F, 0x0F, 0x07};
     static constexpr uint32_t TAIL_MASK[5] = {0, 0, 0xC000, 0xC0C000, 0xC0C0C000};
     static constexpr uint32_t TAIL_BITS[5] = {0, 0, 0x8000, 0x808000, 0x80808000};
-    static constexpr char32_t LOWEST[5] = {0, 0, 0x80, 0x800, 0x10000};
+    static constexpr char32_t LOWEST[5] = {0, 0x20, 0x80, 0x800, 0x10000};
     const size_t len = LENGTH[s[0] >> 3];
-    if (len < 2) return 0;
+    if (len == 0) return 0;
     const uint32_t word = uint32_t{s[0]} | uint32_t{s[1]} << 8 | uint32_t{s[2]} << 16 | uint32_t{s[3]} << 24;
     const char32_t c =
         ((s[0] & LEAD_BITS[len]) << 18 | (s[1] & 0x3Fu) << 12 | (s[2] & 0x3Fu) << 6 | (s[3] & 0x3Fu)) >>
         (6 * (4 - len));
     const bool ok = (word & TAIL_MASK[len]) == TAIL_BITS[len] && c >= LOWEST[len] && c <= 0x10FFFF &&
-                    (c & 0xFFFFF800) != 0xD800;
+                    (c & 0xFFFFF800) != 0xD800 && c != 0x7F;
     if (!ok) return 0;
     out = c;
     return len;
@@ -89,7 +92,9 @@ public:
     Utf8Decoder utf8;
     CsiParams params;
     bool param_started = false;
-    std::string inter;
+    // Intermediate bytes (and the private marker) of the sequence being read.
+    char inter_bytes[MAX_INTERMEDIATES] = {};
+    uint8_t inter_size = 0;
     bool inter_overflow = false;
     std::string osc;
     bool osc_overflow = false;
@@ -122,30 +127,91 @@ public:
 
 private:
     void clear_sequence() {
-        // Every entry past `count` is still zero: clear only those the last
-        // sequence used instead of the whole array (this runs for every ESC).
-        const size_t used = std::min<size_t>(params.count, CsiParams::MAX);
-        std::fill_n(params.value.begin(), used, uint16_t{0});
-        std::fill_n(params.sub.begin(), used, false);
+        // This runs for every ESC: nothing is cleared but the count. A parameter's
+        // value is zeroed when the parameter starts, and sub[k] is written when
+        // parameter k starts; no entry at or past `count` is read.
         params.count = 0;
         param_started = false;
-        inter.clear();
+        inter_size = 0;
         inter_overflow = false;
     }
+    std::string_view inter() const { return {inter_bytes, inter_size}; }
     void param_byte(uint8_t b);
+    size_t read_params(const uint8_t* s, size_t j, size_t n);
     bool csi_end(Term& t, char final);  // true when a synchronized update starts
     void osc_end(Term& t, bool bel);
     void collect(uint8_t b) {
-        if (inter.size() < MAX_INTERMEDIATES) inter.push_back(static_cast<char>(b));
+        if (inter_size < MAX_INTERMEDIATES)
+            inter_bytes[inter_size++] = static_cast<char>(b);
         else inter_overflow = true;
     }
     void print_utf8(Term& t, uint8_t b);
     size_t print_utf8_run(Term& t, const uint8_t* s, size_t n);
 };
 
+// Where the run of printable ASCII (0x20..0x7E) from s[j] on ends: eight bytes at a
+// time while eight can be read (the end of a short run found with no branch per byte),
+// then byte by byte.
+inline size_t printable_end(const uint8_t* s, size_t j, size_t n) {
+    while (n - j >= 8) {
+        uint64_t x;
+        std::memcpy(&x, s + j, 8);
+        // High bit set in bytes below 0x20 and in bytes from 0x7F up. A borrow or carry only
+        // starts at such a byte and may mark bytes after it, never before: the lowest mark is exact.
+        const uint64_t below = (x - 0x2020202020202020) & ~x & 0x8080808080808080;
+        const uint64_t above = ((x + 0x0101010101010101) | x) & 0x8080808080808080;
+        const uint64_t stop = below | above;
+        if (stop) return j + static_cast<size_t>(std::countr_zero(stop)) / 8;
+        j += 8;
+    }
+    while (j < n && s[j] >= 0x20 && s[j] < 0x7F) ++j;
+    return j;
+}
+
+// The parameter bytes from s[j] on, as param_byte() would take them one by one, with
+// the value being read kept in a register rather than in the array (a load and a store
+// per digit otherwise); returns where they end. (Converting eight digits at a time with
+// multiplies was tried: fewer mispredicted branches, but a longer dependency chain per
+// parameter, and 7% slower on sgr and cursor.)
+size_t ParserState::read_params(const uint8_t* s, size_t j, size_t n) {
+    uint32_t count = params.count;
+    uint32_t v = count > 0 && count <= CsiParams::MAX ? params.value[count - 1] : 0;
+    const size_t first = j;
+    for (; j < n; ++j) {
+        const uint8_t c = s[j];
+        const uint32_t d = static_cast<uint32_t>(c) - '0';
+        if (d <= 9) {
+            v = std::min(v * 10 + d, uint32_t{0xFFFF});
+            continue;
+        }
+        if (c != ';' && c != ':') break;
+        // ';' or ':' end this parameter and start the next (an empty first one counts too).
+        if (count == 0) count = 1;
+        if (count < CsiParams::MAX) {
+            params.value[count - 1] = static_cast<uint16_t>(v);
+            params.sub[count] = c == ':';
+            ++count;
+        } else {
+            if (count == CsiParams::MAX) params.value[count - 1] = static_cast<uint16_t>(v);
+            count = CsiParams::MAX + 1;  // marks overflow; trimmed at dispatch
+        }
+        v = 0;
+    }
+    if (j > first) {  // every byte taken was a parameter byte
+        param_started = true;
+        if (count == 0) count = 1;
+        if (count <= CsiParams::MAX) params.value[count - 1] = static_cast<uint16_t>(v);
+    }
+    params.count = static_cast<uint16_t>(count);
+    return j;
+}
+
 void ParserState::param_byte(uint8_t b) {
     if (b >= '0' && b <= '9') {
-        if (params.count == 0) params.count = 1;
+        if (params.count == 0) {
+            params.count = 1;
+            params.value[0] = 0;
+        }
         if (params.count > CsiParams::MAX) return;
         uint16_t& v = params.value[params.count - 1];
         uint32_t next = v * 10u + (b - '0');
@@ -153,9 +219,13 @@ void ParserState::param_byte(uint8_t b) {
         return;
     }
     // ';' or ':' start the next parameter (an empty first one counts too).
-    if (params.count == 0) params.count = 1;
+    if (params.count == 0) {
+        params.count = 1;
+        params.value[0] = 0;
+    }
     if (params.count < CsiParams::MAX) {
         params.sub[params.count] = b == ':';
+        params.value[params.count] = 0;
         ++params.count;
     } else {
         params.count = CsiParams::MAX + 1;  // marks overflow; trimmed at dispatch
@@ -165,11 +235,11 @@ void ParserState::param_byte(uint8_t b) {
 bool ParserState::csi_end(Term& t, char final) {
     if (params.count > CsiParams::MAX) params.count = CsiParams::MAX;
     bool sync = false;
-    if (inter == "?" && (final == 'h' || final == 'l')) {
+    if (final == 'h' && inter() == "?") {
         for (size_t i = 0; i < params.count; ++i)
-            if (params.value[i] == 2026 && final == 'h') sync = true;
+            if (params.value[i] == 2026) sync = true;
     }
-    t.csi_dispatch(params, inter, final);
+    t.csi_dispatch(params, inter(), final);
     return sync;
 }
 
@@ -186,16 +256,22 @@ void ParserState::osc_end(Term& t, bool bel) {
 [[gnu::noinline]] size_t ParserState::print_utf8_run(Term& t, const uint8_t* s, size_t n) {
     char32_t run[RUN_MAX];
     size_t k = 0, j = 0;
-    while (j < n && k < RUN_MAX) {
-        const uint8_t c = s[j];
-        if (c >= 0x20 && c < 0x7F) {
-            run[k++] = c;
-            ++j;
-            continue;
+    while (k < RUN_MAX) {
+        size_t len;
+        if (n - j >= 4) {
+            len = decode_printable4(s + j, run[k]);
+        } else {
+            if (j >= n) break;
+            const uint8_t c = s[j];
+            if (c >= 0x20 && c < 0x7F) {
+                run[k] = c;
+                len = 1;
+            } else if (c < 0xC2) {
+                break;
+            } else {
+                len = decode_utf8_sequence(s + j, n - j, run[k]);
+            }
         }
-        if (c < 0xC2) break;
-        const size_t len =
-            n - j >= 4 ? decode_utf8_sequence4(s + j, run[k]) : decode_utf8_sequence(s + j, n - j, run[k]);
         if (len == 0) break;
         ++k;
         j += len;
@@ -217,8 +293,7 @@ size_t ParserState::parse(Term& t, const uint8_t* s, size_t n) {
         uint8_t b = s[i];
         if (state == State::Ground) {
             if (b >= 0x20 && b < 0x7F && !utf8.pending()) {
-                size_t j = i + 1;
-                while (j < n && s[j] >= 0x20 && s[j] < 0x7F) ++j;
+                const size_t j = printable_end(s, i + 1, n);
                 t.print_ascii(s + i, j - i);
                 i = j;
                 continue;
@@ -254,12 +329,7 @@ size_t ParserState::parse(Term& t, const uint8_t* s, size_t n) {
                 state = State::CsiParam;
                 size_t j = i + 1;
                 if (j < n && s[j] >= '<' && s[j] <= '?') collect(s[j++]);
-                for (; j < n; ++j) {
-                    const uint8_t c = s[j];
-                    if ((c < '0' || c > '9') && c != ';' && c != ':') break;
-                    param_started = true;
-                    param_byte(c);
-                }
+                j = read_params(s, j, n);
                 i = j;
                 if (j < n && s[j] >= 0x40 && s[j] < 0x7F) {
                     ++i;
@@ -296,7 +366,7 @@ size_t ParserState::parse(Term& t, const uint8_t* s, size_t n) {
                 collect(b);
                 state = State::EscapeIntermediate;
             } else if (b >= 0x30 && b < 0x7F) {
-                t.esc_dispatch(inter, static_cast<char>(b));
+                t.esc_dispatch(inter(), static_cast<char>(b));
                 state = State::Ground;
             }
             break;
@@ -304,7 +374,7 @@ size_t ParserState::parse(Term& t, const uint8_t* s, size_t n) {
             if (b < 0x20) t.execute(b);
             else if (b <= 0x2F) collect(b);
             else if (b < 0x7F) {
-                if (!inter_overflow) t.esc_dispatch(inter, static_cast<char>(b));
+                if (!inter_overflow) t.esc_dispatch(inter(), static_cast<char>(b));
                 state = State::Ground;
             }
             break;
@@ -314,7 +384,8 @@ size_t ParserState::parse(Term& t, const uint8_t* s, size_t n) {
                 param_started = true;
                 param_byte(b);
             } else if (b >= '<' && b <= '?') {
-                if (param_started || !inter.empty()) state = State::CsiIgnore;
+                if (param_started || inter_size != 0)
+                    state = State::CsiIgnore;
                 else collect(b);  // private marker
             } else if (b >= 0x20 && b <= 0x2F) {
                 collect(b);

@@ -159,10 +159,14 @@ void Term::print_ascii(const uint8_t* s, size_t n) {
         uint32_t col = cursor_.col;
         uint32_t room = cols_ - col;
         uint32_t k = static_cast<uint32_t>(std::min<size_t>(n, room));
-        bool wrapped = r.wrapped();
-        split_wide_at_edges(r, col, col + k);
-        r.touch(col + k);
+        // Only a run that reaches the last cell (or splits a wide character there) can clear
+        // the row's wrap mark; others leave the last cell, which is then not even read.
+        const bool wrapped = col + k + 1 >= cols_ && r.wrapped();
         Cell* cell = r.cells.data() + col;
+        // Checked here first: halves of wide characters are rarely written over.
+        if ((cell[0].flags & flags::WIDE_CHAR_SPACER) || (cell[k - 1].flags & flags::WIDE_CHAR))
+            split_wide_at_edges(r, col, col + k);
+        r.touch(col + k);
         const Cell& pen = cursor_.pen;
         for (uint32_t i = 0; i < k; ++i) {
             cell[i] = pen;
@@ -204,10 +208,22 @@ void Term::print_run(const char32_t* s, size_t n) {
         for (; i < n; ++i) {
             const char32_t c = s[i];
             const int w = widths.width(c);
+            if (w == 0 && col != start) {
+                // A mark or joiner on the character just written, as attach_to_last() would
+                // place it. A joiner makes the next character join too: print() takes that one.
+                attach_to_last_at(r, last, c);
+                if (last_was_joiner_) {
+                    ++i;
+                    break;
+                }
+                continue;
+            }
             if (w <= 0 || col + static_cast<uint32_t>(w) > cols_) break;
             const uint32_t end = col + static_cast<uint32_t>(w);
-            // The wrap mark lives on the last cell but belongs to the row.
-            const bool keep_wrap = end == cols_ && r.wrapped();
+            // The wrap mark lives on the last cell but belongs to the row: writing the last
+            // cell, or the first half of a wide character whose spacer is the last cell
+            // (split_wide_at_edges blanks it), must leave it.
+            const bool keep_wrap = end + 1 >= cols_ && r.wrapped();
             // Checked here first: halves of wide characters are rarely written over.
             if ((cells[col].flags & flags::WIDE_CHAR_SPACER) || (cells[end - 1].flags & flags::WIDE_CHAR))
                 split_wide_at_edges(r, col, end);

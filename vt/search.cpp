@@ -103,13 +103,12 @@ std::vector<Match> Term::search(const Regex& regex, size_t max_matches) const {
                 // ASCII only: no wide characters, every cell is one character.
                 lt.add_ascii(line, r.narrow_chars(), stored, len);
             } else {
-                const StyleRun* runs = r.runs();
                 const uint32_t nruns = r.run_count();
                 uint32_t run_index = 0;
                 lt.add_cells(line, len, wrapped, cols_, [&](uint32_t c, uint16_t& f) -> char32_t {
                     if (c >= stored) return U' ';
-                    while (run_index + 1 < nruns && runs[run_index + 1].start <= c) ++run_index;
-                    f = runs[run_index].flags | r.wide_flags(c);
+                    while (run_index + 1 < nruns && r.run_start(run_index + 1) <= c) ++run_index;
+                    f = r.run_flags(run_index) | r.wide_flags(c);
                     return r.ch(c);
                 });
             }

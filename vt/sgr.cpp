@@ -6,7 +6,7 @@ namespace {
 
 // Reads an extended colour (the part after 38 / 48 / 58) starting at p.value[i].
 // Returns the colour, if any, and advances i past everything it used.
-std::optional<ColorRef> extended_color(const CsiParams& p, size_t& i) {
+[[gnu::always_inline]] inline std::optional<ColorRef> extended_color(const CsiParams& p, size_t& i) {
     const bool colon = i + 1 < p.count && p.sub[i + 1];
     if (i + 1 >= p.count) return std::nullopt;
     uint16_t kind = p.value[i + 1];

@@ -34,6 +34,15 @@ const char* const kPieces[] = {
     "\x1b[2;1Hwrapped-row-of-text-longer-than-the-screen\x1b[2;29H\xe4\xb8\xad\x1b[2;30H\xc3\xa9",
     "\xc2\x85", "\xc2\x9b", "\xe4\xb8", "\xf0\x9f\x98", "\xff", "\xed\xa0\x80", "\xe0\x80\xaf",
     "\xc0\xaf", "\xe0\x9f\xbf", "\xf0\x8f\xbf\xbf", "\xf4\x90\x80\x80", "\xf5\x80\x80\x80", "\xf4\x8f\xbf\xbd",
+    // Marks and joiners inside a run: on a wide character, at the right edge with the wrap
+    // pending, a joiner followed by a C1 control, by a wide character, by a mark.
+    "\xe4\xb8\xad\xcc\x81\xcc\x82x", "\x1b[1;30He\xcc\x81\xcc\x82y", "\x1b[1;29H\xf0\x9f\x98\x80\xef\xb8\x8f",
+    "a\xe2\x80\x8d\xc2\x85" "b", "a\xe2\x80\x8d\xe4\xb8\xad\xe6\x96\x87", "a\xe2\x80\x8d\xcc\x81" "c",
+    // Parameter lists cut short, over the limit with sub-parameters, saturated values.
+    "\x1b[00000000005;000000000000007H", "\x1b[123456789;1H", "\x1b[0000000;8H", "\x1b[12345678;87654321H",
+    "\x1b[38;5m", "\x1b[48;2;1;2m", "\x1b[4:m", "\x1b[38:5:m", "\x1b[65536;70000H", "\x1b[0;;;1;m",
+    "\x1b[1;2;3;4;5;6;7;8;9;10;11;12;13;14;15;16;17;18;19;20;21;22;23;24;25;26;27;28;29;30;31;4:3;38;5;100m",
+    "\x1b[1;2;3;4;5;6;7;8;9;10;11;12;13;14;15;16;17;18;19;20;21;22;23;24;25;26;27;28;29;30;31;32;33:1m",
 };
 
 struct Snapshot {

@@ -163,7 +163,8 @@ TEST(History, RowsReadBackExactly) {
     std::mt19937 rng(99);
     const char* pieces[] = {"a", "Z", " ", "\xe4\xb8\xad", "e\xcc\x81", "\xc3\xa9", "\x1b[1;3;4m", "\x1b[0m",
                             "\x1b[38;2;1;2;3m", "\x1b[48;5;17m", "\x1b[7m", "\x1b]8;;http://x\x07", "\x1b]8;;\x07",
-                            "\x1b[4:3m", "\x1b[5C", "\x1b[3X", "\xf0\x9f\x98\x80", "\x1b[31m", "\x1b[49m"};
+                            "\x1b[4:3m", "\x1b[5C", "\x1b[3X", "\xf0\x9f\x98\x80", "\x1b[31m", "\x1b[49m",
+                            "\x1b[95;105m", "\x1b[38;2;255;254;253;48;5;255m", "\x1b]8;id=7;http://y\x07"};
     Term t(17, 3);
     for (int round = 0; round < 300; ++round) {
         std::string line = "\x1b[3;1H\x1b[0m\x1b]8;;\x07";

@@ -112,6 +112,36 @@ TEST(ScreenEdge, WrapMarksTheRowsLastCell) {
     EXPECT_FALSE(t.emu.is_wrapped(1));
 }
 
+// A wrapped row whose last two columns hold a wide character stays wrapped when the
+// character's first half is written over (its spacer, the row's last cell, is blanked):
+// the wrap mark belongs to the row. Each way of printing takes its own path.
+TEST(ScreenEdge, RowStaysWrappedWhenItsLastWideCharacterIsSplit) {
+    const struct {
+        const char* name;
+        const char* text;
+        bool bytewise;
+    } cases[] = {
+        {"ascii", "e", false},
+        {"ascii run", "ef", false},
+        {"non-ascii", "\xc3\xa9", false},
+        {"non-ascii byte by byte", "\xc3\xa9", true},
+        {"non-ascii and a mark", "e\xcc\x81", false},
+        {"wide", "\xe6\x96\x87", false},  // its own spacer then takes the last cell
+    };
+    for (const auto& c : cases) {
+        Term t(6, 3);
+        t.feed("abcd\xe4\xb8\xadxy\x1b[1;5H");
+        ASSERT_TRUE(t.emu.is_wrapped(0)) << c.name;
+        if (c.bytewise) {
+            for (const char* p = c.text; *p; ++p) t.feed(std::string_view(p, 1));
+        } else {
+            t.feed(c.text);
+        }
+        EXPECT_TRUE(t.emu.is_wrapped(0)) << c.name;
+        EXPECT_EQ(t.line(0), c.text[0] == '\xe6' ? "abcd\xe6\x96\x87" : "abcd" + std::string(c.text)) << c.name;
+    }
+}
+
 TEST(ScreenEdge, WideCharAtMarginLeavesLeadingSpacer) {
     Term t(4, 3);
     t.feed("abc\xe4\xb8\xad");
