@@ -18,7 +18,7 @@ if [ -z "$bin" ]; then
 fi
 [ -n "$bin" ] && [ -x "$bin" ] || { echo "e2e: no korvid binary (build it first)" >&2; exit 1; }
 
-for tool in Xvfb xvfb-run openbox xdotool import jq xprop; do
+for tool in Xvfb xvfb-run openbox xdotool import jq xprop python3; do
   command -v "$tool" >/dev/null 2>&1 || { echo "e2e: $tool is missing, skipped" >&2; exit 77; }
 done
 
@@ -28,8 +28,9 @@ if [ -z "${KORVID_E2E_INNER:-}" ]; then
 fi
 
 out=${KORVID_E2E_OUT:-$here/build/e2e}
-rm -rf "$out"
+# Only this run's own screenshots go: the self-update run keeps its own in a subfolder.
 mkdir -p "$out"
+rm -f "$out"/*.png
 tmp=$(mktemp -d)
 home="$tmp/home"
 cfg="$tmp/cfg"
@@ -117,6 +118,65 @@ type_line() {
 file_is() { [ -f "$1" ] && [ "$(cat "$1")" = "$2" ]; }
 store_has() { [ -f "$store" ] && [ "$(jq -r "$1" "$store")" = "$2" ]; }
 
+# What is painted, read from screenshots of the window (tests/e2e/probe.py).
+probe() { python3 "$here/tests/e2e/probe.py" "$@"; }
+capture() { import -window "${1:-$win}" -depth 8 "ppm:$tmp/win.ppm" 2>/dev/null; }
+sidebar_w=240 # the sidebar's fixed width
+
+# measure: the window's size (W, H) and the first row of its pane grid (gtop), found
+# as the coloured strip on top of the first pane; the menu bar and the 40 px header
+# are above it (mb: the menu bar's height).
+measure() {
+  local geo
+  geo=$(xdotool getwindowgeometry --shell "$win")
+  W=$(sed -n 's/^WIDTH=//p' <<<"$geo")
+  H=$(sed -n 's/^HEIGHT=//p' <<<"$geo")
+  wait_for 30 "the pane grid is painted" eval 'capture && gtop=$(probe grid-top "$tmp/win.ppm" $((W - 50)))'
+  mb=$((gtop - 40))
+}
+
+# row_menu TOP ROWS: opens the "⋯" menu of the sidebar row whose top is TOP in the
+# sidebar's list (the first row's top is 76, each row 34 lower, the active one
+# followed by its panes) and waits until the menu shows ROWS entries in dark text
+# (Rename, Choose folder…, Park or Launch, one per other window, New window);
+# their centres are left in menu_rows.
+row_menu() {
+  local y=$((mb + $1 + 16))
+  xdotool mousemove --window "$win" 120 "$y"
+  xdotool mousemove --window "$win" 216 "$y" click 1
+  menu_top=$((y + 16))
+  menu_bottom=$((menu_top + 240 + 28 * ($2 - 4)))
+  wait_for 30 "the workspace menu opens with $2 entries" eval \
+    'capture && menu_rows=($(probe text-rows "$tmp/win.ppm" 2 254 $menu_top $menu_bottom)) && [ ${#menu_rows[@]} -eq $2 ] && [ ${menu_rows[0]} -lt $((menu_top + 30)) ]'
+}
+click_at() { xdotool mousemove --window "$win" "$1" "$2" click 1; }
+
+# paint_corners N: in the focused pane, writes `stty size` to ~/.size-N and paints the
+# first cell yellow, the last one red, the one left of it green and the one above it blue.
+paint_corners() {
+  rm -f "$home/.size-$1"
+  xdotool type --delay 10 -- "clear; stty size > ~/.size-$1; read r c < ~/.size-$1; printf '\e[1;1H\e[48;2;255;255;0m \e[%d;%dH\e[48;2;255;0;0m \e[%d;%dH\e[48;2;0;255;0m \e[%d;%dH\e[48;2;0;0;255m \e[0m\e[3;1H' \$r \$c \$r \$((c - 1)) \$((r - 1)) \$c"
+  xdotool key Return
+  wait_for 30 "pane $1 tells its size" test -s "$home/.size-$1"
+}
+# grid_fits N X0 X1: the marks of pane N, painted between X0 and X1, show a grid of the
+# size `stty size` gave that fills the pane's body to less than one cell.
+grid_fits() {
+  local rows cols
+  read -r rows cols <"$home/.size-$1"
+  capture && probe grid-check "$tmp/win.ppm" "$2" "$gtop" "$3" "$H" "$rows" "$cols"
+}
+# check_sizes DIVIDER: both panes, side by side with the line at x = DIVIDER, report
+# the size they are painted at.
+check_sizes() {
+  click_pane 1
+  paint_corners 1
+  click_pane 2
+  paint_corners 2
+  wait_for 30 "the left pane's stty size is the grid it is painted at ($(cat "$home/.size-1"))" grid_fits 1 "$sidebar_w" $(($1 - 3))
+  wait_for 30 "the right pane's stty size is the grid it is painted at ($(cat "$home/.size-2"))" grid_fits 2 $(($1 + 3)) "$W"
+}
+
 # ---------------------------------------------------------------------------
 # First start.
 start_wm
@@ -167,6 +227,34 @@ wait_for 30 "a click moves the keys to the first pane" file_is "$home/.first-pwd
 wait_for 30 "the store keeps the first pane's folder" store_has ".paneCwds[\"$p1\"]" "$dir_b"
 store_has ".paneCwds[\"$p2\"]" "$dir_a" || fail "the second pane's folder changed too"
 shot folders
+
+# The size each shell is told is the grid its pane is painted at; a divider dragged with
+# the mouse changes both, and they match again.
+measure
+div=$((sidebar_w + (W - sidebar_w) / 2))
+check_sizes "$div"
+read -r rows1 cols1 <"$home/.size-1"
+read -r rows2 cols2 <"$home/.size-2"
+shot stty-size
+to=$((div + 120))
+xdotool mousemove --sync --window "$win" "$div" $((H / 2)) mousedown 1
+for x in $((div + 10)) $((div + 40)) $((div + 80)) "$to"; do
+  xdotool mousemove --sync --window "$win" "$x" $((H / 2))
+done
+xdotool mouseup 1
+want_split=$(awk -v a=$((to - sidebar_w)) -v b=$((W - sidebar_w)) 'BEGIN { printf "%.3f", a / b }')
+split_near() {
+  [ -f "$store" ] && awk -v a="$(jq -r '.workspaces.workspaces[0].split' "$store")" -v b="$want_split" \
+    'BEGIN { exit !(a != "null" && a - b < 0.01 && b - a < 0.01) }'
+}
+wait_for 30 "the dragged divider's share ($want_split) is stored" split_near
+check_sizes "$to"
+read -r rows1b cols1b <"$home/.size-1"
+read -r rows2b cols2b <"$home/.size-2"
+[ "$cols1b" -gt "$cols1" ] && [ "$cols2b" -lt "$cols2" ] && [ "$rows1b" -eq "$rows1" ] && [ "$rows2b" -eq "$rows2" ] ||
+  fail "the sizes did not follow the drag: ${rows1}x$cols1, ${rows2}x$cols2 became $rows1b x $cols1b, $rows2b x $cols2b"
+log "stty size: $rows1 x $cols1 | $rows2 x $cols2 before the drag, $rows1b x $cols1b | $rows2b x $cols2b after"
+shot divider-dragged
 
 panes_are() { store_has '[.workspaces.workspaces[0].panes[].id] | join(" ")' "$p1 $p2"; }
 
