@@ -145,9 +145,10 @@ row_menu() {
   xdotool mousemove --window "$win" 120 "$y"
   xdotool mousemove --window "$win" 216 "$y" click 1
   menu_top=$((y + 16))
-  menu_bottom=$((menu_top + 240 + 28 * ($2 - 4)))
+  menu_want=$2
+  menu_bottom=$((menu_top + 240 + 28 * (menu_want - 4)))
   wait_for 30 "the workspace menu opens with $2 entries" eval \
-    'capture && menu_rows=($(probe text-rows "$tmp/win.ppm" 2 254 $menu_top $menu_bottom)) && [ ${#menu_rows[@]} -eq $2 ] && [ ${menu_rows[0]} -lt $((menu_top + 30)) ]'
+    'capture && menu_rows=($(probe text-rows "$tmp/win.ppm" 2 254 $menu_top $menu_bottom)) && [ ${#menu_rows[@]} -eq $menu_want ] && [ ${menu_rows[0]} -lt $((menu_top + 30)) ]'
 }
 click_at() { xdotool mousemove --window "$win" "$1" "$2" click 1; }
 
@@ -258,6 +259,80 @@ shot divider-dragged
 
 panes_are() { store_has '[.workspaces.workspaces[0].panes[].id] | join(" ")' "$p1 $p2"; }
 
+# A pane renamed, given a note and a colour through its editor, opened by a click on its title.
+rose_swatch() { # the centre of the editor's "Rose" swatch, in sx and sy
+  local b
+  capture || return 1
+  b=$(probe blobs "$tmp/win.ppm" 194 51 77 "$sidebar_w" "$gtop" $((sidebar_w + 420)) $((gtop + 400)) |
+    awk '$3 - $1 >= 20 && $3 - $1 <= 26 && $4 - $2 >= 20 && $4 - $2 <= 26 { print int(($1 + $3) / 2), int(($2 + $4) / 2); exit }')
+  [ -n "$b" ] && read -r sx sy <<<"$b"
+}
+click_at $((sidebar_w + 60)) $((gtop + 17))
+wait_for 30 "a click on the pane's title opens its editor" rose_swatch
+xdotool type --delay 15 -- "Build server"
+xdotool key Tab
+xdotool type --delay 15 -- "watch the logs"
+wait_for 30 "the name typed in the editor is stored" store_has '.workspaces.workspaces[0].panes[0].name' "Build server"
+wait_for 30 "the note typed in the editor is stored" store_has '.workspaces.workspaces[0].panes[0].note' "watch the logs"
+click_at "$sx" "$sy"
+wait_for 30 "the colour picked in the editor is stored" store_has '.workspaces.workspaces[0].panes[0].color' rose
+shot pane-editor
+click_at $((sidebar_w + 300)) $((H - 60))
+wait_for 30 "a click outside closes the editor" eval '! rose_swatch'
+shot pane-renamed
+
+# A second workspace with two panes in the "Rows" layout, picked from the layout picker.
+key ctrl+shift+n
+wait_for 30 "Ctrl+Shift+N adds a second workspace" store_has '.workspaces.workspaces | length' 2
+key ctrl+shift+t
+wait_for 30 "the second workspace gets a second pane" store_has '.workspaces.workspaces[1].panes | length' 2
+click_at $((W - 75)) $((mb + 20))
+# The picker lists the layouts two by two under the button, the current one ("Auto",
+# the first) outlined in the accent colour; "Rows" is the first of the second line.
+wait_for 30 "the layout picker opens" eval \
+  'capture && auto_top=$(probe first-coloured "$tmp/win.ppm" $((W - 262)) $((gtop - 8)) $((gtop + 200))) && [ "$auto_top" -gt $((gtop + 10)) ]'
+shot layout-picker
+click_at $((W - 262)) $((auto_top + 46 + 21))
+wait_for 30 "the picked layout is stored" store_has '.workspaces.workspaces[1].layout' rows
+shot second-layout
+
+# A third workspace, its shell in a folder of its own, parked through its row's menu.
+parked_dir="$home/parked ü"
+mkdir -p "$parked_dir"
+key ctrl+shift+n
+wait_for 30 "Ctrl+Shift+N adds a third workspace" store_has '.workspaces.workspaces | length' 3
+p3=$(jq -r '.workspaces.workspaces[2].panes[0].id' "$store")
+type_line 'cd ~/parked*; pwd > ~/.parked-pwd'
+wait_for 30 "the third workspace's shell is in its folder" file_is "$home/.parked-pwd" "$parked_dir"
+wait_for 30 "the store keeps that folder" store_has ".paneCwds[\"$p3\"]" "$parked_dir"
+# shells_in DIR: how many processes (korvid's shells: nothing else goes there) have DIR
+# as their working folder.
+shells_in() {
+  local n=0 p
+  for p in $(ps -e -o pid=); do
+    [ "$(readlink "/proc/$p/cwd" 2>/dev/null)" = "$1" ] && n=$((n + 1))
+  done
+  echo "$n"
+}
+[ "$(shells_in "$parked_dir")" -eq 1 ] || fail "expected one shell in $parked_dir, found $(shells_in "$parked_dir")"
+row_menu 144 4 # rows 76, 110 and 144: the third is the active one
+click_at 60 "${menu_rows[2]}"
+wait_for 30 "\"Park\" in the row's menu parks the workspace" store_has '.workspaces.workspaces[2].parked' true
+wait_for 30 "no shell runs in the parked workspace's folder" eval '[ "$(shells_in "$parked_dir")" -eq 0 ]'
+shot parked
+click_at 100 $((mb + 76 + 16))
+ws1=$(jq -r '.workspaces.workspaces[0].id' "$store")
+wait_for 30 "a click on its row shows the first workspace again" store_has '.workspaces.activeByWindow.main' "$ws1"
+
+# What must come back: workspaces, windows, parking, layouts, splits, pane names, notes, colours.
+kept() { jq -c '[.workspaces.workspaces[] | {name, windowId, parked, layout, split, panes: [.panes[] | {id, name, note, color}]}]' "$store"; }
+before=$(kept)
+# check_kept: the store still holds all of it, and the parked workspace has no shell.
+check_kept() {
+  [ "$(kept)" = "$before" ] || fail "the store changed: $before became $(kept)"
+  [ "$(shells_in "$parked_dir")" -eq 0 ] || fail "a shell runs in the parked workspace's folder"
+}
+
 # check_restored: the same panes came back, each shell in its own folder (asked with pwd).
 check_restored() {
   wait_for 30 "the window is titled \"Workspace 1\"" eval '[[ "$(window_name "$win")" =~ ^Workspace\ 1(\ ·\ .+)?$ ]]'
@@ -275,15 +350,22 @@ check_restored() {
 stop_korvid quit
 panes_are || fail "the store lost a pane at quit"
 [ -z "$(ls "$state" | grep -v '^korvid-native.json$')" ] || fail "files left beside the store: $(ls "$state")"
+check_kept
 start_korvid
 check_restored
+check_kept
+# The dragged divider came back where it was left: the panes are painted at the same places.
+measure
+check_sizes "$to"
 shot restored-after-quit
 
 # SIGTERM instead of Quit, start again.
 stop_korvid TERM
 panes_are || fail "the store lost a pane at SIGTERM"
+check_kept
 start_korvid
 check_restored
+check_kept
 shot restored-after-sigterm
 stop_korvid quit
 
