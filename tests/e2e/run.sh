@@ -79,7 +79,8 @@ start_wm() {
   wait_for 30 "openbox manages the screen" xprop -root _NET_SUPPORTING_WM_CHECK
 }
 
-korvid_window() { xdotool search --onlyvisible --pid "$korvid_pid" --name 'Workspace' 2>/dev/null | head -n1; }
+# Without --all, xdotool matches a window by its process or by its name.
+korvid_window() { xdotool search --all --onlyvisible --pid "$korvid_pid" --name '^Workspace' 2>/dev/null | head -n1; }
 has_window() { [ -n "$(korvid_window)" ]; }
 window_name() { xdotool getwindowname "$1"; }
 
@@ -399,7 +400,7 @@ stop_korvid quit
 store_has '.workspaces.workspaces | length' 1 || fail "no fresh store written after the damaged one"
 
 # Two windows: Ctrl+Alt+N opens a second one; both come back after Quit, at their rectangles.
-window_count() { xdotool search --onlyvisible --pid "$korvid_pid" --name 'Workspace' 2>/dev/null | wc -l; }
+window_count() { xdotool search --all --onlyvisible --pid "$korvid_pid" --name '^Workspace' 2>/dev/null | wc -l; }
 start_korvid
 key ctrl+alt+n
 wait_for 30 "Ctrl+Alt+N opens a second window" eval '[ "$(window_count)" -eq 2 ]'
@@ -413,5 +414,55 @@ wait_for 60 "both windows come back" eval '[ "$(window_count)" -eq 2 ]'
 shot two-windows-restored
 stop_korvid quit
 [ "$(jq -c '.windowBounds' "$store")" = "$bounds" ] || fail "the windows moved: $bounds became $(jq -c '.windowBounds' "$store")"
+
+
+# "New window" in a row's menu shows that workspace in a second window. With every
+# workspace moved there, closing the emptied first window leaves korvid running in the
+# second; closing that one, the last, quits korvid with the store written and no shell left.
+windows_named() { xdotool search --all --onlyvisible --pid "$korvid_pid" --name "$1" 2>/dev/null; }
+# close_window ID: the window manager's close (Alt+F4 in openbox) on that window.
+close_window() {
+  xdotool windowactivate --sync "$1" >/dev/null 2>&1 || true
+  xdotool key --clearmodifiers alt+F4
+}
+rm -f "$store"
+start_korvid
+measure
+key ctrl+shift+n
+wait_for 30 "Ctrl+Shift+N adds a second workspace" store_has '.workspaces.workspaces | length' 2
+row_menu 110 4 # rows 76 and 110, the second one active: Rename, Choose folder…, Park, New window
+click_at 60 "${menu_rows[3]}"
+wait_for 30 "\"New window\" shows the workspace in a second window" eval '[ -n "$(windows_named "^Workspace 2")" ]'
+w2win=$(windows_named "^Workspace 2")
+wait_for 30 "the store has the workspace in the second window" store_has '[.workspaces.workspaces[].windowId] | join(" ")' "main w2"
+wait_for 30 "the first window shows the first workspace" eval '[[ "$(window_name "$win")" =~ ^Workspace\ 1(\ ·\ .+)?$ ]]'
+shot new-window
+xdotool windowactivate --sync "$win" >/dev/null 2>&1 || true
+row_menu 76 5 # Rename, Choose folder…, Park, Window 2, New window
+click_at 60 "${menu_rows[3]}"
+wait_for 30 "\"Window 2\" moves the first workspace there" store_has '[.workspaces.workspaces[].windowId] | join(" ")' "w2 w2"
+wait_for 30 "the emptied window shows no workspace" eval '[ "$(window_name "$win")" = korvid ]'
+shot all-in-second-window
+close_window "$win"
+wait_for 30 "the emptied window closes" eval '! xdotool getwindowname "$win"'
+# korvid still answers: a new terminal in the second window (keys come after the close).
+xdotool windowactivate --sync "$w2win" >/dev/null 2>&1 || true
+xdotool windowfocus --sync "$w2win"
+key ctrl+shift+t
+wait_for 30 "korvid keeps running with the second window" store_has '[.workspaces.workspaces[].panes | length] | add' 3
+[ "$(windows_named "^Workspace")" = "$w2win" ] || fail "windows after the first one closed: $(windows_named .)"
+store_has '[.workspaces.workspaces[].windowId] | join(" ")' "w2 w2" || fail "closing the empty window moved workspaces: $(kept)"
+shot first-window-closed
+close_window "$w2win"
+wait_for 60 "closing the last window quits korvid" gone
+rc=0
+wait "$korvid_pid" || rc=$?
+[ "$rc" -eq 0 ] || fail "korvid exited with $rc after its last window closed"
+korvid_pid=
+{ store_has '[.workspaces.workspaces[].windowId] | join(" ")' "w2 w2" &&
+  store_has '[.workspaces.workspaces[].panes | length] | add' 3; } ||
+  fail "the store at the last window's close: $(kept)"
+[ "$(shells_in "$home")" -eq 0 ] || fail "a shell outlived korvid"
+shot last-window-closed
 
 log "passed; screenshots in $out"
