@@ -3,7 +3,9 @@
 # server: an empty home and configuration folder, the user's own shell, openbox as
 # the window manager, keys and clicks through xdotool. Each step leaves a screenshot
 # in build/e2e/. Every check waits for its condition with a generous deadline; how
-# fast korvid is never matters here.
+# fast korvid is never matters here. What the window paints (where the pane grid,
+# menus and swatches are, which cells a shell painted) is read from screenshots by
+# tests/e2e/probe.py.
 #
 # Without a display it runs itself under a private Xvfb. Exit 77 when a tool it
 # needs is missing (the test run counts that as skipped).
