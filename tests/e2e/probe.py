@@ -60,9 +60,9 @@ def grid_top(img, x):
 
 
 def first_coloured(img, x, y0, y1):
-    """The first row in y0..y1 where column x is strongly coloured."""
+    """The first row in y0..y1 where column x is coloured (grey text is not)."""
     for y in range(y0, y1):
-        if saturated(img.at(x, y), 80):
+        if saturated(img.at(x, y), 40):
             return y
     fail("nothing coloured in column %d between %d and %d" % (x, y0, y1))
 

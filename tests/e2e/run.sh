@@ -298,6 +298,18 @@ shot layout-picker
 click_at $((W - 262)) $((auto_top + 46 + 21))
 wait_for 30 "the picked layout is stored" store_has '.workspaces.workspaces[1].layout' rows
 shot second-layout
+# Ctrl+Shift+W closes the active terminal; Ctrl+Shift+B hides the sidebar (the panes then
+# reach the window's left edge) and shows it again.
+key ctrl+shift+t
+wait_for 30 "Ctrl+Shift+T adds a third pane" store_has '.workspaces.workspaces[1].panes | length' 3
+key ctrl+shift+w
+wait_for 30 "Ctrl+Shift+W closes the active pane" store_has '.workspaces.workspaces[1].panes | length' 2
+strip_at_left() { capture && probe first-coloured "$tmp/win.ppm" 120 $((gtop - 3)) $((gtop + 5)); }
+key ctrl+shift+b
+wait_for 30 "Ctrl+Shift+B hides the sidebar" strip_at_left
+shot sidebar-hidden
+key ctrl+shift+b
+wait_for 30 "Ctrl+Shift+B shows the sidebar again" eval '! strip_at_left'
 
 # A third workspace, its shell in a folder of its own, parked through its row's menu.
 parked_dir="$home/parked ü"
