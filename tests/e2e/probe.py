@@ -129,39 +129,54 @@ def run_length(img, x, y, dx, dy):
     return n
 
 
-# The cells the run paints with `tput`-free escapes: the first cell in yellow, the last
-# one in red, the cell left of it in green and the cell above it in blue.
-YELLOW, RED, GREEN, BLUE = (255, 255, 0), (255, 0, 0), (0, 255, 0), (0, 0, 255)
+# The cells the run paints with escapes, each one space on a coloured background:
+# MAGENTA first at (rows + 1, cols + 1), then YELLOW at (1, 1), ORANGE at (1, 21), PURPLE at
+# (11, 1), RED at (rows, cols), GREEN at (rows, cols - 1) and BLUE at (rows - 1, cols), where
+# rows and cols are what `stty size` said. A cursor move past the emulator's grid stops at its
+# last row and column, so with a grid larger than that size the magenta cell stays visible, and
+# with a smaller one the green or blue cell lands on the red one.
+YELLOW, ORANGE, PURPLE = (255, 255, 0), (255, 128, 0), (128, 0, 255)
+RED, GREEN, BLUE, MAGENTA = (255, 0, 0), (0, 255, 0), (0, 0, 255), (255, 0, 255)
 
 
 def grid_check(img, box, rows, cols):
-    """The four marks in `box` (a pane) show a grid of rows x cols cells that fills the
-    pane's body: the last cell is where the shell put it (no clamping), and the space
-    left between the grid and the body's edges is less than one cell beyond the
-    padding."""
+    """The marks in `box` (one pane) show that the emulator's grid is rows x cols and that
+    this grid, at the cell size measured over 20 columns and 10 rows, fills the pane's
+    body: the space left after the last column and row is less than one cell."""
+    if cols < 22 or rows < 12:
+        fail("the pane is too small for the marks: %d x %d" % (rows, cols))
+    over = [b for b in blobs(img, MAGENTA, box) if (b[2] - b[0]) * (b[3] - b[1]) >= 12]
+    if over:
+        fail("a cell past row %d, column %d was painted at %s: the grid is larger than stty says"
+             % (rows, cols, over))
     y_ = one_blob(img, YELLOW, box, "yellow (first)")
+    o_ = one_blob(img, ORANGE, box, "orange (column 21)")
+    p_ = one_blob(img, PURPLE, box, "purple (row 11)")
     r_ = one_blob(img, RED, box, "red (last)")
     g_ = one_blob(img, GREEN, box, "green (left of last)")
     b_ = one_blob(img, BLUE, box, "blue (above last)")
+    cw = (o_[0] - y_[0]) / 20
+    ch = (p_[1] - y_[1]) / 10
     if abs(g_[2] - r_[0]) > 1 or abs(g_[1] - r_[1]) > 1:
         fail("the last cell is not right of the cell before it: %s %s" % (g_, r_))
     if abs(b_[3] - r_[1]) > 1 or abs(b_[0] - r_[0]) > 1:
         fail("the last cell is not below the cell above it: %s %s" % (b_, r_))
-    cw = (r_[2] - y_[0]) / cols
-    ch = (r_[3] - y_[1]) / rows
-    if not (abs((r_[0] - g_[0]) - cw) <= 1.5 and abs((r_[1] - b_[1]) - ch) <= 1.5):
-        fail("cells of %.2fx%.2f px from the corners, but %dx%d next to the last cell"
-             % (cw, ch, r_[0] - g_[0], r_[1] - b_[1]))
+    col = (r_[0] - y_[0]) / cw + 1
+    row = (r_[1] - y_[1]) / ch + 1
+    if abs(col - cols) > 0.25 or abs(row - rows) > 0.25:
+        fail("the last cell is painted at row %.2f, column %.2f of %.2f x %.2f px cells, not %d, %d"
+             % (row, col, cw, ch, rows, cols))
     # The background around the grid, up to the pane's border, the gap line or the window edge.
     left = run_length(img, y_[0] - 1, y_[1], -1, 0)
     top = run_length(img, y_[0], y_[1] - 1, 0, -1)
     right = run_length(img, r_[2], r_[1], 1, 0)
     bottom = run_length(img, r_[0], r_[3], 0, 1)
-    slack_x, slack_y = right - left, bottom - top
-    if not (-2 <= slack_x < cw + 2 and -2 <= slack_y < ch + 2):
-        fail("grid of %d x %d cells (%.2f x %.2f px) leaves %d px right and %d px below "
-             "(padding %d left, %d above)" % (cols, rows, cw, ch, right, bottom, left, top))
-    print("%d %d %.2f %.2f %d %d" % (cols, rows, cw, ch, slack_x, slack_y))
+    spare_x, spare_y = right - left, bottom - top
+    if not (-1.5 <= spare_x < cw + 1 and -1.5 <= spare_y < ch + 1.5):
+        fail("a grid of %d x %d cells of %.2f x %.2f px leaves %d px on the right and %d px below "
+             "(padding: %d left, %d above): another column or row would fit"
+             % (cols, rows, cw, ch, right, bottom, left, top))
+    print("%d %d %.2f %.2f %d %d" % (cols, rows, cw, ch, spare_x, spare_y))
 
 
 def main(argv):

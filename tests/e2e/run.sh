@@ -156,10 +156,11 @@ row_menu() {
 click_at() { xdotool mousemove --window "$win" "$1" "$2" click 1; }
 
 # paint_corners N: in the focused pane, writes `stty size` to ~/.size-N and paints the
-# first cell yellow, the last one red, the one left of it green and the one above it blue.
+# marks tests/e2e/probe.py's grid-check reads: one cell past the last row and column,
+# the first cell, column 21, row 11, the last cell and its neighbours on the left and above.
 paint_corners() {
   rm -f "$home/.size-$1"
-  xdotool type --delay 10 -- "clear; stty size > ~/.size-$1; read r c < ~/.size-$1; printf '\e[1;1H\e[48;2;255;255;0m \e[%d;%dH\e[48;2;255;0;0m \e[%d;%dH\e[48;2;0;255;0m \e[%d;%dH\e[48;2;0;0;255m \e[0m\e[3;1H' \$r \$c \$r \$((c - 1)) \$((r - 1)) \$c"
+  xdotool type --delay 10 -- "clear; stty size > ~/.size-$1; read r c < ~/.size-$1; m() { printf '\e[%d;%dH\e[48;2;%sm \e[0m' \$1 \$2 \$3; }; m \$((r + 1)) \$((c + 1)) '255;0;255'; m 1 1 '255;255;0'; m 1 21 '255;128;0'; m 11 1 '128;0;255'; m \$r \$c '255;0;0'; m \$r \$((c - 1)) '0;255;0'; m \$((r - 1)) \$c '0;0;255'; printf '\e[3;1H'"
   xdotool key Return
   wait_for 30 "pane $1 tells its size" test -s "$home/.size-$1"
 }
