@@ -46,7 +46,9 @@ step=0
 cleanup() {
   [ -n "$korvid_pid" ] && kill -KILL "$korvid_pid" 2>/dev/null || true
   [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null || true
-  [ -n "${KORVID_E2E_KEEP:-}" ] || rm -rf "$tmp"; [ -z "${KORVID_E2E_KEEP:-}" ] || echo "kept $tmp"
+  # Shells of a killed korvid end on their hang-up and may still write their history: try twice.
+  [ -n "${KORVID_E2E_KEEP:-}" ] || rm -rf "$tmp" 2>/dev/null || { sleep 1; rm -rf "$tmp"; }
+  [ -z "${KORVID_E2E_KEEP:-}" ] || echo "kept $tmp"
 }
 trap cleanup EXIT
 
