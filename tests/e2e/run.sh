@@ -3,7 +3,9 @@
 # server: an empty home and configuration folder, the user's own shell, openbox as
 # the window manager, keys and clicks through xdotool. Each step leaves a screenshot
 # in build/e2e/. Every check waits for its condition with a generous deadline; how
-# fast korvid is never matters here.
+# fast korvid is never matters here. What the window paints (where the pane grid,
+# menus and swatches are, which cells a shell painted) is read from screenshots by
+# tests/e2e/probe.py.
 #
 # Without a display it runs itself under a private Xvfb. Exit 77 when a tool it
 # needs is missing (the test run counts that as skipped).
@@ -18,7 +20,7 @@ if [ -z "$bin" ]; then
 fi
 [ -n "$bin" ] && [ -x "$bin" ] || { echo "e2e: no korvid binary (build it first)" >&2; exit 1; }
 
-for tool in Xvfb xvfb-run openbox xdotool import jq xprop; do
+for tool in Xvfb xvfb-run openbox xdotool import jq xprop python3; do
   command -v "$tool" >/dev/null 2>&1 || { echo "e2e: $tool is missing, skipped" >&2; exit 77; }
 done
 
@@ -28,8 +30,9 @@ if [ -z "${KORVID_E2E_INNER:-}" ]; then
 fi
 
 out=${KORVID_E2E_OUT:-$here/build/e2e}
-rm -rf "$out"
+# Only this run's own screenshots go: the self-update run keeps its own in a subfolder.
 mkdir -p "$out"
+rm -f "$out"/*.png
 tmp=$(mktemp -d)
 home="$tmp/home"
 cfg="$tmp/cfg"
@@ -43,7 +46,9 @@ step=0
 cleanup() {
   [ -n "$korvid_pid" ] && kill -KILL "$korvid_pid" 2>/dev/null || true
   [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null || true
-  [ -n "${KORVID_E2E_KEEP:-}" ] || rm -rf "$tmp"; [ -z "${KORVID_E2E_KEEP:-}" ] || echo "kept $tmp"
+  # Shells of a killed korvid end on their hang-up and may still write their history: try twice.
+  [ -n "${KORVID_E2E_KEEP:-}" ] || rm -rf "$tmp" 2>/dev/null || { sleep 1; rm -rf "$tmp"; }
+  [ -z "${KORVID_E2E_KEEP:-}" ] || echo "kept $tmp"
 }
 trap cleanup EXIT
 
@@ -78,7 +83,8 @@ start_wm() {
   wait_for 30 "openbox manages the screen" xprop -root _NET_SUPPORTING_WM_CHECK
 }
 
-korvid_window() { xdotool search --onlyvisible --pid "$korvid_pid" --name 'Workspace' 2>/dev/null | head -n1; }
+# Without --all, xdotool matches a window by its process or by its name.
+korvid_window() { xdotool search --all --onlyvisible --pid "$korvid_pid" --name '^Workspace' 2>/dev/null | head -n1; }
 has_window() { [ -n "$(korvid_window)" ]; }
 window_name() { xdotool getwindowname "$1"; }
 
@@ -116,6 +122,67 @@ type_line() {
 
 file_is() { [ -f "$1" ] && [ "$(cat "$1")" = "$2" ]; }
 store_has() { [ -f "$store" ] && [ "$(jq -r "$1" "$store")" = "$2" ]; }
+
+# What is painted, read from screenshots of the window (tests/e2e/probe.py).
+probe() { python3 "$here/tests/e2e/probe.py" "$@"; }
+capture() { import -window "${1:-$win}" -depth 8 "ppm:$tmp/win.ppm" 2>/dev/null; }
+sidebar_w=240 # the sidebar's fixed width
+
+# measure: the window's size (W, H) and the first row of its pane grid (gtop), found
+# as the coloured strip on top of the first pane; the menu bar and the 40 px header
+# are above it (mb: the menu bar's height).
+measure() {
+  local geo
+  geo=$(xdotool getwindowgeometry --shell "$win")
+  W=$(sed -n 's/^WIDTH=//p' <<<"$geo")
+  H=$(sed -n 's/^HEIGHT=//p' <<<"$geo")
+  wait_for 30 "the pane grid is painted" eval 'capture && gtop=$(probe grid-top "$tmp/win.ppm" $((W - 50)))'
+  mb=$((gtop - 40))
+}
+
+# row_menu TOP ROWS: opens the "⋯" menu of the sidebar row whose top is TOP in the
+# sidebar's list (the first row's top is 76, each row 34 lower, the active one
+# followed by its panes) and waits until the menu shows ROWS entries in dark text
+# (Rename, Choose folder…, Park or Launch, one per other window, New window);
+# their centres are left in menu_rows.
+row_menu() {
+  local y=$((mb + $1 + 16))
+  xdotool mousemove --window "$win" 120 "$y"
+  xdotool mousemove --window "$win" 216 "$y" click 1
+  menu_top=$((y + 16))
+  menu_want=$2
+  menu_bottom=$((menu_top + 240 + 28 * (menu_want - 4)))
+  wait_for 30 "the workspace menu opens with $2 entries" eval \
+    'capture && menu_rows=($(probe text-rows "$tmp/win.ppm" 2 254 $menu_top $menu_bottom)) && [ ${#menu_rows[@]} -eq $menu_want ] && [ ${menu_rows[0]} -lt $((menu_top + 30)) ]'
+}
+click_at() { xdotool mousemove --window "$win" "$1" "$2" click 1; }
+
+# paint_corners N: in the focused pane, writes `stty size` to ~/.size-N and paints the
+# marks tests/e2e/probe.py's grid-check reads: one cell past the last row and column,
+# the first cell, column 21, row 11, the last cell and its neighbours on the left and above.
+paint_corners() {
+  rm -f "$home/.size-$1"
+  xdotool type --delay 10 -- "clear; stty size > ~/.size-$1; read r c < ~/.size-$1; m() { printf '\e[%d;%dH\e[48;2;%sm \e[0m' \$1 \$2 \$3; }; m \$((r + 1)) \$((c + 1)) '255;0;255'; m 1 1 '255;255;0'; m 1 21 '255;128;0'; m 11 1 '128;0;255'; m \$r \$c '255;0;0'; m \$r \$((c - 1)) '0;255;0'; m \$((r - 1)) \$c '0;0;255'; printf '\e[3;1H'"
+  xdotool key Return
+  wait_for 30 "pane $1 tells its size" test -s "$home/.size-$1"
+}
+# grid_fits N X0 X1: the marks of pane N, painted between X0 and X1, show a grid of the
+# size `stty size` gave that fills the pane's body to less than one cell.
+grid_fits() {
+  local rows cols
+  read -r rows cols <"$home/.size-$1"
+  capture && probe grid-check "$tmp/win.ppm" "$2" "$gtop" "$3" "$H" "$rows" "$cols"
+}
+# check_sizes DIVIDER: both panes, side by side with the line at x = DIVIDER, report
+# the size they are painted at.
+check_sizes() {
+  click_pane 1
+  paint_corners 1
+  click_pane 2
+  paint_corners 2
+  wait_for 30 "the left pane's stty size is the grid it is painted at ($(cat "$home/.size-1"))" grid_fits 1 "$sidebar_w" $(($1 - 3))
+  wait_for 30 "the right pane's stty size is the grid it is painted at ($(cat "$home/.size-2"))" grid_fits 2 $(($1 + 3)) "$W"
+}
 
 # ---------------------------------------------------------------------------
 # First start.
@@ -168,7 +235,121 @@ wait_for 30 "the store keeps the first pane's folder" store_has ".paneCwds[\"$p1
 store_has ".paneCwds[\"$p2\"]" "$dir_a" || fail "the second pane's folder changed too"
 shot folders
 
+# The size each shell is told is the grid its pane is painted at; a divider dragged with
+# the mouse changes both, and they match again.
+measure
+div=$((sidebar_w + (W - sidebar_w) / 2))
+check_sizes "$div"
+read -r rows1 cols1 <"$home/.size-1"
+read -r rows2 cols2 <"$home/.size-2"
+shot stty-size
+to=$((div + 120))
+xdotool mousemove --sync --window "$win" "$div" $((H / 2)) mousedown 1
+for x in $((div + 10)) $((div + 40)) $((div + 80)) "$to"; do
+  xdotool mousemove --sync --window "$win" "$x" $((H / 2))
+done
+xdotool mouseup 1
+want_split=$(awk -v a=$((to - sidebar_w)) -v b=$((W - sidebar_w)) 'BEGIN { printf "%.3f", a / b }')
+split_near() {
+  [ -f "$store" ] && awk -v a="$(jq -r '.workspaces.workspaces[0].split' "$store")" -v b="$want_split" \
+    'BEGIN { exit !(a != "null" && a - b < 0.01 && b - a < 0.01) }'
+}
+wait_for 30 "the dragged divider's share ($want_split) is stored" split_near
+check_sizes "$to"
+read -r rows1b cols1b <"$home/.size-1"
+read -r rows2b cols2b <"$home/.size-2"
+[ "$cols1b" -gt "$cols1" ] && [ "$cols2b" -lt "$cols2" ] && [ "$rows1b" -eq "$rows1" ] && [ "$rows2b" -eq "$rows2" ] ||
+  fail "the sizes did not follow the drag: ${rows1}x$cols1, ${rows2}x$cols2 became $rows1b x $cols1b, $rows2b x $cols2b"
+log "stty size: $rows1 x $cols1 | $rows2 x $cols2 before the drag, $rows1b x $cols1b | $rows2b x $cols2b after"
+shot divider-dragged
+
 panes_are() { store_has '[.workspaces.workspaces[0].panes[].id] | join(" ")' "$p1 $p2"; }
+
+# A pane renamed, given a note and a colour through its editor, opened by a click on its title.
+rose_swatch() { # the centre of the editor's "Rose" swatch, in sx and sy
+  local b
+  capture || return 1
+  b=$(probe blobs "$tmp/win.ppm" 194 51 77 "$sidebar_w" "$gtop" $((sidebar_w + 420)) $((gtop + 400)) |
+    awk '$3 - $1 >= 20 && $3 - $1 <= 26 && $4 - $2 >= 20 && $4 - $2 <= 26 { print int(($1 + $3) / 2), int(($2 + $4) / 2); exit }')
+  [ -n "$b" ] && read -r sx sy <<<"$b"
+}
+click_at $((sidebar_w + 60)) $((gtop + 17))
+wait_for 30 "a click on the pane's title opens its editor" rose_swatch
+xdotool type --delay 15 -- "Build server"
+xdotool key Tab
+xdotool type --delay 15 -- "watch the logs"
+wait_for 30 "the name typed in the editor is stored" store_has '.workspaces.workspaces[0].panes[0].name' "Build server"
+wait_for 30 "the note typed in the editor is stored" store_has '.workspaces.workspaces[0].panes[0].note' "watch the logs"
+click_at "$sx" "$sy"
+wait_for 30 "the colour picked in the editor is stored" store_has '.workspaces.workspaces[0].panes[0].color' rose
+shot pane-editor
+click_at $((sidebar_w + 300)) $((H - 60))
+wait_for 30 "a click outside closes the editor" eval '! rose_swatch'
+shot pane-renamed
+
+# A second workspace with two panes in the "Rows" layout, picked from the layout picker.
+key ctrl+shift+n
+wait_for 30 "Ctrl+Shift+N adds a second workspace" store_has '.workspaces.workspaces | length' 2
+key ctrl+shift+t
+wait_for 30 "the second workspace gets a second pane" store_has '.workspaces.workspaces[1].panes | length' 2
+click_at $((W - 75)) $((mb + 20))
+# The picker lists the layouts two by two under the button, the current one ("Auto",
+# the first) outlined in the accent colour; "Rows" is the first of the second line.
+wait_for 30 "the layout picker opens" eval \
+  'capture && auto_top=$(probe first-coloured "$tmp/win.ppm" $((W - 262)) $((gtop - 8)) $((gtop + 200))) && [ "$auto_top" -gt $((gtop + 10)) ]'
+shot layout-picker
+click_at $((W - 262)) $((auto_top + 46 + 21))
+wait_for 30 "the picked layout is stored" store_has '.workspaces.workspaces[1].layout' rows
+shot second-layout
+# Ctrl+Shift+W closes the active terminal; Ctrl+Shift+B hides the sidebar (the panes then
+# reach the window's left edge) and shows it again.
+key ctrl+shift+t
+wait_for 30 "Ctrl+Shift+T adds a third pane" store_has '.workspaces.workspaces[1].panes | length' 3
+key ctrl+shift+w
+wait_for 30 "Ctrl+Shift+W closes the active pane" store_has '.workspaces.workspaces[1].panes | length' 2
+strip_at_left() { capture && probe first-coloured "$tmp/win.ppm" 120 $((gtop - 3)) $((gtop + 5)); }
+key ctrl+shift+b
+wait_for 30 "Ctrl+Shift+B hides the sidebar" strip_at_left
+shot sidebar-hidden
+key ctrl+shift+b
+wait_for 30 "Ctrl+Shift+B shows the sidebar again" eval '! strip_at_left'
+
+# A third workspace, its shell in a folder of its own, parked through its row's menu.
+parked_dir="$home/parked ü"
+mkdir -p "$parked_dir"
+key ctrl+shift+n
+wait_for 30 "Ctrl+Shift+N adds a third workspace" store_has '.workspaces.workspaces | length' 3
+p3=$(jq -r '.workspaces.workspaces[2].panes[0].id' "$store")
+type_line 'cd ~/parked*; pwd > ~/.parked-pwd'
+wait_for 30 "the third workspace's shell is in its folder" file_is "$home/.parked-pwd" "$parked_dir"
+wait_for 30 "the store keeps that folder" store_has ".paneCwds[\"$p3\"]" "$parked_dir"
+# shells_in DIR: how many processes (korvid's shells: nothing else goes there) have DIR
+# as their working folder.
+shells_in() {
+  local n=0 p
+  for p in $(ps -e -o pid=); do
+    [ "$(readlink "/proc/$p/cwd" 2>/dev/null)" = "$1" ] && n=$((n + 1))
+  done
+  echo "$n"
+}
+[ "$(shells_in "$parked_dir")" -eq 1 ] || fail "expected one shell in $parked_dir, found $(shells_in "$parked_dir")"
+row_menu 144 4 # rows 76, 110 and 144: the third is the active one
+click_at 60 "${menu_rows[2]}"
+wait_for 30 "\"Park\" in the row's menu parks the workspace" store_has '.workspaces.workspaces[2].parked' true
+wait_for 30 "no shell runs in the parked workspace's folder" eval '[ "$(shells_in "$parked_dir")" -eq 0 ]'
+shot parked
+click_at 100 $((mb + 76 + 16))
+ws1=$(jq -r '.workspaces.workspaces[0].id' "$store")
+wait_for 30 "a click on its row shows the first workspace again" store_has '.workspaces.activeByWindow.main' "$ws1"
+
+# What must come back: workspaces, windows, parking, layouts, splits, pane names, notes, colours.
+kept() { jq -c '[.workspaces.workspaces[] | {name, windowId, parked, layout, split, panes: [.panes[] | {id, name, note, color}]}]' "$store"; }
+before=$(kept)
+# check_kept: the store still holds all of it, and the parked workspace has no shell.
+check_kept() {
+  [ "$(kept)" = "$before" ] || fail "the store changed: $before became $(kept)"
+  [ "$(shells_in "$parked_dir")" -eq 0 ] || fail "a shell runs in the parked workspace's folder"
+}
 
 # check_restored: the same panes came back, each shell in its own folder (asked with pwd).
 check_restored() {
@@ -187,15 +368,22 @@ check_restored() {
 stop_korvid quit
 panes_are || fail "the store lost a pane at quit"
 [ -z "$(ls "$state" | grep -v '^korvid-native.json$')" ] || fail "files left beside the store: $(ls "$state")"
+check_kept
 start_korvid
 check_restored
+check_kept
+# The dragged divider came back where it was left: the panes are painted at the same places.
+measure
+check_sizes "$to"
 shot restored-after-quit
 
 # SIGTERM instead of Quit, start again.
 stop_korvid TERM
 panes_are || fail "the store lost a pane at SIGTERM"
+check_kept
 start_korvid
 check_restored
+check_kept
 shot restored-after-sigterm
 stop_korvid quit
 
@@ -229,7 +417,7 @@ stop_korvid quit
 store_has '.workspaces.workspaces | length' 1 || fail "no fresh store written after the damaged one"
 
 # Two windows: Ctrl+Alt+N opens a second one; both come back after Quit, at their rectangles.
-window_count() { xdotool search --onlyvisible --pid "$korvid_pid" --name 'Workspace' 2>/dev/null | wc -l; }
+window_count() { xdotool search --all --onlyvisible --pid "$korvid_pid" --name '^Workspace' 2>/dev/null | wc -l; }
 start_korvid
 key ctrl+alt+n
 wait_for 30 "Ctrl+Alt+N opens a second window" eval '[ "$(window_count)" -eq 2 ]'
@@ -243,5 +431,55 @@ wait_for 60 "both windows come back" eval '[ "$(window_count)" -eq 2 ]'
 shot two-windows-restored
 stop_korvid quit
 [ "$(jq -c '.windowBounds' "$store")" = "$bounds" ] || fail "the windows moved: $bounds became $(jq -c '.windowBounds' "$store")"
+
+
+# "New window" in a row's menu shows that workspace in a second window. With every
+# workspace moved there, closing the emptied first window leaves korvid running in the
+# second; closing that one, the last, quits korvid with the store written and no shell left.
+windows_named() { xdotool search --all --onlyvisible --pid "$korvid_pid" --name "$1" 2>/dev/null; }
+# close_window ID: the window manager's close (Alt+F4 in openbox) on that window.
+close_window() {
+  xdotool windowactivate --sync "$1" >/dev/null 2>&1 || true
+  xdotool key --clearmodifiers alt+F4
+}
+rm -f "$store"
+start_korvid
+measure
+key ctrl+shift+n
+wait_for 30 "Ctrl+Shift+N adds a second workspace" store_has '.workspaces.workspaces | length' 2
+row_menu 110 4 # rows 76 and 110, the second one active: Rename, Choose folder…, Park, New window
+click_at 60 "${menu_rows[3]}"
+wait_for 30 "\"New window\" shows the workspace in a second window" eval '[ -n "$(windows_named "^Workspace 2")" ]'
+w2win=$(windows_named "^Workspace 2")
+wait_for 30 "the store has the workspace in the second window" store_has '[.workspaces.workspaces[].windowId] | join(" ")' "main w2"
+wait_for 30 "the first window shows the first workspace" eval '[[ "$(window_name "$win")" =~ ^Workspace\ 1(\ ·\ .+)?$ ]]'
+shot new-window
+xdotool windowactivate --sync "$win" >/dev/null 2>&1 || true
+row_menu 76 5 # Rename, Choose folder…, Park, Window 2, New window
+click_at 60 "${menu_rows[3]}"
+wait_for 30 "\"Window 2\" moves the first workspace there" store_has '[.workspaces.workspaces[].windowId] | join(" ")' "w2 w2"
+wait_for 30 "the emptied window shows no workspace" eval '[ "$(window_name "$win")" = korvid ]'
+shot all-in-second-window
+close_window "$win"
+wait_for 30 "the emptied window closes" eval '! xdotool getwindowname "$win"'
+# korvid still answers: a new terminal in the second window (keys come after the close).
+xdotool windowactivate --sync "$w2win" >/dev/null 2>&1 || true
+xdotool windowfocus --sync "$w2win"
+key ctrl+shift+t
+wait_for 30 "korvid keeps running with the second window" store_has '[.workspaces.workspaces[].panes | length] | add' 3
+[ "$(windows_named "^Workspace")" = "$w2win" ] || fail "windows after the first one closed: $(windows_named .)"
+store_has '[.workspaces.workspaces[].windowId] | join(" ")' "w2 w2" || fail "closing the empty window moved workspaces: $(kept)"
+shot first-window-closed
+close_window "$w2win"
+wait_for 60 "closing the last window quits korvid" gone
+rc=0
+wait "$korvid_pid" || rc=$?
+[ "$rc" -eq 0 ] || fail "korvid exited with $rc after its last window closed"
+korvid_pid=
+{ store_has '[.workspaces.workspaces[].windowId] | join(" ")' "w2 w2" &&
+  store_has '[.workspaces.workspaces[].panes | length] | add' 3; } ||
+  fail "the store at the last window's close: $(kept)"
+[ "$(shells_in "$home")" -eq 0 ] || fail "a shell outlived korvid"
+shot last-window-closed
 
 log "passed; screenshots in $out"
