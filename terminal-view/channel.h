@@ -43,6 +43,9 @@ public:
     // The receiver is gone: a waiting or later send fails, the wake-up is dropped.
     void close_receiver();
 
+    // Waits for the next chunk. None once the sender has closed and every chunk has
+    // been taken, or when the receiver is closed.
+    std::optional<std::string> recv();
     // Takes the next chunk without waiting. Clears the pending wake-up when the
     // queue is found empty, so the next send wakes the receiver again.
     std::optional<std::string> try_recv();
@@ -61,6 +64,7 @@ private:
     const size_t merge_up_to_;
     mutable std::mutex mutex_;
     std::condition_variable not_full_;
+    std::condition_variable not_empty_;
     std::deque<std::string> queue_;
     std::function<void()> wake_;
     bool wake_pending_ = false;

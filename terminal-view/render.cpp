@@ -137,16 +137,15 @@ float baseline_offset(const FontSet& fonts, float line_height) {
 // the cell, everything else as its whole grapheme cluster shaped on its own.
 class CellPainter {
 public:
-    CellPainter(QPainter& p, FontSet& fonts, const PixelGrid& grid, const vt::Emulator& emu)
+    CellPainter(QPainter& p, FontSet& fonts, const PixelGrid& grid, const GridFrame& frame)
         : p_(p),
           fonts_(fonts),
           grid_(grid),
-          emu_(emu),
+          frame_(frame),
           stroke_(light_stroke_for(fonts.pixel_size() * grid.dpr)),
           glyphs_(p, float(stroke_) / grid.dpr) {}
 
-    void draw(const RenderCell& rc, int32_t line, uint32_t col, uint32_t row, float baseline,
-              const Hsla& color) {
+    void draw(const RenderCell& rc, uint32_t col, uint32_t row, float baseline, const Hsla& color) {
         const bool wide = rc.flags & vt::flags::WIDE_CHAR;
         const uint32_t end = col + (wide ? 2 : 1);
         if (is_cell_shape_char(rc.ch) && !rc.joined) {
@@ -164,8 +163,7 @@ public:
                 return;
             }
         }
-        const std::u32string cluster =
-            rc.joined ? emu_.grapheme(vt::Point{line, col}) : std::u32string(1, rc.ch);
+        const std::u32string cluster = rc.joined ? frame_.cluster(row, col) : std::u32string(1, rc.ch);
         const ShapedCell& shaped = fonts_.shape(cluster, bold, italic, wide);
         const float box = grid_.x(end) - x;
         const float dx = shaped.own_face ? 0 : grid_.snap(std::max(0.0f, (box - shaped.advance) / 2));
@@ -199,16 +197,20 @@ private:
     QPainter& p_;
     FontSet& fonts_;
     const PixelGrid& grid_;
-    const vt::Emulator& emu_;
+    const GridFrame& frame_;
     int stroke_;
     GlyphBatcher glyphs_;
     std::vector<CellShape> shapes_;
 };
 
-void paint_row(QPainter& p, const PaintSnapshot& s, FontSet& fonts, const vt::Emulator& emu,
-               const std::vector<RenderCell>& cells, int32_t line, uint32_t row, const PixelGrid& g,
-               const Hsla& default_bg, const Hsla& default_fg, const Hsla& cursor_color) {
-    const uint32_t cols = static_cast<uint32_t>(cells.size());
+void paint_row(QPainter& p, const PaintSnapshot& s, FontSet& fonts, const GridFrame& frame, uint32_t row,
+               const PixelGrid& g) {
+    const uint32_t cols = frame.cols;
+    const RenderCell* cells = frame.cells.data() + size_t(row) * cols;
+    const int32_t line = int32_t(row) - frame.offset;
+    const Hsla& default_bg = frame.default_bg;
+    const Hsla& default_fg = frame.default_fg;
+    const Hsla& cursor_color = frame.cursor_color;
     const float y = g.top(row), L = g.bottom(row) - y;
     // Backgrounds: runs of equal colour; the default background is already there.
     for (uint32_t c = 0; c < cols;) {
@@ -249,11 +251,11 @@ void paint_row(QPainter& p, const PaintSnapshot& s, FontSet& fonts, const vt::Em
     // Glyphs, then underline and strikeout.
     {
         const float baseline = g.snap(y + baseline_offset(fonts, L));
-        CellPainter painter(p, fonts, g, emu);
+        CellPainter painter(p, fonts, g, frame);
         for (uint32_t c = 0; c < cols; ++c) {
             const RenderCell& rc = cells[c];
             if (rc.flags & (vt::flags::WIDE_CHAR_SPACER | vt::flags::HIDDEN)) continue;
-            if (!is_blank(rc.ch)) painter.draw(rc, line, c, row, baseline, rc.fg);
+            if (!is_blank(rc.ch)) painter.draw(rc, c, row, baseline, rc.fg);
         }
     }
     for (uint32_t c = 0; c < cols; ++c) {
@@ -265,19 +267,15 @@ void paint_row(QPainter& p, const PaintSnapshot& s, FontSet& fonts, const vt::Em
     }
 }
 
-void paint_cursor(QPainter& p, const PaintSnapshot& s, FontSet& fonts, const vt::Emulator& emu,
-                  const PixelGrid& g, const Hsla& default_bg, const Hsla& cursor_color) {
-    if (emu.display_offset() != 0 || !(emu.mode() & vt::mode::SHOW_CURSOR)) return;
+void paint_cursor(QPainter& p, const PaintSnapshot& s, FontSet& fonts, const GridFrame& frame,
+                  const PixelGrid& g) {
+    if (!frame.cursor_shown) return;
     if (!s.cursor_visible && s.focused) return;
-    const vt::CursorState cur = emu.cursor();
-    if (cur.point.line < 0 || cur.point.line >= int32_t(emu.screen_lines())) return;
-    if (cur.style.shape == vt::CursorShape::Hidden) return;
+    const vt::CursorState& cur = frame.cursor;
     const uint32_t row = uint32_t(cur.point.line), col = cur.point.column;
-    std::vector<RenderCell> cells;
-    collect_row_cells(cur.point.line, col, col + 1, emu, s.palette, emu.color_overrides(), std::nullopt,
-                      cells);
-    if (cells.empty()) return;
-    const RenderCell& cell = cells.front();
+    const RenderCell& cell = frame.cursor_cell;
+    const Hsla& default_bg = frame.default_bg;
+    const Hsla& cursor_color = frame.cursor_color;
     const bool wide = cell.flags & vt::flags::WIDE_CHAR;
     const float x = g.x(col), y = g.top(row);
     const float D = g.x(col + (wide ? 2 : 1)) - x, L = g.bottom(row) - y;
@@ -287,9 +285,8 @@ void paint_cursor(QPainter& p, const PaintSnapshot& s, FontSet& fonts, const vt:
             case vt::CursorShape::Block:
                 p.fillRect(QRectF(x, y, D, L), color);
                 if (!is_blank(cell.ch) && !(cell.flags & vt::flags::HIDDEN)) {
-                    CellPainter painter(p, fonts, g, emu);
-                    painter.draw(cell, cur.point.line, col, row, g.snap(y + baseline_offset(fonts, L)),
-                                 default_bg);
+                    CellPainter painter(p, fonts, g, frame);
+                    painter.draw(cell, col, row, g.snap(y + baseline_offset(fonts, L)), default_bg);
                 }
                 break;
             case vt::CursorShape::Underline:
@@ -508,6 +505,54 @@ void measure_cell(PaintSnapshot& s, FontSet& fonts) {
     if (h > 0) s.line_height = h * s.line_height_factor;
 }
 
+std::u32string GridFrame::cluster(uint32_t row, uint32_t col) const {
+    const uint32_t index = row * cols + col;
+    auto it = std::lower_bound(clusters.begin(), clusters.end(), index,
+                               [](const auto& c, uint32_t i) { return c.first < i; });
+    if (it != clusters.end() && it->first == index) return it->second;
+    return std::u32string(1, index < cells.size() ? cells[index].ch : U' ');
+}
+
+void capture_frame(const vt::Emulator& emu, const TerminalPalette& palette, GridFrame& frame) {
+    const ColorOverrides& overrides = emu.color_overrides();
+    frame.cols = emu.columns();
+    frame.rows = emu.screen_lines();
+    frame.offset = int32_t(emu.display_offset());
+    frame.default_fg = named_color(palette, overrides, vt::named::Foreground);
+    frame.default_bg = named_color(palette, overrides, vt::named::Background);
+    frame.cursor_color = named_color(palette, overrides, vt::named::Cursor);
+    frame.cells.clear();
+    frame.cells.reserve(size_t(frame.cols) * frame.rows);
+    frame.clusters.clear();
+    const auto selection = emu.selection_range();
+    for (uint32_t r = 0; r < frame.rows; ++r) {
+        const int32_t line = int32_t(r) - frame.offset;
+        const size_t first = frame.cells.size();
+        collect_row_cells(line, 0, frame.cols, emu, palette, overrides, selection, frame.cells);
+        // A row shorter than the grid is padded with blank cells of the default colours.
+        RenderCell blank;
+        blank.fg = frame.default_fg;
+        blank.bg = frame.default_bg;
+        frame.cells.resize(first + frame.cols, blank);
+        for (uint32_t c = 0; c < frame.cols; ++c)
+            if (frame.cells[first + c].joined)
+                frame.clusters.emplace_back(uint32_t(first + c), emu.grapheme(vt::Point{line, c}));
+    }
+    frame.cursor = emu.cursor();
+    frame.cursor_shown = false;
+    if (frame.offset == 0 && (emu.mode() & vt::mode::SHOW_CURSOR) && frame.cursor.point.line >= 0 &&
+        frame.cursor.point.line < int32_t(frame.rows) &&
+        frame.cursor.style.shape != vt::CursorShape::Hidden) {
+        std::vector<RenderCell> cell;
+        collect_row_cells(frame.cursor.point.line, frame.cursor.point.column, frame.cursor.point.column + 1,
+                          emu, palette, overrides, std::nullopt, cell);
+        if (!cell.empty()) {
+            frame.cursor_cell = cell.front();
+            frame.cursor_shown = true;
+        }
+    }
+}
+
 void paint_terminal(QPainter& painter, const QRectF& bounds, PaintSnapshot& s, FontSet& fonts) {
     measure_cell(s, fonts);
     if (s.layout) {
@@ -518,49 +563,40 @@ void paint_terminal(QPainter& painter, const QRectF& bounds, PaintSnapshot& s, F
     }
     auto [cols, rows] = grid_size_for(bounds, s.padding, s.cell_width, s.line_height);
     if (!s.emulator.mutex || !s.emulator.emulator) return;
-    std::lock_guard lock(*s.emulator.mutex);
-    vt::Emulator& emu = *s.emulator.emulator;
-    // Pixel-size queries (CSI 14 t / 16 t) answer with the cell size of this paint.
-    emu.set_cell_pixel_size(uint32_t(std::lround(s.cell_width)), uint32_t(std::lround(s.line_height)));
-    if (cols != emu.columns() || rows != emu.screen_lines()) {
-        if (s.on_resize && *s.on_resize) (*s.on_resize)(uint16_t(cols), uint16_t(rows));
-        emu.resize(cols, rows);
+    // The emulator is locked only while the frame is copied out of it: the output thread
+    // goes on parsing while this frame is drawn.
+    thread_local GridFrame frame;
+    {
+        std::lock_guard lock(*s.emulator.mutex);
+        vt::Emulator& emu = *s.emulator.emulator;
+        // Pixel-size queries (CSI 14 t / 16 t) answer with the cell size of this paint.
+        emu.set_cell_pixel_size(uint32_t(std::lround(s.cell_width)), uint32_t(std::lround(s.line_height)));
+        if (cols != emu.columns() || rows != emu.screen_lines()) {
+            if (s.on_resize && *s.on_resize) (*s.on_resize)(uint16_t(cols), uint16_t(rows));
+            emu.resize(cols, rows);
+        }
+        capture_frame(emu, s.palette, frame);
     }
-    paint_grid(painter, bounds, s, fonts, emu);
-    if (s.marked_text) paint_marked_text(painter, bounds, s, fonts, emu);
+    paint_grid(painter, bounds, s, fonts, frame);
+    if (s.marked_text) paint_marked_text(painter, bounds, s, fonts, frame);
 }
 
 void paint_grid(QPainter& p, const QRectF& bounds, const PaintSnapshot& s, FontSet& fonts,
-                const vt::Emulator& emu) {
-    const ColorOverrides& overrides = emu.color_overrides();
-    const Hsla default_fg = named_color(s.palette, overrides, vt::named::Foreground);
-    const Hsla default_bg = named_color(s.palette, overrides, vt::named::Background);
-    const Hsla cursor_color = named_color(s.palette, overrides, vt::named::Cursor);
-    p.fillRect(bounds, to_qcolor(default_bg));
-
+                const GridFrame& frame) {
+    p.fillRect(bounds, to_qcolor(frame.default_bg));
     const float x0 = float(bounds.x()) + s.padding[3], y0 = float(bounds.y()) + s.padding[0];
-    const PixelGrid grid = make_grid(p, x0, y0, s.cell_width, s.line_height, emu.columns());
+    const PixelGrid grid = make_grid(p, x0, y0, s.cell_width, s.line_height, frame.cols);
     fonts.begin_paint();
-    const auto selection = emu.selection_range();
-    const int32_t offset = int32_t(emu.display_offset());
-    std::vector<RenderCell> cells;
-    cells.reserve(emu.columns());
-    for (uint32_t r = 0; r < emu.screen_lines(); ++r) {
-        const int32_t line = int32_t(r) - offset;
-        cells.clear();
-        collect_row_cells(line, 0, emu.columns(), emu, s.palette, overrides, selection, cells);
-        paint_row(p, s, fonts, emu, cells, line, r, grid, default_bg, default_fg, cursor_color);
-    }
-    paint_cursor(p, s, fonts, emu, grid, default_bg, cursor_color);
+    for (uint32_t r = 0; r < frame.rows; ++r) paint_row(p, s, fonts, frame, r, grid);
+    paint_cursor(p, s, fonts, frame, grid);
 }
 
 void paint_marked_text(QPainter& p, const QRectF& bounds, const PaintSnapshot& s, FontSet& fonts,
-                       const vt::Emulator& emu) {
+                       const GridFrame& frame) {
     if (!s.marked_text || s.marked_text->isEmpty()) return;
-    const ColorOverrides& overrides = emu.color_overrides();
-    const Hsla fg = named_color(s.palette, overrides, vt::named::Foreground);
-    const Hsla bg = named_color(s.palette, overrides, vt::named::Background);
-    const vt::CursorState cur = emu.cursor();
+    const Hsla& fg = frame.default_fg;
+    const Hsla& bg = frame.default_bg;
+    const vt::CursorState& cur = frame.cursor;
     const float L = s.line_height;
     const float x = float(bounds.x()) + s.padding[3] + cur.point.column * s.cell_width;
     const float y = float(bounds.y()) + s.padding[0] + cur.point.line * L;

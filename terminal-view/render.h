@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "terminal-view/colors.h"
+#include "terminal-view/fair_mutex.h"
 #include "vt/emulator.h"
 
 namespace korvid {
@@ -46,7 +47,7 @@ using ResizeCallback = std::function<void(uint16_t columns, uint16_t rows)>;
 
 // The emulator behind its lock, as the painter needs it.
 struct EmulatorAccess {
-    std::mutex* mutex = nullptr;
+    FairMutex* mutex = nullptr;
     vt::Emulator* emulator = nullptr;
 };
 
@@ -153,13 +154,33 @@ std::pair<uint32_t, uint32_t> grid_size_for(const QRectF& bounds, const std::arr
 // Updates the snapshot's cell width and line height from the font ("M").
 void measure_cell(PaintSnapshot& snapshot, FontSet& fonts);
 
-// The whole paint: measure, publish the layout, resize, then grid and pre-edit
-// text under the emulator lock.
+// The whole paint: measure, publish the layout, resize and copy the visible grid
+// under the emulator lock, then draw the grid and pre-edit text without it.
 void paint_terminal(QPainter& painter, const QRectF& bounds, PaintSnapshot& snapshot, FontSet& fonts);
 
+// What one paint needs of the emulator, copied under its lock so that drawing runs
+// without it: the visible cells with their colours resolved, the clusters of cells
+// that carry combining marks or joiners, and the cursor.
+struct GridFrame {
+    uint32_t cols = 0, rows = 0;
+    int32_t offset = 0;                                         // the emulator's display offset
+    std::vector<RenderCell> cells;                              // rows * cols, row by row
+    std::vector<std::pair<uint32_t, std::u32string>> clusters;  // cell index -> cluster, ascending
+    Hsla default_fg, default_bg, cursor_color;
+    vt::CursorState cursor;
+    bool cursor_shown = false;  // on screen, not hidden by mode or shape, not scrolled away
+    RenderCell cursor_cell;
+
+    // The text of the cell at (row, col): its cluster when it has one, else its character.
+    std::u32string cluster(uint32_t row, uint32_t col) const;
+};
+
+// Copies the visible grid into `frame`. Call with the emulator lock held.
+void capture_frame(const vt::Emulator& emulator, const TerminalPalette& palette, GridFrame& frame);
+
 void paint_grid(QPainter& painter, const QRectF& bounds, const PaintSnapshot& snapshot, FontSet& fonts,
-                const vt::Emulator& emulator);
+                const GridFrame& frame);
 void paint_marked_text(QPainter& painter, const QRectF& bounds, const PaintSnapshot& snapshot, FontSet& fonts,
-                       const vt::Emulator& emulator);
+                       const GridFrame& frame);
 
 }  // namespace korvid

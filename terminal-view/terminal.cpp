@@ -228,10 +228,15 @@ void Terminal::run_parser(Step step) {
 }
 
 void Terminal::process(std::string_view bytes) {
-    if (auto folder = osc_scanner_.scan(bytes)) cwd_ = std::move(folder);
     run_parser([&] {
+        if (auto folder = osc_scanner_.scan(bytes)) cwd_ = std::move(folder);
         if (!bytes.empty()) parser_.advance(term_->emulator, bytes);
     });
+}
+
+std::optional<std::string> Terminal::cwd() const {
+    std::lock_guard lock(term_->mutex);
+    return cwd_;
 }
 
 bool Terminal::sync_pending() {

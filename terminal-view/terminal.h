@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "terminal-view/fair_mutex.h"
 #include "terminal-view/terminal_events.h"
 #include "vt/emulator.h"
 #include "vt/parser.h"
@@ -76,7 +77,7 @@ private:
 struct SharedEmulator {
     SharedEmulator(uint32_t cols, uint32_t rows, TerminalListener listener, vt::Config config);
 
-    std::mutex mutex;
+    FairMutex mutex;
     TerminalListener listener;
     vt::Emulator emulator;
     std::string pending_replies;  // query answers gathered during one process() call
@@ -90,8 +91,9 @@ public:
     Terminal(const Terminal&) = delete;
     Terminal& operator=(const Terminal&) = delete;
 
-    // Feeds one chunk of PTY output: the working-folder scan first, then the parser under
-    // the emulator lock. Query answers go to the reply handler after the lock is released.
+    // Feeds one chunk of PTY output: the working-folder scan, then the parser, both under
+    // the emulator lock. Query answers go to the reply handler after the lock is released,
+    // on the calling thread. Safe to call from the output thread and the UI thread.
     void process(std::string_view bytes);
 
     // Whether a synchronized update (CSI ? 2026 h) is holding output back.
@@ -107,7 +109,7 @@ public:
     }
 
     // The last working folder the shell reported; none before the first report.
-    const std::optional<std::string>& cwd() const { return cwd_; }
+    std::optional<std::string> cwd() const;
     const std::shared_ptr<SharedEmulator>& term() const { return term_; }
     uint32_t cols() const { return cols_; }
     uint32_t rows() const { return rows_; }

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QInputMethod>
 #include <QPainter>
+#include <QThread>
 #include <algorithm>
 
 #include "terminal-view/context_menu.h"
@@ -34,7 +35,7 @@ TerminalView::TerminalView(PtyWriter writer, PtyReader reader, TerminalConfig co
     : TerminalView(std::move(writer), std::move(reader), std::move(config), parent,
                    make_terminal_event_channel()) {}
 
-// The event channel: the terminal's listener and the pump's exit share its sending side.
+// The event channel: the terminal's listener and the output's end share its sending side.
 TerminalView::TerminalView(PtyWriter writer, PtyReader reader, TerminalConfig config, QWidget* parent,
                            std::pair<TerminalEventSender, TerminalEventReceiver> events)
     : QWidget(parent),
@@ -62,15 +63,18 @@ TerminalView::TerminalView(PtyWriter writer, PtyReader reader, TerminalConfig co
         set_query_colors(shared.emulator, palette_);
     }
     writer_ = new PtyWriteQueue(std::move(writer), this);
-    terminal_->set_reply_handler([this](std::string_view bytes) { write_to_pty(bytes); });
+    terminal_->set_reply_handler([this](std::string_view bytes) {
+        // Answers to queries come from the output thread; the PTY writer lives on the UI thread.
+        if (QThread::currentThread() == thread())
+            write_to_pty(bytes);
+        else
+            QMetaObject::invokeMethod(
+                this, [this, b = std::string(bytes)] { write_to_pty(b); }, Qt::QueuedConnection);
+    });
 
     reader_stopper_ = reader.stopper();
-    output_->set_wake([this] {
-        // Runs on the reader thread with the channel locked; the channel drops this
-        // callback before the view goes, so `this` is valid here.
-        QMetaObject::invokeMethod(this, &TerminalView::pump_pty_output, Qt::QueuedConnection);
-    });
     start_pty_reader(std::move(reader), output_);
+    parser_thread_ = std::thread([this] { parse_output(); });
 
     blink_timer_.setInterval(blink_interval_ms);
     connect(&blink_timer_, &QTimer::timeout, this, &TerminalView::blink_cursor);  // started by render()
@@ -92,8 +96,11 @@ TerminalView::TerminalView(PtyWriter writer, PtyReader reader, TerminalConfig co
 }
 
 TerminalView::~TerminalView() {
+    // Ends the output thread (it is at most one chunk into parsing) before the terminal goes;
+    // calls it queued for this view are dropped with the view.
     output_->close_receiver();
     reader_stopper_.stop();
+    if (parser_thread_.joinable()) parser_thread_.join();
 }
 
 TerminalView& TerminalView::on_exit(std::function<void()> callback) {
@@ -133,30 +140,31 @@ size_t TerminalView::pending_input_bytes() const {
 
 // ---- output
 
-void TerminalView::pump_pty_output() {
-    QElapsedTimer budget;
-    budget.start();
-    const qint64 budget_ms = std::clamp<qint64>(last_paint_ms_, pump_budget_ms, pump_budget_max_ms);
-    bool any = false;
-    while (auto chunk = output_->try_recv()) {
-        feed_pty_output(*chunk);
-        any = true;
-        if (budget.elapsed() >= budget_ms) {
-            output_->rewake();
-            break;
-        }
+void TerminalView::parse_output() {
+    while (auto chunk = output_->recv()) {
+        terminal_->process(*chunk);
+        post_output_parsed();
     }
-    if (any) {
-        update_sync_timer();
-        collect_events();
-        notify();
+    if (output_->finished()) {
+        output_ended_ = true;
+        post_output_parsed();
     }
-    if (!output_closed_ && output_->finished()) notify_pty_closed();
 }
 
-void TerminalView::feed_pty_output(std::string_view chunk) {
-    terminal_->process(chunk);
+void TerminalView::post_output_parsed() {
+    // One queued call at a time: however many chunks are parsed meanwhile, the UI thread
+    // renders once for all of them.
+    if (!output_posted_.exchange(true))
+        QMetaObject::invokeMethod(this, &TerminalView::output_parsed, Qt::QueuedConnection);
+}
+
+void TerminalView::output_parsed() {
+    output_posted_ = false;
     if (find_open) find_dirty = true;
+    update_sync_timer();
+    collect_events();
+    notify();
+    if (!output_closed_ && output_ended_) notify_pty_closed();
 }
 
 void TerminalView::notify_pty_closed() {
@@ -340,12 +348,9 @@ PaintSnapshot TerminalView::snapshot() const {
 
 void TerminalView::paintEvent(QPaintEvent*) {
     since_paint_.restart();
-    {
-        QPainter p(this);
-        PaintSnapshot s = snapshot();
-        paint_terminal(p, QRectF(rect()), s, fonts_);
-    }
-    last_paint_ms_ = since_paint_.elapsed();
+    QPainter p(this);
+    PaintSnapshot s = snapshot();
+    paint_terminal(p, QRectF(rect()), s, fonts_);
 }
 
 void TerminalView::showEvent(QShowEvent* e) {

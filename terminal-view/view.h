@@ -1,21 +1,25 @@
 #pragma once
 // TerminalView: the widget that shows one running shell. It owns the Terminal
 // that parses the shell's output, the PTY's write queue, a reader thread on the
-// PTY output, the output pump, the cursor blink and the view state shared by
-// the painter, the render, and the pointer and keyboard handlers.
+// PTY output, the output thread that parses it, the cursor blink and the view
+// state shared by the painter, the render, and the pointer and keyboard handlers.
 //
-// Threads: only the reader thread runs off the UI thread; it touches nothing
-// but its PTY reader and the sending side of the bounded output channel.
+// Threads: the reader thread touches nothing but its PTY reader and the sending
+// side of the bounded output channel. The output thread takes the chunks, feeds
+// them to the Terminal under the emulator lock and posts queued calls to the
+// view; everything else runs on the UI thread.
 
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "terminal-view/channel.h"
@@ -60,15 +64,12 @@ public:
     static constexpr std::chrono::milliseconds research_interval{300};
     // A synchronized update holding output longer than this is shown anyway.
     static constexpr int sync_update_timeout_ms = 150;
-    // The output pump yields to the event loop after this long, so timers and input keep being served.
-    static constexpr int pump_budget_ms = 8;
-    // After a paint that took longer than pump_budget_ms the pump may run as long as that paint
-    // did, up to this bound, so slow frames (much new text to shape) do not starve the parser.
-    static constexpr int pump_budget_max_ms = 16;
     // Repaints while output streams in come at most this often (about 60 Hz).
     static constexpr int repaint_interval_ms = 16;
 
-    // Starts the reader thread, the output pump and the blink. UI thread only.
+    // Starts the reader thread, the output thread and the blink. UI thread only. The output
+    // thread parses under the emulator lock while the UI thread paints from a copy of the
+    // visible grid, so a slow frame never holds output back.
     TerminalView(PtyWriter writer, PtyReader reader, TerminalConfig config, QWidget* parent = nullptr);
     ~TerminalView() override;
 
@@ -187,8 +188,11 @@ protected:
 private:
     TerminalView(PtyWriter writer, PtyReader reader, TerminalConfig config, QWidget* parent,
                  std::pair<TerminalEventSender, TerminalEventReceiver> events);
-    void pump_pty_output();
-    void feed_pty_output(std::string_view chunk);
+    // Runs on the output thread: parses every chunk the reader sends, then tells the UI thread.
+    void parse_output();
+    void post_output_parsed();
+    // UI thread: shows what the output thread parsed.
+    void output_parsed();
     void notify_pty_closed();
     void blink_cursor();
     bool cursor_blinks() const;
@@ -244,6 +248,9 @@ private:
     std::shared_ptr<ChunkChannel> output_ = std::make_shared<ChunkChannel>(16, pty_read_chunk);
     PtyReadStopper reader_stopper_;
     bool output_closed_ = false;
+    std::thread parser_thread_;
+    std::atomic<bool> output_posted_{false};  // an output_parsed call is queued
+    std::atomic<bool> output_ended_{false};   // the reader closed and every chunk was parsed
     bool focused_ = false;
     bool cursor_visible_ = true;
     std::shared_ptr<ResizeCallback> on_resize_;
@@ -253,7 +260,6 @@ private:
     QTimer sync_timer_;
     QTimer repaint_timer_;
     QElapsedTimer since_paint_;
-    qint64 last_paint_ms_ = 0;  // how long the last paint took
     bool render_pending_ = false;
     FontSet fonts_;
     FindBar* find_bar_ = nullptr;

@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <mutex>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "pty_helpers.h"
 #include "terminal-view/channel.h"
+#include "terminal-view/fair_mutex.h"
 
 using namespace korvid;
 using korvid::testing::eventually;
@@ -136,4 +140,64 @@ TEST(ChunkChannel, MergingKeepsEveryByteInOrderAndTheBound) {
     for (int i = 0; i < total; ++i)
         want += std::to_string(i) + (i % 97 == 0 ? std::string(100, '.') : "") + ",";
     EXPECT_EQ(got, want);
+}
+
+TEST(ChunkChannel, RecvWaitsForEachChunkAndEndsOnceTheSenderClosedAndAllWasTaken) {
+    ChunkChannel ch(4, 8);
+    std::string received;
+    int chunks = 0;
+    std::thread receiver([&] {
+        while (auto chunk = ch.recv()) {
+            received += *chunk;
+            ++chunks;
+        }
+    });
+    std::string expected;
+    for (int i = 0; i < 2000; ++i) {
+        const std::string piece = std::to_string(i) + ",";
+        expected += piece;
+        ASSERT_TRUE(ch.send(piece));
+    }
+    ch.close_sender();
+    receiver.join();
+    EXPECT_EQ(received, expected) << "bytes lost or reordered";
+    EXPECT_TRUE(ch.finished());
+    EXPECT_GT(chunks, 0);
+}
+
+TEST(ChunkChannel, ClosingTheReceiverEndsAWaitingRecv) {
+    ChunkChannel ch(4);
+    std::atomic<bool> ended{false};
+    std::thread receiver([&] {
+        EXPECT_FALSE(ch.recv().has_value());
+        ended = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_FALSE(ended.load()) << "recv returned with nothing sent";
+    ch.close_receiver();
+    receiver.join();
+    EXPECT_TRUE(ended.load());
+    EXPECT_FALSE(ch.send("late")) << "a send after the receiver closed must fail";
+}
+
+// The output thread unlocks and locks again at once, chunk after chunk: a UI thread that asked
+// for the lock meanwhile must get it first, not wait for the output to stop.
+TEST(FairMutex, AWaiterGetsTheLockBeforeTheHolderTakesItAgain) {
+    FairMutex m;
+    std::vector<char> order;
+    m.lock();
+    std::thread waiter([&] {
+        std::lock_guard lock(m);
+        order.push_back('W');
+    });
+    ASSERT_TRUE(eventually([&] { return m.contended(); }));
+    m.unlock();
+    m.lock();
+    order.push_back('H');
+    m.unlock();
+    waiter.join();
+    EXPECT_EQ(order, (std::vector<char>{'W', 'H'}));
+    EXPECT_TRUE(m.try_lock());
+    EXPECT_FALSE(m.try_lock());
+    m.unlock();
 }

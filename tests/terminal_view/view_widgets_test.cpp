@@ -37,6 +37,9 @@ struct Window {
         QApplication::setActiveWindow(&window);
         live->view->setFocus();
         wait_until([&] { return live->view->hasFocus(); });
+        // Output is parsed off the UI thread, so text can be there before the first paint;
+        // the menus are placed within the painted grid.
+        wait_until([&] { return !live->view->layout()->get().bounds.isEmpty(); });
     }
     ~Window() { live->view->setParent(nullptr); }
     TerminalView& view() { return *live->view; }
