@@ -52,30 +52,9 @@ cleanup() {
 }
 trap cleanup EXIT
 
-log() { printf 'e2e: %s\n' "$*"; }
-
-shot() {
-  step=$((step + 1))
-  import -window root "$(printf '%s/%02d-%s.png' "$out" "$step" "$1")" 2>/dev/null || true
-}
-
-fail() {
-  log "FAILED: $*"
-  shot failed
-  [ -f "$tmp/stderr" ] && { log "korvid's standard error:"; cat "$tmp/stderr"; }
-  exit 1
-}
-
-# wait_for SECONDS DESCRIPTION COMMAND...: runs COMMAND until it succeeds.
-wait_for() {
-  local secs=$1 what=$2
-  shift 2
-  local deadline=$((SECONDS + secs))
-  until "$@" >/dev/null 2>&1; do
-    [ $SECONDS -lt $deadline ] || fail "$what (waited ${secs}s)"
-    sleep 0.1
-  done
-}
+e2e_name=e2e
+# shellcheck source=tests/e2e/steps.sh
+. "$here/tests/e2e/steps.sh"
 
 start_wm() {
   openbox --sm-disable >"$tmp/openbox.log" 2>&1 &

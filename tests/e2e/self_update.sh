@@ -58,31 +58,13 @@ cleanup() {
 }
 trap cleanup EXIT
 
-log() { printf 'self-update: %s\n' "$*"; }
-
-shot() {
-  step=$((step + 1))
-  import -window root "$(printf '%s/%02d-%s.png' "$out" "$step" "$1")" 2>/dev/null || true
-}
-
-fail() {
-  log "FAILED: $*"
-  shot failed
-  [ -f "$tmp/stderr" ] && { log "korvid's standard error:"; cat "$tmp/stderr"; }
+e2e_name=self-update
+on_fail() {
   [ -f "$feed/requests.log" ] && { log "requests to the feed:"; cat "$feed/requests.log"; }
-  exit 1
+  return 0
 }
-
-# wait_for SECONDS DESCRIPTION COMMAND...: runs COMMAND until it succeeds.
-wait_for() {
-  local secs=$1 what=$2
-  shift 2
-  local deadline=$((SECONDS + secs))
-  until "$@" >/dev/null 2>&1; do
-    [ $SECONDS -lt $deadline ] || fail "$what (waited ${secs}s)"
-    sleep 0.1
-  done
-}
+# shellcheck source=tests/e2e/steps.sh
+. "$here/tests/e2e/steps.sh"
 
 # running PID: the process exists and is not a zombie waiting to be reaped.
 running() {
