@@ -2,31 +2,16 @@
 
 namespace korvid {
 
-void ChunkChannel::set_wake(std::function<void()> wake) {
-    std::lock_guard lock(mutex_);
-    wake_ = std::move(wake);
-    wake_pending_ = false;
-    if (!queue_.empty() || sender_closed_) wake_locked();
-}
-
-void ChunkChannel::wake_locked() {
-    if (wake_pending_ || !wake_ || receiver_closed_) return;
-    wake_pending_ = true;
-    wake_();
-}
-
 bool ChunkChannel::send(std::string chunk) {
     std::unique_lock lock(mutex_);
     if (!receiver_closed_ && !queue_.empty() && queue_.back().size() + chunk.size() <= merge_up_to_) {
         queue_.back().append(chunk);
-        wake_locked();
         not_empty_.notify_one();
         return true;
     }
     not_full_.wait(lock, [&] { return receiver_closed_ || queue_.size() < capacity_; });
     if (receiver_closed_) return false;
     queue_.push_back(std::move(chunk));
-    wake_locked();
     not_empty_.notify_one();
     return true;
 }
@@ -34,7 +19,6 @@ bool ChunkChannel::send(std::string chunk) {
 void ChunkChannel::close_sender() {
     std::lock_guard lock(mutex_);
     sender_closed_ = true;
-    wake_locked();
     not_empty_.notify_all();
 }
 
@@ -42,7 +26,6 @@ void ChunkChannel::close_receiver() {
     {
         std::lock_guard lock(mutex_);
         receiver_closed_ = true;
-        wake_ = nullptr;
         queue_.clear();
     }
     not_full_.notify_all();
@@ -66,10 +49,7 @@ std::optional<std::string> ChunkChannel::try_recv() {
     std::optional<std::string> out;
     {
         std::lock_guard lock(mutex_);
-        if (queue_.empty()) {
-            wake_pending_ = false;
-            return std::nullopt;
-        }
+        if (queue_.empty()) return std::nullopt;
         out = std::move(queue_.front());
         queue_.pop_front();
     }
@@ -80,12 +60,6 @@ std::optional<std::string> ChunkChannel::try_recv() {
 bool ChunkChannel::finished() const {
     std::lock_guard lock(mutex_);
     return sender_closed_ && queue_.empty();
-}
-
-void ChunkChannel::rewake() {
-    std::lock_guard lock(mutex_);
-    wake_pending_ = false;
-    if (!queue_.empty() || sender_closed_) wake_locked();
 }
 
 size_t ChunkChannel::size() const {

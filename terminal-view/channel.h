@@ -1,11 +1,10 @@
 #pragma once
 // A bounded single-consumer channel of output chunks between the PTY reader
-// thread and the UI thread.
+// thread and the view's output thread.
 //
 // A full channel makes the sender wait, so the kernel holds back the program
-// that writes (back-pressure) instead of memory growing while the UI catches
-// up. The receiver is woken by one coalesced callback per batch, called on the
-// sender's thread: it must only post work to the receiving thread.
+// that writes (back-pressure) instead of memory growing while the parser
+// catches up. An empty channel makes the receiver wait in recv().
 //
 // A channel may merge a chunk into the one queued before it, up to a size: the
 // receiver then takes fewer, larger chunks (fewer lock round trips and parser
@@ -14,7 +13,6 @@
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
-#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -32,42 +30,31 @@ public:
     explicit ChunkChannel(size_t capacity = default_capacity, size_t merge_up_to = 0)
         : capacity_(capacity ? capacity : 1), merge_up_to_(merge_up_to) {}
 
-    // Sets the wake-up callback; called with the lock held, so that closing the
-    // receiver guarantees it never runs again.
-    void set_wake(std::function<void()> wake);
-
     // Waits while the channel is full. False when the receiver is gone (the chunk is dropped).
     bool send(std::string chunk);
     // The sender is done: the receiver sees the end once the queue is empty.
     void close_sender();
-    // The receiver is gone: a waiting or later send fails, the wake-up is dropped.
+    // The receiver is gone: a waiting or later send fails, a waiting recv ends.
     void close_receiver();
 
     // Waits for the next chunk. None once the sender has closed and every chunk has
     // been taken, or when the receiver is closed.
     std::optional<std::string> recv();
-    // Takes the next chunk without waiting. Clears the pending wake-up when the
-    // queue is found empty, so the next send wakes the receiver again.
+    // Takes the next chunk without waiting.
     std::optional<std::string> try_recv();
     // True when the sender has closed and every chunk has been taken.
     bool finished() const;
-    // Asks for one more wake-up (the receiver stopped early with chunks left).
-    void rewake();
 
     size_t capacity() const { return capacity_; }
     size_t size() const;
 
 private:
-    void wake_locked();
-
     const size_t capacity_;
     const size_t merge_up_to_;
     mutable std::mutex mutex_;
     std::condition_variable not_full_;
     std::condition_variable not_empty_;
     std::deque<std::string> queue_;
-    std::function<void()> wake_;
-    bool wake_pending_ = false;
     bool sender_closed_ = false;
     bool receiver_closed_ = false;
 };

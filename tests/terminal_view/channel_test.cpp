@@ -56,34 +56,8 @@ TEST(ChunkChannel, ReceiverGoneReleasesAWaitingSender) {
     EXPECT_FALSE(ch.send("c"));
 }
 
-TEST(ChunkChannel, WakesOncePerBatchAndAgainAfterDraining) {
-    ChunkChannel ch(16);
-    int wakes = 0;
-    ch.set_wake([&] { ++wakes; });
-    ch.send("1");
-    ch.send("2");
-    ch.send("3");
-    EXPECT_EQ(wakes, 1);
-    while (ch.try_recv()) {
-    }
-    ch.send("4");
-    EXPECT_EQ(wakes, 2);
-    ch.try_recv();
-    ch.rewake();  // nothing left: no wake-up needed
-    EXPECT_EQ(wakes, 2);
-    ch.send("5");
-    EXPECT_EQ(wakes, 3);
-    ch.rewake();  // stopped early with a chunk left: wake again
-    EXPECT_EQ(wakes, 4);
-    ch.close_receiver();
-    EXPECT_FALSE(ch.send("6"));
-    EXPECT_EQ(wakes, 4);
-}
-
 TEST(ChunkChannel, EndIsSeenAfterTheLastChunk) {
     ChunkChannel ch;
-    int wakes = 0;
-    ch.set_wake([&] { ++wakes; });
     ch.send("last");
     ch.close_sender();
     EXPECT_FALSE(ch.finished());
@@ -94,13 +68,10 @@ TEST(ChunkChannel, EndIsSeenAfterTheLastChunk) {
 
 TEST(ChunkChannel, MergesSmallChunksUpToTheLimitInOrder) {
     ChunkChannel ch(2, 8);
-    int wakes = 0;
-    ch.set_wake([&] { ++wakes; });
     ASSERT_TRUE(ch.send("abc"));
     ASSERT_TRUE(ch.send("de"));
     ASSERT_TRUE(ch.send("fgh"));  // exactly 8: still merged
     ASSERT_TRUE(ch.send("i"));    // would pass 8: a new chunk
-    EXPECT_EQ(wakes, 1);
     EXPECT_EQ(ch.size(), 2u);
     EXPECT_EQ(ch.try_recv().value(), "abcdefgh");
     EXPECT_EQ(ch.try_recv().value(), "i");
@@ -109,8 +80,6 @@ TEST(ChunkChannel, MergesSmallChunksUpToTheLimitInOrder) {
     EXPECT_EQ(ch.try_recv().value(), "jklmnopqrstu");
     EXPECT_EQ(ch.try_recv().value(), "v");
     EXPECT_FALSE(ch.try_recv());
-    ASSERT_TRUE(ch.send("w"));
-    EXPECT_EQ(wakes, 2) << "a send after draining wakes the receiver again";
 }
 
 TEST(ChunkChannel, MergingKeepsEveryByteInOrderAndTheBound) {
