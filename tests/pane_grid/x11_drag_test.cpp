@@ -19,7 +19,9 @@ protected:
         QProcess p;
         p.start("xdotool", args);
         ASSERT_TRUE(p.waitForStarted());
-        while (!p.waitForFinished(10)) QCoreApplication::processEvents();
+        // waitForFinished is false once the process has ended, and the event loop may have
+        // seen it end: test the state, or the loop never ends.
+        while (p.state() != QProcess::NotRunning && !p.waitForFinished(10)) QCoreApplication::processEvents();
         ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
         for (int i = 0; i < 5; ++i) {
             QCoreApplication::processEvents();
