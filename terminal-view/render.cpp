@@ -273,7 +273,7 @@ void paint_cursor(QPainter& p, const PaintSnapshot& s, FontSet& fonts, const Gri
     if (!s.cursor_visible && s.focused) return;
     const vt::CursorState& cur = frame.cursor;
     const uint32_t row = uint32_t(cur.point.line), col = cur.point.column;
-    const RenderCell& cell = frame.cursor_cell;
+    const RenderCell& cell = frame.cells[size_t(row) * frame.cols + col];
     const Hsla& default_bg = frame.default_bg;
     const Hsla& cursor_color = frame.cursor_color;
     const bool wide = cell.flags & vt::flags::WIDE_CHAR;
@@ -539,18 +539,10 @@ void capture_frame(const vt::Emulator& emu, const TerminalPalette& palette, Grid
                 frame.clusters.emplace_back(uint32_t(first + c), emu.grapheme(vt::Point{line, c}));
     }
     frame.cursor = emu.cursor();
-    frame.cursor_shown = false;
-    if (frame.offset == 0 && (emu.mode() & vt::mode::SHOW_CURSOR) && frame.cursor.point.line >= 0 &&
-        frame.cursor.point.line < int32_t(frame.rows) &&
-        frame.cursor.style.shape != vt::CursorShape::Hidden) {
-        std::vector<RenderCell> cell;
-        collect_row_cells(frame.cursor.point.line, frame.cursor.point.column, frame.cursor.point.column + 1,
-                          emu, palette, overrides, std::nullopt, cell);
-        if (!cell.empty()) {
-            frame.cursor_cell = cell.front();
-            frame.cursor_shown = true;
-        }
-    }
+    frame.cursor_shown = frame.offset == 0 && (emu.mode() & vt::mode::SHOW_CURSOR) &&
+                         frame.cursor.point.line >= 0 && frame.cursor.point.line < int32_t(frame.rows) &&
+                         frame.cursor.point.column < frame.cols &&
+                         frame.cursor.style.shape != vt::CursorShape::Hidden;
 }
 
 void paint_terminal(QPainter& painter, const QRectF& bounds, PaintSnapshot& s, FontSet& fonts) {

@@ -169,7 +169,6 @@ struct GridFrame {
     Hsla default_fg, default_bg, cursor_color;
     vt::CursorState cursor;
     bool cursor_shown = false;  // on screen, not hidden by mode or shape, not scrolled away
-    RenderCell cursor_cell;
 
     // The text of the cell at (row, col): its cluster when it has one, else its character.
     std::u32string cluster(uint32_t row, uint32_t col) const;
