@@ -35,13 +35,7 @@ class Repaints : public AppFixture {
 protected:
     void SetUp() override {
         AppFixture::SetUp();
-        const QString script = tmp.filePath("quiet-shell.sh");
-        QFile f(script);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("#!/bin/sh\nexec sleep 60\n");
-        f.close();
-        f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        qputenv("SHELL", script.toUtf8());
+        use_shell_script("quiet-shell.sh", "#!/bin/sh\nexec sleep 60\n");
     }
     // Lets every pending render and paint run.
     void settle() {

@@ -21,13 +21,8 @@ protected:
     void SetUp() override {
         AppFixture::SetUp();
         // A "shell" that sets the terminal title from the environment and waits.
-        const QString script = tmp.filePath("title-shell.sh");
-        QFile f(script);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("#!/bin/sh\nprintf '\\033]0;%s\\007' \"$KORVID_TEST_TITLE\"\nexec sleep 60\n");
-        f.close();
-        f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        qputenv("SHELL", script.toUtf8());
+        use_shell_script("title-shell.sh",
+                         "#!/bin/sh\nprintf '\\033]0;%s\\007' \"$KORVID_TEST_TITLE\"\nexec sleep 60\n");
         qputenv("KORVID_TEST_TITLE", "");
     }
 
@@ -86,13 +81,9 @@ TEST_F(RootView, TitleFollowsTheActiveTerminalAndIsSetOnlyWhenItChanges) {
 }
 
 TEST_F(RootView, TitleFollowsALaterChangeOfTheShellsTitle) {
-    const QString script = tmp.filePath("retitle-shell.sh");
-    QFile f(script);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("#!/bin/sh\nprintf '\\033]0;one\\007'\nsleep 3\nprintf '\\033]0;two\\007'\nexec sleep 60\n");
-    f.close();
-    f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    qputenv("SHELL", script.toUtf8());
+    use_shell_script(
+        "retitle-shell.sh",
+        "#!/bin/sh\nprintf '\\033]0;one\\007'\nsleep 3\nprintf '\\033]0;two\\007'\nexec sleep 60\n");
     write_workspaces({workspace("wa", "Work", "main", {pane("pa")})});
     make_app();
     // No resource samples after the first wait, so they bring no render either.

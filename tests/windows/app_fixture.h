@@ -88,6 +88,18 @@ protected:
 
     AppState& state() { return app->state(); }
 
+    // Writes an executable script into the test's folder and makes it the shell the next
+    // panes start.
+    void use_shell_script(const QString& name, const QByteArray& body) {
+        const QString path = tmp.filePath(name);
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
+        f.write(body);
+        f.close();
+        f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        qputenv("SHELL", path.toUtf8());
+    }
+
     std::vector<std::string> window_ids_shown() const {
         std::vector<std::string> out;
         for (MainWindow* w : app->main_windows()) out.push_back(w->window_id());
