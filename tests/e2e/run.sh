@@ -12,13 +12,10 @@
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")/../.." && pwd)
-bin=${KORVID_BIN:-}
-if [ -z "$bin" ]; then
-  for b in "$here/build/test/src/korvid" "$here/build/release/src/korvid"; do
-    [ -x "$b" ] && bin=$b && break
-  done
-fi
-[ -n "$bin" ] && [ -x "$bin" ] || { echo "e2e: no korvid binary (build it first)" >&2; exit 1; }
+e2e_name=e2e
+# shellcheck source=tests/e2e/steps.sh
+. "$here/tests/e2e/steps.sh"
+bin=$(korvid_binary) || { log "no korvid binary (build it first)" >&2; exit 1; }
 
 for tool in Xvfb xvfb-run openbox xdotool import jq xprop python3; do
   command -v "$tool" >/dev/null 2>&1 || { echo "e2e: $tool is missing, skipped" >&2; exit 77; }
@@ -51,10 +48,6 @@ cleanup() {
   [ -z "${KORVID_E2E_KEEP:-}" ] || echo "kept $tmp"
 }
 trap cleanup EXIT
-
-e2e_name=e2e
-# shellcheck source=tests/e2e/steps.sh
-. "$here/tests/e2e/steps.sh"
 
 start_wm() {
   openbox --sm-disable >"$tmp/openbox.log" 2>&1 &

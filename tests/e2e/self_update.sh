@@ -11,13 +11,10 @@
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")/../.." && pwd)
-bin=${KORVID_BIN:-}
-if [ -z "$bin" ]; then
-  for b in "$here/build/test/src/korvid" "$here/build/release/src/korvid"; do
-    [ -x "$b" ] && bin=$b && break
-  done
-fi
-[ -n "$bin" ] && [ -x "$bin" ] || { echo "self-update: no korvid binary (build it first)" >&2; exit 1; }
+e2e_name=self-update
+# shellcheck source=tests/e2e/steps.sh
+. "$here/tests/e2e/steps.sh"
+bin=$(korvid_binary) || { log "no korvid binary (build it first)" >&2; exit 1; }
 
 for tool in Xvfb xvfb-run xdotool import jq python3; do
   command -v "$tool" >/dev/null 2>&1 || { echo "self-update: $tool is missing, skipped" >&2; exit 77; }
@@ -58,13 +55,10 @@ cleanup() {
 }
 trap cleanup EXIT
 
-e2e_name=self-update
 on_fail() {
   [ -f "$feed/requests.log" ] && { log "requests to the feed:"; cat "$feed/requests.log"; }
   return 0
 }
-# shellcheck source=tests/e2e/steps.sh
-. "$here/tests/e2e/steps.sh"
 
 # running PID: the process exists and is not a zombie waiting to be reaped.
 running() {

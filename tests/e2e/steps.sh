@@ -1,6 +1,20 @@
-# Step helpers shared by the end-to-end scripts; sourced after the script has set
-# e2e_name (the log prefix), out (the screenshot folder), tmp (its scratch folder)
-# and step=0. A script may define on_fail to print more when a step fails.
+# Step helpers shared by the end-to-end scripts, sourced once the script has set
+# here (the source tree) and e2e_name (the log prefix). The step helpers use out
+# (the screenshot folder), tmp (the scratch folder) and step, set by the script
+# before its first step. A script may define on_fail to print more when a step fails.
+
+# The korvid to try: KORVID_BIN when set, else the test build's, else the release build's.
+korvid_binary() {
+  local b
+  if [ -n "${KORVID_BIN:-}" ]; then
+    [ -x "$KORVID_BIN" ] && echo "$KORVID_BIN"
+    return
+  fi
+  for b in "$here/build/test/src/korvid" "$here/build/release/src/korvid"; do
+    [ -x "$b" ] && { echo "$b"; return 0; }
+  done
+  return 1
+}
 
 log() { printf '%s: %s\n' "$e2e_name" "$*"; }
 
