@@ -1,5 +1,7 @@
 #include "terminal-view/pty_io.h"
 
+#include <pthread.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <system_error>
@@ -10,6 +12,7 @@ namespace korvid {
 void start_pty_reader(PtyReader reader, std::shared_ptr<ChunkChannel> channel) {
     try {
         std::thread([reader = std::move(reader), channel]() mutable {
+            pthread_setname_np(pthread_self(), "korvid-pty");
             char buf[pty_read_chunk];
             for (;;) {
                 ssize_t n = reader.read(buf, sizeof buf);

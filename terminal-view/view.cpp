@@ -1,5 +1,7 @@
 #include "terminal-view/view.h"
 
+#include <pthread.h>
+
 #include <QApplication>
 #include <QInputMethod>
 #include <QPainter>
@@ -74,7 +76,10 @@ TerminalView::TerminalView(PtyWriter writer, PtyReader reader, TerminalConfig co
 
     reader_stopper_ = reader.stopper();
     start_pty_reader(std::move(reader), output_);
-    parser_thread_ = std::thread([this] { parse_output(); });
+    parser_thread_ = std::thread([this] {
+        pthread_setname_np(pthread_self(), "korvid-output");  // as top and perf show it
+        parse_output();
+    });
 
     blink_timer_.setInterval(blink_interval_ms);
     connect(&blink_timer_, &QTimer::timeout, this, &TerminalView::blink_cursor);  // started by render()

@@ -100,7 +100,9 @@ TEST(ChunkChannel, MergingKeepsEveryByteInOrderAndTheBound) {
         EXPECT_LE(ch.size(), 3u);
         auto chunk = ch.try_recv();
         if (!chunk) continue;
-        if (chunk->size() > 64) EXPECT_NE(chunk->find(std::string(100, '.')), std::string::npos);
+        if (chunk->size() > 64) {
+            EXPECT_NE(chunk->find(std::string(100, '.')), std::string::npos);
+        }
         got += *chunk;
         std::this_thread::sleep_for(std::chrono::microseconds(50));
     }

@@ -2,24 +2,32 @@
 // checks under Xvfb.
 //
 //   termview_demo [--shot FILE.png] [--command CMD] [--grid COLSxROWS]
-//                 [--font FAMILY] [--font-size PT] [--scrollback LINES]
+//                 [--font FAMILY] [--font-size PT] [--scrollback LINES] [--lateness]
 //
 // Without --command the user's shell runs; with it the program ends when the
 // command exits. With --shot the window is saved as an image once the
 // command's output has been painted (when it exits, or when its output has been
 // quiet for a while), and the program ends. --grid sizes the window to exactly
-// that many cells, as the side-by-side benchmark of terminals asks.
+// that many cells, as the side-by-side benchmark of terminals asks. --lateness
+// runs a 16 ms timer on the UI thread and prints, at the end, how late it ran at
+// worst, from a quarter of a second after the window's first paint (the start-up
+// work is done by then): how long the UI thread was kept from keys and timers
+// while the output streamed.
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFontDatabase>
 #include <QImage>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QTimer>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <functional>
+#include <utility>
 
 #include "terminal-view/view.h"
 
@@ -29,6 +37,21 @@ namespace {
 
 constexpr int quiet_ms = 1500;  // output quiet this long counts as painted
 constexpr int give_up_ms = 20000;
+
+// Calls `then` once, `delay_ms` after the watched widget's first paint.
+class AfterFirstPaint : public QObject {
+public:
+    AfterFirstPaint(int delay_ms, std::function<void()> then) : delay_ms_(delay_ms), then_(std::move(then)) {}
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint && then_)
+            QTimer::singleShot(delay_ms_, this, std::exchange(then_, nullptr));
+        return false;
+    }
+
+private:
+    int delay_ms_;
+    std::function<void()> then_;
+};
 
 void load_fonts() {
     QDir dir(QStringLiteral(KORVID_FONT_DIR));
@@ -50,7 +73,8 @@ int main(int argc, char** argv) {
     QCommandLineOption font("font", "Font family (default Geist Mono).", "FAMILY");
     QCommandLineOption font_size("font-size", "Font size in points (default 14 pixels).", "PT");
     QCommandLineOption scrollback("scrollback", "Lines of history (default 10000).", "LINES");
-    args.addOptions({shot, command, grid, font, font_size, scrollback});
+    QCommandLineOption lateness("lateness", "Print how late a 16 ms timer ran at worst.");
+    args.addOptions({shot, command, grid, font, font_size, scrollback, lateness});
     args.process(app);
     load_fonts();
 
@@ -161,9 +185,28 @@ int main(int argc, char** argv) {
         else
             QTimer::singleShot(0, &app, &QApplication::quit);
     });
+    constexpr int tick_ms = 16;
+    QTimer tick;
+    QElapsedTimer since_tick;
+    qint64 worst_late_ms = 0, ticks = 0;
+    AfterFirstPaint start_ticking(250, [&] {
+        since_tick.start();
+        tick.start(tick_ms);
+    });
+    if (args.isSet(lateness)) {
+        tick.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&tick, &QTimer::timeout, &view, [&] {
+            worst_late_ms = std::max(worst_late_ms, since_tick.restart() - tick_ms);
+            ++ticks;
+        });
+        view.installEventFilter(&start_ticking);
+    }
     view.show();
     view.setFocus();
     const int rc = app.exec();
+    if (args.isSet(lateness))
+        std::fprintf(stderr, "worst lateness of a %d ms timer: %lld ms over %lld ticks\n", tick_ms,
+                     static_cast<long long>(worst_late_ms), static_cast<long long>(ticks));
     child->kill();
     return rc;
 }
