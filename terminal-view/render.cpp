@@ -164,10 +164,11 @@ public:
             }
         }
         const std::u32string cluster = rc.joined ? frame_.cluster(row, col) : std::u32string(1, rc.ch);
-        const ShapedCell& shaped = fonts_.shape(cluster, bold, italic, wide);
+        const ShapedCell* shaped = fonts_.shape_by_deadline(cluster, bold, italic, wide);
+        if (!shaped) return;  // shaping ran out of this paint's time: the next paint draws it
         const float box = grid_.x(end) - x;
-        const float dx = shaped.own_face ? 0 : grid_.snap(std::max(0.0f, (box - shaped.advance) / 2));
-        for (const ShapedGlyph& g : shaped.glyphs)
+        const float dx = shaped->own_face ? 0 : grid_.snap(std::max(0.0f, (box - shaped->advance) / 2));
+        for (const ShapedGlyph& g : shaped->glyphs)
             glyphs_.add(fonts_.face(g.face), g.glyph, QPointF(x + dx + g.x, baseline + g.y), color,
                         g.embolden);
     }
@@ -389,7 +390,10 @@ QRawFont FontSet::sized(const QRawFont& raw) {
     return it->second;
 }
 
-void FontSet::begin_paint() {
+void FontSet::begin_paint(std::optional<std::chrono::steady_clock::time_point> shaping_deadline) {
+    deadline_ = shaping_deadline;
+    deferred_ = false;
+    shaped_this_paint_ = 0;
     // Two generations: what a screen shows again is moved to the current one, so
     // a busy screen never reshapes what it still shows, and what scrolled away
     // goes with the older generation.
@@ -411,21 +415,45 @@ float FontSet::sized_advance(uint16_t face, const QRawFont& raw, quint32 glyph) 
 }
 
 const ShapedCell& FontSet::shape(std::u32string_view text, bool bold, bool italic, bool wide) {
+    return *shape_cell(text, bold, italic, wide, false);
+}
+
+const ShapedCell* FontSet::shape_by_deadline(std::u32string_view text, bool bold, bool italic, bool wide) {
+    return shape_cell(text, bold, italic, wide, true);
+}
+
+// Whether this paint may shape one more text never shaped before (and counts it).
+bool FontSet::take_new_shape() {
+    if (deferred_) return false;
+    if (deadline_ && shaped_this_paint_ >= min_shaped_per_paint &&
+        std::chrono::steady_clock::now() >= *deadline_) {
+        deferred_ = true;
+        return false;
+    }
+    ++shaped_this_paint_;
+    return true;
+}
+
+const ShapedCell* FontSet::shape_cell(std::u32string_view text, bool bold, bool italic, bool wide,
+                                      bool by_deadline) {
     const int face = index(bold, italic);
     if (text.size() == 1) {
         // One character: the lasting memo (the key packs the character, the face and the width).
         const uint32_t key = (uint32_t(text.front()) << 3) | uint32_t(face * 2 + (wide ? 1 : 0));
-        auto [it, inserted] = single_.try_emplace(key);
-        if (inserted) shape_into(it->second, text, face, wide);
-        return it->second;
+        if (auto it = single_.find(key); it != single_.end()) return &it->second;
+        if (by_deadline && !take_new_shape()) return nullptr;
+        ShapedCell& cell = single_[key];
+        shape_into(cell, text, face, wide);
+        return &cell;
     }
     std::u32string key(text);
     key.push_back(char32_t(0x110000 + face * 2 + (wide ? 1 : 0)));  // beyond Unicode: the style
-    if (auto it = shaped_.find(key); it != shaped_.end()) return it->second;
-    if (auto node = shaped_before_.extract(key)) return shaped_.insert(std::move(node)).position->second;
+    if (auto it = shaped_.find(key); it != shaped_.end()) return &it->second;
+    if (auto node = shaped_before_.extract(key)) return &shaped_.insert(std::move(node)).position->second;
+    if (by_deadline && !take_new_shape()) return nullptr;
     ShapedCell& cell = shaped_.try_emplace(std::move(key)).first->second;
     shape_into(cell, text, face, wide);
-    return cell;
+    return &cell;
 }
 
 void FontSet::shape_into(ShapedCell& cell, std::u32string_view text, int face, bool wide) {
@@ -578,7 +606,9 @@ void paint_grid(QPainter& p, const QRectF& bounds, const PaintSnapshot& s, FontS
     p.fillRect(bounds, to_qcolor(frame.default_bg));
     const float x0 = float(bounds.x()) + s.padding[3], y0 = float(bounds.y()) + s.padding[0];
     const PixelGrid grid = make_grid(p, x0, y0, s.cell_width, s.line_height, frame.cols);
-    fonts.begin_paint();
+    std::optional<std::chrono::steady_clock::time_point> deadline;
+    if (s.shaping_budget) deadline = std::chrono::steady_clock::now() + *s.shaping_budget;
+    fonts.begin_paint(deadline);
     for (uint32_t r = 0; r < frame.rows; ++r) paint_row(p, s, fonts, frame, r, grid);
     paint_cursor(p, s, fonts, frame, grid);
 }

@@ -11,6 +11,7 @@
 #include <QRectF>
 #include <QString>
 #include <array>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -89,8 +90,17 @@ public:
     // The shaped text of one cell; wide cells are centred in their two columns.
     // References stay valid until the next begin_paint().
     const ShapedCell& shape(std::u32string_view text, bool bold, bool italic, bool wide);
-    // Called once per paint: bounds the shaping memo.
-    void begin_paint();
+    // As shape(), except that once the paint's shaping deadline has passed, text
+    // not shaped before is left for a later paint: null, and deferred() is set.
+    // Every paint shapes at least min_shaped_per_paint new texts, so a paint that
+    // is slow for other reasons still makes progress.
+    const ShapedCell* shape_by_deadline(std::u32string_view text, bool bold, bool italic, bool wide);
+    static constexpr size_t min_shaped_per_paint = 16;
+    // Called once per paint: bounds the shaping memo. With a deadline, text never
+    // shaped before is shaped only until then (shape_by_deadline).
+    void begin_paint(std::optional<std::chrono::steady_clock::time_point> shaping_deadline = std::nullopt);
+    // Some cell of this paint was left unshaped: the caller paints again soon.
+    bool deferred() const { return deferred_; }
     // A face that shaped glyphs refer to.
     const QRawFont& face(uint16_t id) const { return faces_[id]; }
 
@@ -107,6 +117,12 @@ private:
     std::array<bool, 4> synthetic_bold_{};
     std::array<std::array<quint32, 128>, 4> ascii_{};  // glyphs of ASCII characters
     void shape_into(ShapedCell& cell, std::u32string_view text, int face, bool wide);
+    const ShapedCell* shape_cell(std::u32string_view text, bool bold, bool italic, bool wide,
+                                 bool by_deadline);
+    bool take_new_shape();
+    std::optional<std::chrono::steady_clock::time_point> deadline_;
+    bool deferred_ = false;
+    size_t shaped_this_paint_ = 0;
     float sized_advance(uint16_t face, const QRawFont& raw, quint32 glyph);
     static constexpr size_t shaped_generation = 16384;  // about two busy screens
     std::unordered_map<std::u32string, ShapedCell> shaped_, shaped_before_;
@@ -145,6 +161,9 @@ struct PaintSnapshot {
     std::shared_ptr<ResizeCallback> on_resize;
     bool cursor_visible = true;
     bool focused = false;
+    // Text never shown before is shaped for at most this long in one paint (the
+    // rest waits for the next); none: everything is shaped.
+    std::optional<std::chrono::milliseconds> shaping_budget;
 };
 
 // Grid size that fits the bounds: at least 1 by 1.

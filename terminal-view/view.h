@@ -66,6 +66,11 @@ public:
     static constexpr int sync_update_timeout_ms = 150;
     // Repaints while output streams in come at most this often (about 60 Hz).
     static constexpr int repaint_interval_ms = 16;
+    // A paint after new output shapes text it has never shown before for at most this
+    // long and leaves the rest to the next frame, so a screen full of new characters (a
+    // first page of CJK or emoji, whose fallback glyphs load one by one) cannot hold keys
+    // and timers up for a tenth of a second.
+    static constexpr std::chrono::milliseconds output_shaping_budget{20};
 
     // Starts the reader thread, the output thread and the blink. UI thread only. The output
     // thread parses under the emulator lock while the UI thread paints from a copy of the
@@ -249,8 +254,9 @@ private:
     PtyReadStopper reader_stopper_;
     bool output_closed_ = false;
     std::thread parser_thread_;
-    std::atomic<bool> output_posted_{false};  // an output_parsed call is queued
-    std::atomic<bool> output_ended_{false};   // the reader closed and every chunk was parsed
+    std::atomic<bool> output_posted_{false};     // an output_parsed call is queued
+    std::atomic<bool> output_ended_{false};      // the reader closed and every chunk was parsed
+    std::atomic<size_t> parsed_since_paint_{0};  // bytes
     bool focused_ = false;
     bool cursor_visible_ = true;
     std::shared_ptr<ResizeCallback> on_resize_;

@@ -549,3 +549,89 @@ TEST(PaintedWide, RepeatedWideGlyphsAreEvenlySpaced) {
                                  << " to " << high << " pixels (cell " << g.cell_size.width() << ")";
     }
 }
+
+// Past the paint's shaping deadline, text shaped before is still drawn and text
+// never shaped waits for a later paint; every paint shapes a few new texts all
+// the same, and a paint without a deadline shapes everything, as before.
+TEST(ShapingDeadline, NewTextWaitsKnownTextDoesNot) {
+    const QString family = QStringLiteral("DejaVu Sans Mono");
+    FontSet fonts;
+    fonts.ensure(family, 14);
+    fonts.begin_paint();
+    ASSERT_FALSE(fonts.shape(U"\u4e2d", false, false, true).glyphs.empty());
+    ASSERT_FALSE(fonts.shape(U"e\u0301", false, false, false).glyphs.empty());
+
+    const auto past = std::chrono::steady_clock::now() - std::chrono::seconds(1);
+    fonts.begin_paint(past);
+    std::vector<std::u32string> fresh;
+    for (char32_t ch = 0x5000; ch < 0x5000 + 3 * FontSet::min_shaped_per_paint; ++ch)
+        fresh.emplace_back(1, ch);
+    size_t shaped = 0;
+    for (const auto& text : fresh) shaped += fonts.shape_by_deadline(text, false, false, true) ? 1 : 0;
+    EXPECT_EQ(shaped, FontSet::min_shaped_per_paint);
+    EXPECT_TRUE(fonts.deferred());
+    EXPECT_EQ(fonts.shape_by_deadline(U"a\u0308", false, false, false), nullptr) << "a new cluster waits too";
+    EXPECT_NE(fonts.shape_by_deadline(U"\u4e2d", false, false, true), nullptr);
+    EXPECT_NE(fonts.shape_by_deadline(U"e\u0301", false, false, false), nullptr);
+
+    // The next budgeted paint goes on where this one stopped.
+    fonts.begin_paint(past);
+    EXPECT_FALSE(fonts.deferred());
+    shaped = 0;
+    for (const auto& text : fresh) shaped += fonts.shape_by_deadline(text, false, false, true) ? 1 : 0;
+    EXPECT_EQ(shaped, 2 * FontSet::min_shaped_per_paint);
+
+    fonts.begin_paint(std::chrono::steady_clock::now() + std::chrono::hours(1));
+    FontSet reference;
+    reference.ensure(family, 14);
+    reference.begin_paint();
+    for (const auto& text : fresh) {
+        const ShapedCell* got = fonts.shape_by_deadline(text, false, false, true);
+        ASSERT_NE(got, nullptr);
+        const ShapedCell& want = reference.shape(text, false, false, true);
+        ASSERT_EQ(got->glyphs.size(), want.glyphs.size());
+        EXPECT_EQ(got->glyphs.front().glyph, want.glyphs.front().glyph);
+    }
+    EXPECT_NE(fonts.shape_by_deadline(U"a\u0308", false, false, false), nullptr);
+    EXPECT_FALSE(fonts.deferred());
+}
+
+// A screen of characters never drawn before, painted with no time for shaping:
+// each paint draws a few more of them and the last draws the screen as a paint
+// without a budget does.
+TEST(ShapingDeadline, PaintsFillTheScreenInAFewFrames) {
+    TerminalConfig cfg = test_config();
+    Terminal terminal(40, 4, TerminalListener(make_terminal_event_channel().first), 100, 0, false);
+    std::string text = "\x1b[?25l";
+    for (char32_t ch = 0x6000; ch < 0x6000 + 60; ++ch)  // 60 wide characters: three rows
+        text += QString::fromUcs4(&ch, 1).toStdString();
+    terminal.process(text);
+    SharedEmulator& shared = *terminal.term();
+    auto paint = [&](FontSet& fonts, std::optional<std::chrono::milliseconds> budget) {
+        PaintSnapshot s;
+        s.font_family = QString::fromStdString(cfg.font_family);
+        s.font_size = cfg.font_size;
+        s.palette = cfg.palette;
+        s.emulator = EmulatorAccess{&shared.mutex, &shared.emulator};
+        s.shaping_budget = budget;
+        QImage image(400, 120, QImage::Format_ARGB32_Premultiplied);
+        QPainter p(&image);
+        paint_terminal(p, QRectF(0, 0, 400, 120), s, fonts);
+        return image;
+    };
+    FontSet whole_fonts;
+    const QImage whole = paint(whole_fonts, std::nullopt);
+    EXPECT_FALSE(whole_fonts.deferred());
+
+    FontSet fonts;
+    QImage image = paint(fonts, std::chrono::milliseconds(0));
+    int frames = 1;
+    EXPECT_TRUE(fonts.deferred());
+    EXPECT_NE(image, whole);
+    while (fonts.deferred() && frames < 10) {
+        image = paint(fonts, std::chrono::milliseconds(0));
+        ++frames;
+    }
+    EXPECT_EQ(frames, 4) << "60 new characters at 16 a paint";
+    EXPECT_EQ(image, whole);
+}
