@@ -151,6 +151,15 @@ PtyReadStopper PtyReader::stopper() const {
 }
 
 ssize_t PtyReader::read(char* buf, size_t size) {
+    return read_waiting(buf, size, std::nullopt);
+}
+
+ssize_t PtyReader::read(char* buf, size_t size, std::chrono::steady_clock::time_point deadline) {
+    return read_waiting(buf, size, deadline);
+}
+
+ssize_t PtyReader::read_waiting(char* buf, size_t size,
+                                std::optional<std::chrono::steady_clock::time_point> deadline) {
     for (;;) {
         ssize_t n = ::read(fd_.get(), buf, size);
         if (n >= 0) return n;
@@ -158,8 +167,16 @@ ssize_t PtyReader::read(char* buf, size_t size) {
         if (errno == EIO) return 0;
         if (errno == EINTR) continue;
         if (errno != EAGAIN && errno != EWOULDBLOCK) return -1;
+        timespec wait{};
+        if (deadline) {
+            const auto left = *deadline - std::chrono::steady_clock::now();
+            if (left <= std::chrono::steady_clock::duration::zero()) return timed_out;
+            const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
+            wait.tv_sec = time_t(ns / 1000000000);
+            wait.tv_nsec = long(ns % 1000000000);
+        }
         pollfd fds[2] = {{fd_.get(), POLLIN, 0}, {stop_event_->get(), POLLIN, 0}};
-        int r = ::poll(fds, 2, -1);
+        int r = ::ppoll(fds, 2, deadline ? &wait : nullptr, nullptr);
         if (r < 0 && errno != EINTR) return -1;
         if (fds[1].revents) return 0;
         if (fds[0].revents & POLLNVAL) return -1;

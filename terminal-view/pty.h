@@ -8,8 +8,10 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -59,9 +61,14 @@ public:
     // Waits for output and reads up to size bytes. Returns the count, 0 at the
     // end of output or after stop(), -1 on a read error (errno set).
     ssize_t read(char* buf, size_t size);
+    // The same, waiting for output at most until `deadline`: timed_out when none came.
+    static constexpr ssize_t timed_out = -2;
+    ssize_t read(char* buf, size_t size, std::chrono::steady_clock::time_point deadline);
     PtyReadStopper stopper() const;
 
 private:
+    ssize_t read_waiting(char* buf, size_t size,
+                         std::optional<std::chrono::steady_clock::time_point> deadline);
     UniqueFd fd_;
     std::shared_ptr<UniqueFd> stop_event_;
 };

@@ -2,6 +2,7 @@
 
 #include <pthread.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <system_error>
@@ -9,16 +10,49 @@
 
 namespace korvid {
 
+namespace {
+
+// While output streams, reads are gathered before they go to the output thread: a
+// program that writes line by line makes a read per line, and waking the output thread
+// for each costs more than parsing them. Output counts as streaming when a read comes
+// within stream_hold of the one before; a batch then goes once it holds pty_read_chunk
+// bytes or once stream_hold has passed since its first read. The first read after a
+// pause (an echoed key, a prompt) goes at once.
+constexpr std::chrono::microseconds stream_hold{1000};
+
+void read_loop(PtyReader& reader, ChunkChannel& channel) {
+    char buf[pty_read_chunk];
+    std::string batch;
+    std::chrono::steady_clock::time_point last_read{};  // long ago
+    std::chrono::steady_clock::time_point send_by;
+    for (;;) {
+        // A batch never grows past pty_read_chunk: a streaming one is allocated once.
+        const ssize_t n = batch.empty() ? reader.read(buf, sizeof buf)
+                                        : reader.read(buf, pty_read_chunk - batch.size(), send_by);
+        if (n > 0) {
+            const auto now = std::chrono::steady_clock::now();
+            const bool streaming = now - last_read < stream_hold;
+            last_read = now;
+            if (batch.empty()) send_by = now + stream_hold;
+            if (streaming) batch.reserve(pty_read_chunk);  // a read after a pause goes alone
+            batch.append(buf, size_t(n));
+            if (streaming && batch.size() < pty_read_chunk && now < send_by) continue;
+        } else if (n != PtyReader::timed_out) {
+            break;
+        }
+        if (!channel.send(std::move(batch))) return;
+        batch = std::string();
+    }
+    if (!batch.empty()) channel.send(std::move(batch));
+}
+
+}  // namespace
+
 void start_pty_reader(PtyReader reader, std::shared_ptr<ChunkChannel> channel) {
     try {
         std::thread([reader = std::move(reader), channel]() mutable {
             pthread_setname_np(pthread_self(), "korvid-pty");
-            char buf[pty_read_chunk];
-            for (;;) {
-                ssize_t n = reader.read(buf, sizeof buf);
-                if (n <= 0) break;
-                if (!channel->send(std::string(buf, static_cast<size_t>(n)))) break;
-            }
+            read_loop(reader, *channel);
             channel->close_sender();
         }).detach();
     } catch (const std::system_error& e) {

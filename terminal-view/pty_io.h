@@ -15,14 +15,16 @@
 
 namespace korvid {
 
-// At most this many bytes per read. Large reads take what a fast writer left in
-// the PTY in one system call; the channel merges small reads up to this size.
+// At most this many bytes per read and per batch of reads. Large reads take what a
+// fast writer left in the PTY in one system call; the channel merges small chunks up
+// to this size.
 constexpr size_t pty_read_chunk = 65536;
 
-// Starts the detached reader thread: reads up to pty_read_chunk bytes at a time and sends
-// each read as one chunk; ends at the end of the output, on a read error, when
-// stopped through the reader's stopper, or when the receiver is gone. It then
-// closes the sending side. Failing to start a thread ends the program.
+// Starts the detached reader thread: reads up to pty_read_chunk bytes at a time and
+// sends them as chunks (while output streams, the reads of up to a millisecond in
+// one); ends at the end of the output, on a read error, when stopped through the
+// reader's stopper, or when the receiver is gone. It then closes the sending side.
+// Failing to start a thread ends the program.
 void start_pty_reader(PtyReader reader, std::shared_ptr<ChunkChannel> channel);
 
 // Writes bytes to the PTY in order, never blocking: what the PTY cannot take at

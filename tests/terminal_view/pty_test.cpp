@@ -149,6 +149,23 @@ TEST(Pty, StoppedReaderReturnsEvenWithoutOutput) {
     s.child.kill();
 }
 
+TEST(Pty, ReadWithADeadlineSaysWhenNothingCame) {
+    auto s = spawn_sh("printf first; sleep 1; printf second; exec sleep 30");
+    std::string out;
+    ASSERT_TRUE(read_until(s.reader, out, "first"));
+    char buf[64];
+    const auto soon = std::chrono::steady_clock::now() + std::chrono::milliseconds(20);
+    EXPECT_EQ(s.reader.read(buf, sizeof buf, soon), PtyReader::timed_out);
+    EXPECT_GE(std::chrono::steady_clock::now(), soon);
+    EXPECT_EQ(s.reader.read(buf, sizeof buf, std::chrono::steady_clock::now()), PtyReader::timed_out)
+        << "a deadline already passed does not wait";
+    const ssize_t n =
+        s.reader.read(buf, sizeof buf, std::chrono::steady_clock::now() + std::chrono::seconds(20));
+    ASSERT_GT(n, 0);
+    EXPECT_EQ(std::string(buf, size_t(n)), "second");
+    s.child.kill();
+}
+
 TEST(Pty, WriterNeverBlocks) {
     // A program that never reads its input: the PTY fills up and the writer says so.
     auto s = spawn_sh("exec sleep 30");
