@@ -164,7 +164,7 @@ public:
             }
         }
         const std::u32string cluster = rc.joined ? frame_.cluster(row, col) : std::u32string(1, rc.ch);
-        const ShapedCell* shaped = fonts_.shape_by_deadline(cluster, bold, italic, wide);
+        const ShapedCell* shaped = fonts_.shape(cluster, bold, italic, wide);
         if (!shaped) return;  // shaping ran out of this paint's time: the next paint draws it
         const float box = grid_.x(end) - x;
         const float dx = shaped->own_face ? 0 : grid_.snap(std::max(0.0f, (box - shaped->advance) / 2));
@@ -414,14 +414,6 @@ float FontSet::sized_advance(uint16_t face, const QRawFont& raw, quint32 glyph) 
     return advance;
 }
 
-const ShapedCell& FontSet::shape(std::u32string_view text, bool bold, bool italic, bool wide) {
-    return *shape_cell(text, bold, italic, wide, false);
-}
-
-const ShapedCell* FontSet::shape_by_deadline(std::u32string_view text, bool bold, bool italic, bool wide) {
-    return shape_cell(text, bold, italic, wide, true);
-}
-
 // Whether this paint may shape one more text never shaped before (and counts it).
 bool FontSet::take_new_shape() {
     if (deferred_) return false;
@@ -434,14 +426,13 @@ bool FontSet::take_new_shape() {
     return true;
 }
 
-const ShapedCell* FontSet::shape_cell(std::u32string_view text, bool bold, bool italic, bool wide,
-                                      bool by_deadline) {
+const ShapedCell* FontSet::shape(std::u32string_view text, bool bold, bool italic, bool wide) {
     const int face = index(bold, italic);
     if (text.size() == 1) {
         // One character: the lasting memo (the key packs the character, the face and the width).
         const uint32_t key = (uint32_t(text.front()) << 3) | uint32_t(face * 2 + (wide ? 1 : 0));
         if (auto it = single_.find(key); it != single_.end()) return &it->second;
-        if (by_deadline && !take_new_shape()) return nullptr;
+        if (!take_new_shape()) return nullptr;
         ShapedCell& cell = single_[key];
         shape_into(cell, text, face, wide);
         return &cell;
@@ -450,7 +441,7 @@ const ShapedCell* FontSet::shape_cell(std::u32string_view text, bool bold, bool 
     key.push_back(char32_t(0x110000 + face * 2 + (wide ? 1 : 0)));  // beyond Unicode: the style
     if (auto it = shaped_.find(key); it != shaped_.end()) return &it->second;
     if (auto node = shaped_before_.extract(key)) return &shaped_.insert(std::move(node)).position->second;
-    if (by_deadline && !take_new_shape()) return nullptr;
+    if (!take_new_shape()) return nullptr;
     ShapedCell& cell = shaped_.try_emplace(std::move(key)).first->second;
     shape_into(cell, text, face, wide);
     return &cell;

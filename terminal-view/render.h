@@ -88,16 +88,14 @@ public:
     float descent() const { return descent_; }
     float pixel_size() const { return size_; }
     // The shaped text of one cell; wide cells are centred in their two columns.
-    // References stay valid until the next begin_paint().
-    const ShapedCell& shape(std::u32string_view text, bool bold, bool italic, bool wide);
-    // As shape(), except that once the paint's shaping deadline has passed, text
-    // not shaped before is left for a later paint: null, and deferred() is set.
-    // Every paint shapes at least min_shaped_per_paint new texts, so a paint that
-    // is slow for other reasons still makes progress.
-    const ShapedCell* shape_by_deadline(std::u32string_view text, bool bold, bool italic, bool wide);
+    // Pointers stay valid until the next begin_paint(). Once the paint's shaping
+    // deadline has passed, text not shaped before is left for a later paint: null,
+    // and deferred() is set. Every paint shapes at least min_shaped_per_paint new
+    // texts, so a paint that is slow for other reasons still makes progress.
+    const ShapedCell* shape(std::u32string_view text, bool bold, bool italic, bool wide);
     static constexpr size_t min_shaped_per_paint = 16;
     // Called once per paint: bounds the shaping memo. With a deadline, text never
-    // shaped before is shaped only until then (shape_by_deadline).
+    // shaped before is shaped only until then.
     void begin_paint(std::optional<std::chrono::steady_clock::time_point> shaping_deadline = std::nullopt);
     // Some cell of this paint was left unshaped: the caller paints again soon.
     bool deferred() const { return deferred_; }
@@ -117,8 +115,6 @@ private:
     std::array<bool, 4> synthetic_bold_{};
     std::array<std::array<quint32, 128>, 4> ascii_{};  // glyphs of ASCII characters
     void shape_into(ShapedCell& cell, std::u32string_view text, int face, bool wide);
-    const ShapedCell* shape_cell(std::u32string_view text, bool bold, bool italic, bool wide,
-                                 bool by_deadline);
     bool take_new_shape();
     std::optional<std::chrono::steady_clock::time_point> deadline_;
     bool deferred_ = false;

@@ -498,8 +498,8 @@ TEST(ShapingMemo, AgreesWithAFreshFontSetAfterManyGenerations) {
         FontSet fresh;
         fresh.ensure(family, size);
         fresh.begin_paint();
-        const ShapedCell& want = fresh.shape(c.text, c.bold, c.italic, c.wide);
-        const ShapedCell& got = busy.shape(c.text, c.bold, c.italic, c.wide);
+        const ShapedCell& want = *fresh.shape(c.text, c.bold, c.italic, c.wide);
+        const ShapedCell& got = *busy.shape(c.text, c.bold, c.italic, c.wide);
         EXPECT_FALSE(want.glyphs.empty());
         EXPECT_TRUE(same(got, want, busy, fresh))
             << "text U+" << std::hex << uint32_t(c.text.front()) << " bold " << c.bold << " italic "
@@ -558,8 +558,8 @@ TEST(ShapingDeadline, NewTextWaitsKnownTextDoesNot) {
     FontSet fonts;
     fonts.ensure(family, 14);
     fonts.begin_paint();
-    ASSERT_FALSE(fonts.shape(U"\u4e2d", false, false, true).glyphs.empty());
-    ASSERT_FALSE(fonts.shape(U"e\u0301", false, false, false).glyphs.empty());
+    ASSERT_FALSE(fonts.shape(U"\u4e2d", false, false, true)->glyphs.empty());
+    ASSERT_FALSE(fonts.shape(U"e\u0301", false, false, false)->glyphs.empty());
 
     const auto past = std::chrono::steady_clock::now() - std::chrono::seconds(1);
     fonts.begin_paint(past);
@@ -567,18 +567,18 @@ TEST(ShapingDeadline, NewTextWaitsKnownTextDoesNot) {
     for (char32_t ch = 0x5000; ch < 0x5000 + 3 * FontSet::min_shaped_per_paint; ++ch)
         fresh.emplace_back(1, ch);
     size_t shaped = 0;
-    for (const auto& text : fresh) shaped += fonts.shape_by_deadline(text, false, false, true) ? 1 : 0;
+    for (const auto& text : fresh) shaped += fonts.shape(text, false, false, true) ? 1 : 0;
     EXPECT_EQ(shaped, FontSet::min_shaped_per_paint);
     EXPECT_TRUE(fonts.deferred());
-    EXPECT_EQ(fonts.shape_by_deadline(U"a\u0308", false, false, false), nullptr) << "a new cluster waits too";
-    EXPECT_NE(fonts.shape_by_deadline(U"\u4e2d", false, false, true), nullptr);
-    EXPECT_NE(fonts.shape_by_deadline(U"e\u0301", false, false, false), nullptr);
+    EXPECT_EQ(fonts.shape(U"a\u0308", false, false, false), nullptr) << "a new cluster waits too";
+    EXPECT_NE(fonts.shape(U"\u4e2d", false, false, true), nullptr);
+    EXPECT_NE(fonts.shape(U"e\u0301", false, false, false), nullptr);
 
     // The next budgeted paint goes on where this one stopped.
     fonts.begin_paint(past);
     EXPECT_FALSE(fonts.deferred());
     shaped = 0;
-    for (const auto& text : fresh) shaped += fonts.shape_by_deadline(text, false, false, true) ? 1 : 0;
+    for (const auto& text : fresh) shaped += fonts.shape(text, false, false, true) ? 1 : 0;
     EXPECT_EQ(shaped, 2 * FontSet::min_shaped_per_paint);
 
     fonts.begin_paint(std::chrono::steady_clock::now() + std::chrono::hours(1));
@@ -586,13 +586,13 @@ TEST(ShapingDeadline, NewTextWaitsKnownTextDoesNot) {
     reference.ensure(family, 14);
     reference.begin_paint();
     for (const auto& text : fresh) {
-        const ShapedCell* got = fonts.shape_by_deadline(text, false, false, true);
+        const ShapedCell* got = fonts.shape(text, false, false, true);
         ASSERT_NE(got, nullptr);
-        const ShapedCell& want = reference.shape(text, false, false, true);
+        const ShapedCell& want = *reference.shape(text, false, false, true);
         ASSERT_EQ(got->glyphs.size(), want.glyphs.size());
         EXPECT_EQ(got->glyphs.front().glyph, want.glyphs.front().glyph);
     }
-    EXPECT_NE(fonts.shape_by_deadline(U"a\u0308", false, false, false), nullptr);
+    EXPECT_NE(fonts.shape(U"a\u0308", false, false, false), nullptr);
     EXPECT_FALSE(fonts.deferred());
 }
 
