@@ -150,16 +150,8 @@ PtyReadStopper PtyReader::stopper() const {
     return s;
 }
 
-ssize_t PtyReader::read(char* buf, size_t size) {
-    return read_waiting(buf, size, std::nullopt);
-}
-
-ssize_t PtyReader::read(char* buf, size_t size, std::chrono::steady_clock::time_point deadline) {
-    return read_waiting(buf, size, deadline);
-}
-
-ssize_t PtyReader::read_waiting(char* buf, size_t size,
-                                std::optional<std::chrono::steady_clock::time_point> deadline) {
+ssize_t PtyReader::read(char* buf, size_t size,
+                        std::optional<std::chrono::steady_clock::time_point> deadline) {
     for (;;) {
         ssize_t n = ::read(fd_.get(), buf, size);
         if (n >= 0) return n;

@@ -59,16 +59,14 @@ class PtyReader {
 public:
     PtyReader(UniqueFd fd, std::shared_ptr<UniqueFd> stop_event);
     // Waits for output and reads up to size bytes. Returns the count, 0 at the
-    // end of output or after stop(), -1 on a read error (errno set).
-    ssize_t read(char* buf, size_t size);
-    // The same, waiting for output at most until `deadline`: timed_out when none came.
+    // end of output or after stop(), -1 on a read error (errno set). With a
+    // deadline it waits at most until then: timed_out when no output came.
     static constexpr ssize_t timed_out = -2;
-    ssize_t read(char* buf, size_t size, std::chrono::steady_clock::time_point deadline);
+    ssize_t read(char* buf, size_t size,
+                 std::optional<std::chrono::steady_clock::time_point> deadline = std::nullopt);
     PtyReadStopper stopper() const;
 
 private:
-    ssize_t read_waiting(char* buf, size_t size,
-                         std::optional<std::chrono::steady_clock::time_point> deadline);
     UniqueFd fd_;
     std::shared_ptr<UniqueFd> stop_event_;
 };
