@@ -148,7 +148,7 @@ size_t TerminalView::pending_input_bytes() const {
 void TerminalView::parse_output() {
     while (auto chunk = output_->recv()) {
         terminal_->process(*chunk);
-        parsed_since_paint_.fetch_add(chunk->size(), std::memory_order_relaxed);
+        parsed_since_paint_.store(true, std::memory_order_relaxed);
         post_output_parsed();
     }
     if (output_->finished()) {
@@ -358,7 +358,7 @@ void TerminalView::paintEvent(QPaintEvent*) {
     PaintSnapshot s = snapshot();
     // Output came in since the last paint, or that paint left text unshaped: new text is
     // shaped for a bounded time, the rest on the next frame.
-    if (parsed_since_paint_.exchange(0, std::memory_order_relaxed) > 0 || fonts_.deferred())
+    if (parsed_since_paint_.exchange(false, std::memory_order_relaxed) || fonts_.deferred())
         s.shaping_budget = output_shaping_budget;
     paint_terminal(p, QRectF(rect()), s, fonts_);
     // What was left unshaped is drawn by the next frame, whether or not more output comes.

@@ -254,9 +254,9 @@ private:
     PtyReadStopper reader_stopper_;
     bool output_closed_ = false;
     std::thread parser_thread_;
-    std::atomic<bool> output_posted_{false};     // an output_parsed call is queued
-    std::atomic<bool> output_ended_{false};      // the reader closed and every chunk was parsed
-    std::atomic<size_t> parsed_since_paint_{0};  // bytes
+    std::atomic<bool> output_posted_{false};       // an output_parsed call is queued
+    std::atomic<bool> output_ended_{false};        // the reader closed and every chunk was parsed
+    std::atomic<bool> parsed_since_paint_{false};  // a chunk was parsed after the last paint
     bool focused_ = false;
     bool cursor_visible_ = true;
     std::shared_ptr<ResizeCallback> on_resize_;
