@@ -5,8 +5,8 @@
 #include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <cstdio>
 
+#include "core/number_text.h"
 #include "monitors/click_box.h"
 #include "monitors/view_style.h"
 #include "resources/cpu_count.h"
@@ -42,9 +42,7 @@ QLabel* cell(QWidget* parent, int width, Qt::Alignment align) {
 }  // namespace
 
 std::string process_cpu_text(float cpu) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.1f%%", double(cpu));
-    return buf;
+    return fixed_text(double(cpu), 1) + "%";
 }
 
 std::string process_memory_text(uint64_t bytes) {
