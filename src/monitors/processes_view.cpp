@@ -15,6 +15,7 @@
 #include "state/app_state.h"
 #include "theme/global_theme.h"
 #include "ui/parts/elided_label.h"
+#include "ui/parts/scroll_bars.h"
 #include "ui/text_input/text_input.h"
 
 namespace korvid {
@@ -95,7 +96,7 @@ void ProcessesView::build() {
     titles->addWidget(title_);
     titles->addWidget(subtitle_);
     header->addLayout(titles, 1);
-    segments_ = new QWidget(this);
+    segments_ = new RoundedBox(8, this);  // 0.5 rem corners
     segments_->setObjectName("sort-headers");
     auto* seg = new QHBoxLayout(segments_);
     seg->setContentsMargins(2, 2, 2, 2);
@@ -206,7 +207,7 @@ void ProcessesView::render() {
     set_label_style(*title_, 13, QFont::DemiBold, theme.text);
     set_label_style(*subtitle_, 11, QFont::Normal, theme.muted);
     set_label_text(*subtitle_, qs(processes_subtitle(processors_())));
-    set_background(*segments_, theme.surface);
+    segments_->set_color(theme.surface);
 
     const bool by_cpu = sort_ == ProcessSort::Cpu;
     by_cpu_->set_look(by_cpu ? theme.text : theme.muted, by_cpu ? std::optional(theme.hover) : std::nullopt,
@@ -221,6 +222,7 @@ void ProcessesView::render() {
     set_label_text(*column_labels_[1], group_by_name_ ? "Count" : "PID");
     set_background(*column_rule_, theme.border);
     set_background(*rows_box_, theme.background);
+    style_scroll_bars(*rows_area_, theme);
 
     while (rows_.size() < rows.size()) {
         rows_.push_back(make_row());
