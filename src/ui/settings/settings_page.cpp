@@ -681,18 +681,24 @@ QWidget* about(SectionBuild& b) {
                     b.theme.muted, kTextSize, 520));
     bcol->addWidget(text_label(QStringLiteral("Version %1").arg(shown_version()), b.theme.muted, 12));
 
-    // The links wrap onto further lines: a grid of at most three per line keeps that simple.
-    auto* links = new QWidget;
-    auto* lrow = new QHBoxLayout(links);
-    lrow->setContentsMargins(0, 8, 0, 8);
-    lrow->setSpacing(8);
-    for (const AboutLink& link : about_links()) {
-        if (link.address.trimmed().isEmpty()) continue;
-        const QUrl url(link.address.trimmed());
-        lrow->addWidget(page_button(b, link.id, link.label, false,
-                                    [url](AppState&) { platform_services().open_url(url); }));
+    std::vector<QWidget*> groups = {settings_group(b.theme, "About", {}, {block})};
+    std::vector<AboutLink> links = about_links();
+    std::erase_if(links, [](const AboutLink& link) { return link.address.trimmed().isEmpty(); });
+    // A build without link addresses shows no "References" heading over nothing.
+    if (!links.empty()) {
+        // The links, in one row.
+        auto* row = new QWidget;
+        auto* lrow = new QHBoxLayout(row);
+        lrow->setContentsMargins(0, 8, 0, 8);
+        lrow->setSpacing(8);
+        for (const AboutLink& link : links) {
+            const QUrl url(link.address.trimmed());
+            lrow->addWidget(page_button(b, link.id, link.label, false,
+                                        [url](AppState&) { platform_services().open_url(url); }));
+        }
+        lrow->addStretch(1);
+        groups.push_back(settings_group(b.theme, "References", {}, {row}));
     }
-    lrow->addStretch(1);
 
     auto* reset_button = page_button(b, "reset-settings", "Reset settings", false, on_reset_settings_click);
     show_while(b, reset_button, [](const WindowSnapshot& snap) { return !snap.confirm_reset; });
@@ -704,17 +710,14 @@ QWidget* about(SectionBuild& b) {
     show_while(b, confirm, [](const WindowSnapshot& snap) { return snap.confirm_reset; });
     auto* reset_control = hrow({reset_button, confirm}, 0);
 
-    return container({
-        settings_group(b.theme, "About", {}, {block}),
-        settings_group(b.theme, "References", {}, {links}),
-        settings_group(
-            b.theme, "Your data", {},
-            {settings_row(b.theme, "Settings file", {},
-                          page_button(b, "show-store", "Show in folder", false,
-                                      [](AppState&) { show_store_click_listener(); })),
-             settings_row(b.theme, "Reset all settings",
-                          "Restores every option to its default. Workspaces are kept.", reset_control)}),
-    });
+    groups.push_back(settings_group(
+        b.theme, "Your data", {},
+        {settings_row(b.theme, "Settings file", {},
+                      page_button(b, "show-store", "Show in folder", false,
+                                  [](AppState&) { show_store_click_listener(); })),
+         settings_row(b.theme, "Reset all settings", "Restores every option to its default. Workspaces are kept.",
+                      reset_control)}));
+    return container(groups);
 }
 
 }  // namespace
