@@ -23,6 +23,7 @@
 #include "ui/settings/about_links.h"
 #include "ui/settings/settings_page.h"
 #include "ui/text_input/text_input.h"
+#include "updater/build_settings.h"
 #include "windows/app_fixture.h"
 
 namespace korvid {
@@ -477,6 +478,24 @@ TEST_F(SettingsPageTest, UpdateStatusTextsAndTheirButtons) {
     }
 }
 
+// "Check now" in a build without an update address (and none in the environment) says so and
+// how to give one, instead of failing a request to an address without a host.
+TEST_F(SettingsPageTest, CheckNowWithoutAnUpdateAddress) {
+    if (!updater::built_in_feed_url().empty()) GTEST_SKIP() << "this build has an update address";
+    const std::optional<QByteArray> saved =
+        qEnvironmentVariableIsSet("KORVID_UPDATE_URL") ? std::optional(qgetenv("KORVID_UPDATE_URL")) : std::nullopt;
+    qunsetenv("KORVID_UPDATE_URL");
+    start_with({"main"}, 4);
+    click("check-now");
+    ASSERT_TRUE(wait_until([&] { return !state().update_status.is<UpdateStatus::Checking>(); }));
+    render();
+    EXPECT_EQ(find<QLabel>("update-status")->text().toStdString(),
+              "The check did not work: this build has no update address: give one with the "
+              "KORVID_UPDATE_FEED_URL build setting or the KORVID_UPDATE_URL environment variable (see the "
+              "README)");
+    if (saved) qputenv("KORVID_UPDATE_URL", *saved);
+}
+
 TEST_F(SettingsPageTest, DownloadOutsideAnAppImageOpensThePageAndCheckWhileCheckingWaits) {
     start_with({"main"}, 4);
     std::vector<std::string> pages_opened;
@@ -550,11 +569,21 @@ TEST_F(SettingsPageTest, ShowInFolderRevealsTheFileOrItsFolder) {
 
 TEST_F(SettingsPageTest, EmptyLinkAddressesHideTheirButtons) {
     start_with({"main"}, 6);
+    auto heading_shown = [&](const QString& text) {
+        for (QLabel* l : page()->findChildren<QLabel*>())
+            if (l->text() == text && l->isVisibleTo(page())) return true;
+        return false;
+    };
     const char* ids[] = {"l-web", "l-mail", "l-linkedin", "l-instagram", "l-git", "l-rate"};
     for (const char* id : ids) EXPECT_EQ(find(id), nullptr) << id;
+    // No links: no "References" heading over nothing; the other groups stay.
+    EXPECT_FALSE(heading_shown("References"));
+    EXPECT_TRUE(heading_shown("About"));
+    EXPECT_TRUE(heading_shown("Your data"));
     set_about_link_addresses_for_test({"https://example.org/", "", "", "", "https://example.org/git", ""});
     click("settings-nav:0");
     click("settings-nav:6");
+    EXPECT_TRUE(heading_shown("References"));
     for (const char* id : ids) {
         const bool set = std::string(id) == "l-web" || std::string(id) == "l-git";
         EXPECT_EQ(find(id) != nullptr, set) << id;
