@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "common/test_util.h"
+#include "common/text_fit.h"
 #include "settings_changes/settings_changes.h"
 #include "state/live_terminals.h"
 #include "terminal-view/view.h"
@@ -494,6 +495,32 @@ TEST_F(SettingsPageTest, CheckNowWithoutAnUpdateAddress) {
               "KORVID_UPDATE_FEED_URL build setting or the KORVID_UPDATE_URL environment variable (see the "
               "README)");
     if (saved) qputenv("KORVID_UPDATE_URL", *saved);
+}
+
+// At the default window size a long status wraps beside the row's description: both are
+// shown whole, the status inside the page, the description on at most two lines.
+TEST_F(SettingsPageTest, LongUpdateStatusWrapsWithinThePage) {
+    start_with({"main"}, 4);
+    for (MainWindow* w : app->main_windows()) w->resize(1280, 800);
+    state().update_status = UpdateStatus::Failed{
+        "could not reach the update server: Bad scheme: \"/latest-linux.json?t=1765990000\": the address has no "
+        "host name and no scheme"};
+    state().notify();
+    render();
+    auto* status = find<QLabel>("update-status");
+    ASSERT_NE(status, nullptr);
+    QString why;
+    EXPECT_TRUE(testing::label_shows_whole_text(*status, &why)) << why.toStdString();
+    QWidget* content = find("settings-content");
+    ASSERT_NE(content, nullptr);
+    const QRect shown(status->mapTo(content, QPoint(0, 0)), status->size());
+    EXPECT_TRUE(content->rect().contains(shown)) << "the status runs out of the page";
+    QLabel* description = nullptr;
+    for (QLabel* l : page()->findChildren<QLabel*>())
+        if (l->text() == "korvid looks at startup and every few hours.") description = l;
+    ASSERT_NE(description, nullptr);
+    EXPECT_TRUE(testing::label_shows_whole_text(*description, &why)) << why.toStdString();
+    EXPECT_LE(description->height(), 2 * QFontMetrics(description->font()).lineSpacing() + 2);
 }
 
 TEST_F(SettingsPageTest, DownloadOutsideAnAppImageOpensThePageAndCheckWhileCheckingWaits) {

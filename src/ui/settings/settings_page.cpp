@@ -305,7 +305,7 @@ QWidget* settings_row(const Theme& theme, const QString& label, const QString& d
     if (!description.isEmpty()) lcol->addWidget(capped_text(description, theme.muted, 12, 460));
     left->setMinimumWidth(0);
     left->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-    h->addWidget(left, 1);
+    h->addWidget(left, 1, Qt::AlignVCenter);
     auto* right = new QWidget;
     auto* rl = new QHBoxLayout(right);
     rl->setContentsMargins(0, 0, 0, 0);
@@ -622,12 +622,21 @@ QWidget* resources(SectionBuild& b) {
 QWidget* updates(SectionBuild& b) {
     auto* version = text_label(shown_version(), b.theme.text, kTextSize, 500, 0, false);
     version->setObjectName("version-text");
-    auto* status = text_label(QString(), b.theme.muted, kTextSize, 400, 0, false);
+    // A long status (a failed check's message) wraps within 320 px, aligned to the right, so
+    // that it neither pushes the row's description into a column of single words nor runs
+    // out of the page at its left.
+    auto* status = text_label(QString(), b.theme.muted, kTextSize, 400, 0, true);
     status->setObjectName("update-status");
     status->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     QPointer<QLabel> sg(status);
     b.updaters.push_back([sg](const WindowSnapshot& snap, AppState&) {
-        if (sg) sg->setText(update_status_text(snap.update_status));
+        if (!sg) return;
+        const QString text = update_status_text(snap.update_status);
+        if (sg->text() == text) return;
+        sg->setText(text);
+        // The row's control keeps the size it asks for: ask for the wrapped size itself.
+        const int width = std::min(320, QFontMetrics(sg->font()).horizontalAdvance(text) + 1);
+        sg->setFixedSize(width, sg->heightForWidth(width));
     });
     auto* install = page_button(b, "install-now", "Download", true, on_install_update_click);
     show_while(b, install,
