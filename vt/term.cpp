@@ -75,6 +75,9 @@ void Term::soft_reset() {
     cursor_.origin = false;
     cursor_.pending_wrap = false;
     reset_margins();
+    // Like xterm: left/right margin mode and reverse wraparound go back to off too.
+    lr_mode_ = false;
+    reverse_wrap_ = false;
     (alt_ ? saved_alt_ : saved_primary_) = CursorData{};
     program_cursor_style_.reset();
 }

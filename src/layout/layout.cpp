@@ -4,6 +4,8 @@
 #include <array>
 #include <cmath>
 
+#include "core/number_text.h"
+
 namespace korvid {
 namespace {
 
@@ -95,7 +97,7 @@ LayoutNode lines(SplitAxis axis, unsigned n, std::optional<double> split) {
 std::string weight_text(float weight) {
     if (weight == 1.0f) return {};
     if (weight == std::floor(weight)) return " ×" + std::to_string(static_cast<long>(weight));
-    std::string text = std::to_string(weight);
+    std::string text = fixed_text(weight, 6);
     text.erase(text.find_last_not_of('0') + 1);
     return " ×" + text;
 }

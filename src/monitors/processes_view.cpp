@@ -5,8 +5,8 @@
 #include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <cstdio>
 
+#include "core/number_text.h"
 #include "monitors/click_box.h"
 #include "monitors/view_style.h"
 #include "resources/cpu_count.h"
@@ -15,6 +15,7 @@
 #include "state/app_state.h"
 #include "theme/global_theme.h"
 #include "ui/parts/elided_label.h"
+#include "ui/parts/scroll_bars.h"
 #include "ui/text_input/text_input.h"
 
 namespace korvid {
@@ -42,9 +43,7 @@ QLabel* cell(QWidget* parent, int width, Qt::Alignment align) {
 }  // namespace
 
 std::string process_cpu_text(float cpu) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.1f%%", double(cpu));
-    return buf;
+    return fixed_text(double(cpu), 1) + "%";
 }
 
 std::string process_memory_text(uint64_t bytes) {
@@ -97,7 +96,7 @@ void ProcessesView::build() {
     titles->addWidget(title_);
     titles->addWidget(subtitle_);
     header->addLayout(titles, 1);
-    segments_ = new QWidget(this);
+    segments_ = new RoundedBox(8, this);  // 0.5 rem corners
     segments_->setObjectName("sort-headers");
     auto* seg = new QHBoxLayout(segments_);
     seg->setContentsMargins(2, 2, 2, 2);
@@ -208,7 +207,7 @@ void ProcessesView::render() {
     set_label_style(*title_, 13, QFont::DemiBold, theme.text);
     set_label_style(*subtitle_, 11, QFont::Normal, theme.muted);
     set_label_text(*subtitle_, qs(processes_subtitle(processors_())));
-    set_background(*segments_, theme.surface);
+    segments_->set_color(theme.surface);
 
     const bool by_cpu = sort_ == ProcessSort::Cpu;
     by_cpu_->set_look(by_cpu ? theme.text : theme.muted, by_cpu ? std::optional(theme.hover) : std::nullopt,
@@ -223,6 +222,7 @@ void ProcessesView::render() {
     set_label_text(*column_labels_[1], group_by_name_ ? "Count" : "PID");
     set_background(*column_rule_, theme.border);
     set_background(*rows_box_, theme.background);
+    style_scroll_bars(*rows_area_, theme);
 
     while (rows_.size() < rows.size()) {
         rows_.push_back(make_row());

@@ -16,12 +16,14 @@
 #include "resources/process_refresh.h"
 
 class QLabel;
+class QScrollArea;
 class QVBoxLayout;
 
 namespace korvid {
 
 class AppState;
 class ClickBox;
+class RoundedBox;
 class ElidedLabel;
 struct TextInputEvent;
 
@@ -82,7 +84,7 @@ private:
 
     QLabel* title_ = nullptr;
     QLabel* subtitle_ = nullptr;
-    QWidget* segments_ = nullptr;
+    RoundedBox* segments_ = nullptr;
     ClickBox* by_cpu_ = nullptr;
     ClickBox* by_mem_ = nullptr;
     ClickBox* group_toggle_ = nullptr;
@@ -90,7 +92,7 @@ private:
     QWidget* column_header_ = nullptr;
     QWidget* column_rule_ = nullptr;
     std::vector<QLabel*> column_labels_;
-    QWidget* rows_area_ = nullptr;
+    QScrollArea* rows_area_ = nullptr;
     QWidget* rows_box_ = nullptr;
     QVBoxLayout* rows_layout_ = nullptr;
     std::vector<RowWidgets> rows_;

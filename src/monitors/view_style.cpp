@@ -45,23 +45,25 @@ void set_background(QWidget& widget, const Hsla& color) {
     widget.setPalette(p);
 }
 
-Dot::Dot(int size, double radius, QWidget* parent) : QWidget(parent), radius_(radius) {
-    setFixedSize(size, size);
-    setAttribute(Qt::WA_TransparentForMouseEvents);
-}
+RoundedBox::RoundedBox(double radius, QWidget* parent) : QWidget(parent), radius_(radius) {}
 
-void Dot::set_color(const Hsla& color) {
+void RoundedBox::set_color(const Hsla& color) {
     if (color == color_) return;
     color_ = color;
     update();
 }
 
-void Dot::paintEvent(QPaintEvent*) {
+void RoundedBox::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing, true);
     p.setPen(Qt::NoPen);
     p.setBrush(to_qcolor(color_));
     p.drawRoundedRect(QRectF(rect()), radius_, radius_);
+}
+
+Dot::Dot(int size, double radius, QWidget* parent) : RoundedBox(radius, parent) {
+    setFixedSize(size, size);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
 }  // namespace korvid

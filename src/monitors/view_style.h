@@ -19,12 +19,12 @@ void set_text_color(QWidget& widget, const Hsla& color);
 // Fills the widget's background with the colour (square corners).
 void set_background(QWidget& widget, const Hsla& color);
 
-// A filled circle (or a rounded square) of a fixed size.
-class Dot : public QWidget {
+// A widget filled with one colour, its corners rounded by radius px.
+class RoundedBox : public QWidget {
     Q_OBJECT
 
 public:
-    Dot(int size, double radius, QWidget* parent = nullptr);
+    explicit RoundedBox(double radius, QWidget* parent = nullptr);
     void set_color(const Hsla& color);
     const Hsla& color() const { return color_; }
 
@@ -34,6 +34,14 @@ protected:
 private:
     Hsla color_;
     double radius_;
+};
+
+// A filled circle (or a rounded square) of a fixed size.
+class Dot : public RoundedBox {
+    Q_OBJECT
+
+public:
+    Dot(int size, double radius, QWidget* parent = nullptr);
 };
 
 }  // namespace korvid

@@ -2,8 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <limits>
+
+#include "core/number_text.h"
 
 namespace korvid {
 
@@ -41,9 +42,7 @@ std::string scaled(double value, const char* const units[5]) {
         ++u;
     }
     const int decimals = u == 0 || value >= 100 ? 0 : value >= 10 ? 1 : 2;
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*f %s", decimals, value, units[u]);
-    return buf;
+    return fixed_text(value, decimals) + " " + units[u];
 }
 
 std::string whole_percent_text(float v) {

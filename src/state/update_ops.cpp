@@ -49,9 +49,12 @@ void AppState::check_for_updates(bool user_asked) {
     auto check = update_hooks.check;
     if (!check) {
         check = [](const std::atomic<bool>& flag) {
+            // A build without an update address says so instead of asking an address-less URL.
+            const std::optional<std::string> base = updater::given_update_base_url();
+            if (!base) return UpdateCheckResult(updater::no_update_address_error());
             updater::CheckOptions options;
             options.cancel = &flag;
-            return updater::check_for_update(updater::update_base_url(), options);
+            return updater::check_for_update(*base, options);
         };
     }
     QPointer<AppState> self(this);

@@ -19,6 +19,11 @@ constexpr auto kKey = "color-scheme";
 // The portal answers at once when it runs; a missing or hung one must not hold the UI.
 constexpr int kPortalTimeoutMs = 250;
 
+std::optional<QPalette>& kept_desktop_palette() {
+    static std::optional<QPalette> palette;
+    return palette;
+}
+
 std::shared_ptr<const AppearanceSource>& installed_source() {
     static std::shared_ptr<const AppearanceSource> source = std::make_shared<PlatformAppearance>();
     return source;
@@ -69,7 +74,12 @@ std::optional<Appearance> PlatformAppearance::ask_portal() {
 
 Appearance PlatformAppearance::window_appearance() const {
     if (auto a = ask_portal()) return *a;
-    return from_window_color(QGuiApplication::palette().color(QPalette::Window));
+    const std::optional<QPalette>& desktop = kept_desktop_palette();
+    return from_window_color((desktop ? *desktop : QGuiApplication::palette()).color(QPalette::Window));
+}
+
+void keep_desktop_palette() {
+    if (!kept_desktop_palette()) kept_desktop_palette() = QGuiApplication::palette();
 }
 
 std::shared_ptr<const AppearanceSource> appearance_source() {

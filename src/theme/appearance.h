@@ -20,7 +20,8 @@ public:
     virtual Appearance window_appearance() const = 0;
 };
 
-// The desktop's answer: the portal's "color-scheme", else the palette's window colour.
+// The desktop's answer: the portal's "color-scheme", else the window colour of the palette
+// the desktop gave the application (see keep_desktop_palette).
 class PlatformAppearance : public AppearanceSource {
 public:
     Appearance window_appearance() const override;
@@ -51,5 +52,10 @@ void set_appearance_source(std::shared_ptr<const AppearanceSource> source);
 
 // Shorthand for appearance_source().window_appearance().
 Appearance window_appearance();
+
+// Keeps the application's present palette as the desktop's. Call it before the application's
+// palette is replaced by korvid's own; from then on PlatformAppearance reads the kept one, so
+// the "System" theme does not follow korvid's own colours. The first call counts.
+void keep_desktop_palette();
 
 }  // namespace korvid

@@ -181,12 +181,25 @@ std::string file_address(std::string_view base, std::string_view url) {
     return trim_base(base) + "/" + std::string(url);
 }
 
-std::string update_base_url() {
+std::optional<std::string> given_update_base_url() {
     if (const char* raw = std::getenv("KORVID_UPDATE_URL")) {
         const QByteArray bytes(raw);
-        if (QString::fromUtf8(bytes).toUtf8() == bytes) return raw;  // valid UTF-8
+        if (QString::fromUtf8(bytes).toUtf8() == bytes) return std::string(raw);  // valid UTF-8
     }
-    return built_in_feed_url();
+    std::string built_in = built_in_feed_url();
+    if (built_in.empty()) return std::nullopt;
+    return built_in;
+}
+
+std::string update_base_url() {
+    return given_update_base_url().value_or(std::string());
+}
+
+Error no_update_address_error() {
+    return Error(
+               "give one with the KORVID_UPDATE_FEED_URL build setting or the KORVID_UPDATE_URL environment "
+               "variable (see the README)")
+        .context("this build has no update address");
 }
 
 UpdateCheckResult check_for_update(const std::string& base, const CheckOptions& options) {

@@ -50,6 +50,12 @@ std::string file_address(std::string_view base, std::string_view url);
 // KORVID_UPDATE_URL when set to valid UTF-8 (empty included), else the
 // built-in address.
 std::string update_base_url();
+// The same, or nothing when neither names an address: the variable is unset (or not valid
+// UTF-8) and the build has no built-in address.
+std::optional<std::string> given_update_base_url();
+// What a check says in a build without an update address: "this build has no update
+// address", with how to give one as its cause.
+Error no_update_address_error();
 
 struct CheckOptions {
     long timeout_ms = 20'000;

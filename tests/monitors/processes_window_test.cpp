@@ -2,6 +2,7 @@
 // the row limit and the refresh cycle.
 #include <unistd.h>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <atomic>
 #include <condition_variable>
@@ -9,6 +10,8 @@
 #include "../resources/fixture_tree.h"
 #include "monitor_fixture.h"
 #include "monitors/view_style.h"
+#include "theme/global_theme.h"
+#include "ui/parts/colors.h"
 #include "ui/parts/elided_label.h"
 #include "ui/text_input/text_input.h"
 
@@ -205,6 +208,38 @@ TEST_F(ProcessesWindow, AtMostSixtyRowsAndLongNamesAreCut) {
     EXPECT_TRUE(longest->shown_text().endsWith(QChar(0x2026)));
     EXPECT_LT(longest->width(), view->width());
     for (QLabel* cell : longest->parentWidget()->findChildren<QLabel*>()) EXPECT_GE(cell->width(), 56);
+}
+
+// What the window shows, read back as pixels: the CPU/Memory switch is a rounded box of
+// Theme.surface on the window background, and the rows' scroll bar is korvid's thin one in
+// the theme's colours, not Qt's light default.
+TEST_F(ProcessesWindow, RoundedSwitchAndThemedScrollBar) {
+    std::vector<ProcessSample> many;
+    for (uint32_t i = 0; i < 60; ++i) many.push_back(proc("p" + std::to_string(i), 1000 + i, 1.0f, i));
+    open_view(many);
+    const Theme theme = current_theme();
+    ASSERT_TRUE(theme.dark);
+    auto at = [&](QWidget* w) { return view->grab(QRect(w->mapTo(view, QPoint(0, 0)), w->size())).toImage(); };
+
+    QWidget* sw = child(view, "sort-headers");
+    ASSERT_NE(sw, nullptr);
+    const QImage s = at(sw);
+    const int w = s.width(), h = s.height();
+    // Its corners (0.5 rem radius) show the window behind it; its edges are the switch.
+    for (QPoint corner : {QPoint(0, 0), QPoint(w - 1, 0), QPoint(0, h - 1), QPoint(w - 1, h - 1)})
+        EXPECT_EQ(s.pixelColor(corner), qcolor(theme.background)) << corner.x() << "," << corner.y();
+    EXPECT_EQ(s.pixelColor(0, h / 2), qcolor(theme.surface));
+    EXPECT_EQ(s.pixelColor(w / 2, 0), qcolor(theme.surface));
+
+    auto* area = child<QScrollArea>(view, "process-rows");
+    QScrollBar* bar = area->verticalScrollBar();
+    ASSERT_TRUE(bar->isVisible());
+    EXPECT_EQ(bar->width(), 8);
+    const QImage b = at(bar);
+    // A clear track over the background, and the handle in Theme.border_strong laid over it.
+    EXPECT_EQ(b.pixelColor(0, b.height() - 1), qcolor(theme.background));
+    for (int y = 0; y < b.height(); ++y)
+        for (int x = 0; x < b.width(); ++x) ASSERT_LT(b.pixelColor(x, y).lightnessF(), 0.3) << x << "," << y;
 }
 
 TEST_F(ProcessesWindow, RefreshEveryPeriodAndNeverAfterTheWindowClosed) {

@@ -1,6 +1,7 @@
 // The pane editor: where it opens, its colour choices and how it closes.
 #include "fixture.h"
 #include "ui/panes/pane_editor.h"
+#include "theme/global_theme.h"
 #include "ui/parts/colors.h"
 
 using namespace korvid;
@@ -19,7 +20,7 @@ protected:
     // What the window root does when the editor of a pane opens.
     void open_inputs(const std::string& pane_id) {
         name_ = new TextInput("", "Terminal 2", false, true);
-        note_ = new TextInput("", "What are you working on? Where did you leave off?", true, false);
+        note_ = new_pane_note_input("");
         editor_inputs = PaneEditorInputs{pane_id, name_, note_};
         render();
     }
@@ -54,6 +55,36 @@ TEST_F(Editor, OpensOverItsPaneAboveTheOthersWithTheColourChoices) {
     EXPECT_TRUE(panel->isAncestorOf(note_));
     EXPECT_TRUE(find_element(panel, "no-color"));
     for (int k = 0; k < 8; ++k) EXPECT_TRUE(find_element(panel, element_id("swatch", k))) << k;
+}
+
+// The note's placeholder is wider than the field: it wraps between words onto the field's
+// next row, and that row is painted, instead of being cut in the middle of a word.
+TEST_F(Editor, NotePlaceholderWrapsBetweenWords) {
+    start({make_workspace("w1", {make_pane("p1")}, LayoutKind::Columns)});
+    click(shown(element_id("pane-title", 0)));
+    open_inputs("p1");
+    ASSERT_TRUE(shown(QString("pane-editor")));
+    ASSERT_TRUE(note_ && note_->isVisible());
+    const QString placeholder = note_->placeholder();
+    const qreal room = note_->width() - 2 * TextInput::kPadX;
+    ASSERT_GT(QFontMetricsF(note_->font()).horizontalAdvance(placeholder), room) << "needs no wrapping";
+
+    const QStringList rows = note_->shown_placeholder();
+    ASSERT_GE(rows.size(), 2);
+    EXPECT_EQ(rows.join(QString()), placeholder);  // every word there, none cut
+    for (const QString& row : rows) {
+        EXPECT_LE(QFontMetricsF(note_->font()).horizontalAdvance(row.trimmed()), room) << row.toStdString();
+    }
+    EXPECT_TRUE(rows[0].endsWith(' ')) << "the first row breaks between words";
+
+    // The second row is painted: muted text on the field's background.
+    const QImage img = note_->grab().toImage();
+    const QColor background = to_qcolor(current_theme().background);
+    int ink = 0;
+    for (int y = TextInput::kPadY + TextInput::kRowHeight; y < TextInput::kPadY + 2 * TextInput::kRowHeight; ++y)
+        for (int x = TextInput::kPadX; x < img.width() - TextInput::kPadX; ++x)
+            if (img.pixelColor(x, y) != background) ++ink;
+    EXPECT_GT(ink, 20);
 }
 
 TEST_F(Editor, SwatchesAndNoColor) {

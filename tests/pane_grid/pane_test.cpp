@@ -123,6 +123,58 @@ TEST_F(PaneTest, HeaderTextsAndTooltips) {
     EXPECT_EQ(find<IconButton>(element_id("close-pane", 1))->tooltip(), "Close terminal (Ctrl+Shift+W)");
 }
 
+// However narrow the pane, its name and note end before the header's buttons, cut with "…"
+// where they do not fit, and the buttons keep their size side by side inside the header; a
+// header too narrow for both keeps the close button.
+TEST_F(PaneTest, HeaderTextsEndBeforeTheButtonsWhichKeepTheirRoom) {
+    std::vector<Pane> list;
+    for (int i = 0; i < 3; ++i)
+        list.push_back(make_pane("p" + std::to_string(i), PaneColor::Cyan, "a-terminal-with-a-rather-long-name",
+                                 "and a note about it"));
+    start({make_workspace("w1", list, LayoutKind::Columns)});
+    for (int width : {1000, 600, 420, 330, 240, 180, 120}) {
+        window_->resize(width, 400);
+        settle();
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            SCOPED_TRACE(::testing::Message() << "window width " << width << ", pane " << i);
+            QWidget* header = find(element_id("pane-header", i));
+            ASSERT_TRUE(header);
+            header->layout()->activate();
+            auto* title = find(element_id("pane-title", i));
+            title->layout()->activate();
+            auto* folder = find(element_id("pane-folder", i));
+            auto* close = find(element_id("close-pane", i));
+            auto span = [&](QWidget* w) {
+                const int left = w->mapTo(header, QPoint(0, 0)).x();
+                return std::pair{left, left + w->width()};
+            };
+            const auto [close_left, close_right] = span(close);
+            EXPECT_EQ(close->width(), 22);
+            EXPECT_LE(close_right, header->width()) << "the close button is cut";
+            int buttons_left = close_left;
+            if (folder->isVisibleTo(header)) {
+                const auto [folder_left, folder_right] = span(folder);
+                EXPECT_EQ(folder->width(), 22);
+                EXPECT_LE(folder_right, close_left) << "the buttons overlap";
+                buttons_left = folder_left;
+            } else {
+                EXPECT_LT(header->width(), 4 + 22 + 22 + 4 + 4) << "the folder button went with room to spare";
+            }
+            EXPECT_LE(span(title).second, buttons_left) << "the title runs under the buttons";
+            for (const char* id : {"pane-name", "pane-note"}) {
+                auto* label = title->findChild<ElidedLabel*>(id);
+                ASSERT_TRUE(label);
+                if (label->width() <= 0) continue;
+                EXPECT_LE(label->mapTo(header, QPoint(label->width(), 0)).x(), buttons_left) << id;
+            }
+            auto* name = title->findChild<ElidedLabel*>("pane-name");
+            if (name->width() > 0 && !name->fits()) {
+                EXPECT_TRUE(name->shown_text().endsWith(QChar(0x2026)));
+            }
+        }
+    }
+}
+
 TEST_F(PaneTest, FolderButtonRevealsThroughThePlatformAndCloseClosesThePane) {
     const QString project = tmp_.path() + "/project";
     QDir().mkpath(project);

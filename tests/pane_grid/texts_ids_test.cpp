@@ -1,5 +1,6 @@
 // What the main area shows for each state: header commands, empty states,
 // settings, parked view, hidden sidebar, layout picker and update banner.
+#include "common/text_fit.h"
 #include "fixture.h"
 #include "ui/panes/layout_picker.h"
 #include "ui/panes/parked_view.h"
@@ -199,6 +200,10 @@ TEST_F(Area, LayoutPickerChoosesClosesAndTogglesInOneClick) {
         EXPECT_EQ(choice->outline().a, k == 5 ? theme_.accent.a : 0.0f) << k;
         const unsigned panes = choice->kind() == LayoutKind::Quarters ? 2 : 4;
         EXPECT_EQ(choice->preview()->tree(), build_layout(choice->kind(), panes, std::nullopt)) << k;
+        // Every label is shown whole ("Main on the left" on two lines), none cut.
+        QString why;
+        EXPECT_EQ(choice->label()->text(), labels[k]);
+        EXPECT_TRUE(label_shows_whole_text(*choice->label(), &why)) << why.toStdString();
     }
     // One click on the button closes the open picker (and nothing reopens it).
     click(button);

@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "common/test_util.h"
+#include "common/text_fit.h"
 #include "settings_changes/settings_changes.h"
 #include "state/live_terminals.h"
 #include "terminal-view/view.h"
@@ -23,6 +24,7 @@
 #include "ui/settings/about_links.h"
 #include "ui/settings/settings_page.h"
 #include "ui/text_input/text_input.h"
+#include "updater/build_settings.h"
 #include "windows/app_fixture.h"
 
 namespace korvid {
@@ -477,6 +479,50 @@ TEST_F(SettingsPageTest, UpdateStatusTextsAndTheirButtons) {
     }
 }
 
+// "Check now" in a build without an update address (and none in the environment) says so and
+// how to give one, instead of failing a request to an address without a host.
+TEST_F(SettingsPageTest, CheckNowWithoutAnUpdateAddress) {
+    if (!updater::built_in_feed_url().empty()) GTEST_SKIP() << "this build has an update address";
+    const std::optional<QByteArray> saved =
+        qEnvironmentVariableIsSet("KORVID_UPDATE_URL") ? std::optional(qgetenv("KORVID_UPDATE_URL")) : std::nullopt;
+    qunsetenv("KORVID_UPDATE_URL");
+    start_with({"main"}, 4);
+    click("check-now");
+    ASSERT_TRUE(wait_until([&] { return !state().update_status.is<UpdateStatus::Checking>(); }));
+    render();
+    EXPECT_EQ(find<QLabel>("update-status")->text().toStdString(),
+              "The check did not work: this build has no update address: give one with the "
+              "KORVID_UPDATE_FEED_URL build setting or the KORVID_UPDATE_URL environment variable (see the "
+              "README)");
+    if (saved) qputenv("KORVID_UPDATE_URL", *saved);
+}
+
+// At the default window size a long status wraps beside the row's description: both are
+// shown whole, the status inside the page, the description on at most two lines.
+TEST_F(SettingsPageTest, LongUpdateStatusWrapsWithinThePage) {
+    start_with({"main"}, 4);
+    for (MainWindow* w : app->main_windows()) w->resize(1280, 800);
+    state().update_status = UpdateStatus::Failed{
+        "could not reach the update server: Bad scheme: \"/latest-linux.json?t=1765990000\": the address has no "
+        "host name and no scheme"};
+    state().notify();
+    render();
+    auto* status = find<QLabel>("update-status");
+    ASSERT_NE(status, nullptr);
+    QString why;
+    EXPECT_TRUE(testing::label_shows_whole_text(*status, &why)) << why.toStdString();
+    QWidget* content = find("settings-content");
+    ASSERT_NE(content, nullptr);
+    const QRect shown(status->mapTo(content, QPoint(0, 0)), status->size());
+    EXPECT_TRUE(content->rect().contains(shown)) << "the status runs out of the page";
+    QLabel* description = nullptr;
+    for (QLabel* l : page()->findChildren<QLabel*>())
+        if (l->text() == "korvid looks at startup and every few hours.") description = l;
+    ASSERT_NE(description, nullptr);
+    EXPECT_TRUE(testing::label_shows_whole_text(*description, &why)) << why.toStdString();
+    EXPECT_LE(description->height(), 2 * QFontMetrics(description->font()).lineSpacing() + 2);
+}
+
 TEST_F(SettingsPageTest, DownloadOutsideAnAppImageOpensThePageAndCheckWhileCheckingWaits) {
     start_with({"main"}, 4);
     std::vector<std::string> pages_opened;
@@ -550,11 +596,21 @@ TEST_F(SettingsPageTest, ShowInFolderRevealsTheFileOrItsFolder) {
 
 TEST_F(SettingsPageTest, EmptyLinkAddressesHideTheirButtons) {
     start_with({"main"}, 6);
+    auto heading_shown = [&](const QString& text) {
+        for (QLabel* l : page()->findChildren<QLabel*>())
+            if (l->text() == text && l->isVisibleTo(page())) return true;
+        return false;
+    };
     const char* ids[] = {"l-web", "l-mail", "l-linkedin", "l-instagram", "l-git", "l-rate"};
     for (const char* id : ids) EXPECT_EQ(find(id), nullptr) << id;
+    // No links: no "References" heading over nothing; the other groups stay.
+    EXPECT_FALSE(heading_shown("References"));
+    EXPECT_TRUE(heading_shown("About"));
+    EXPECT_TRUE(heading_shown("Your data"));
     set_about_link_addresses_for_test({"https://example.org/", "", "", "", "https://example.org/git", ""});
     click("settings-nav:0");
     click("settings-nav:6");
+    EXPECT_TRUE(heading_shown("References"));
     for (const char* id : ids) {
         const bool set = std::string(id) == "l-web" || std::string(id) == "l-git";
         EXPECT_EQ(find(id) != nullptr, set) << id;

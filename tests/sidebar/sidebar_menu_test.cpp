@@ -164,6 +164,29 @@ TEST_F(WorkspaceMenu, DeleteConfirmation) {
     EXPECT_FALSE(state().popover);
 }
 
+// The menu's rows sit 4 px inside the panel's border; the confirmation has 12 px of its own.
+TEST_F(WorkspaceMenu, PanelPadding) {
+    open();
+    for (int round = 0; round < 2; ++round) {  // again after the confirmation used the panel
+        click("ws-menu:0");
+        auto* panel = find_element<PopoverPanel>(window.get(), "ws-menu-panel");
+        ASSERT_NE(panel, nullptr);
+        panel->layout()->activate();
+        const QRect first = find_element<MenuRow>(panel, "m-rename")->geometry();
+        const QRect last = find_element<MenuRow>(panel, "m-delete")->geometry();
+        EXPECT_EQ(first.topLeft(), QPoint(4, 4)) << "round " << round;
+        EXPECT_EQ(first.width(), panel->width() - 8);
+        EXPECT_EQ(last.bottom(), panel->height() - 1 - 4);
+
+        click("m-delete");
+        auto* confirm = find_element<PopoverPanel>(window.get(), "confirm-panel");
+        ASSERT_NE(confirm, nullptr);
+        confirm->layout()->activate();
+        EXPECT_EQ(find_element<QLabel>(confirm, "confirm-text")->geometry().topLeft(), QPoint(12, 12));
+        click("cancel-delete");
+    }
+}
+
 TEST_F(WorkspaceMenu, FolderPromptAnswerIsAppliedCancelIsNot) {
     open();
     click("ws-menu:1");

@@ -162,6 +162,16 @@ TEST(UpdateBaseUrl, EnvironmentFirstWhenUtf8) {
     EXPECT_EQ(update_base_url(), built_in_feed_url());
     unsetenv("KORVID_UPDATE_URL");
     EXPECT_EQ(update_base_url(), built_in_feed_url());
+    // Only a build without a built-in address and without the variable has none at all; an empty
+    // variable is an address (a bad one, which the request turns down).
+    EXPECT_EQ(given_update_base_url(),
+              built_in_feed_url().empty() ? std::nullopt : std::optional(built_in_feed_url()));
+    setenv("KORVID_UPDATE_URL", "", 1);
+    EXPECT_EQ(given_update_base_url(), std::optional<std::string>(""));
+    unsetenv("KORVID_UPDATE_URL");
+    EXPECT_EQ(no_update_address_error().format_chain(),
+              "this build has no update address: give one with the KORVID_UPDATE_FEED_URL build setting or "
+              "the KORVID_UPDATE_URL environment variable (see the README)");
     if (saved) setenv("KORVID_UPDATE_URL", keep.c_str(), 1);
 }
 

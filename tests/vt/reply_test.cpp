@@ -36,6 +36,8 @@ const ReplyCase kCases[] = {
     {"\x1b[?69h\x1b[5;40s\x1b[2;9H\x1b[6n", "\x1b[2;9R"},
     {"\x1b[?69h\x1b[?69$p\x1b[?45$p", "\x1b[?69;1$y\x1b[?45;2$y"},
     {"\x1b[?45h\x1b[?69l\x1b[?69$p\x1b[?45$p", "\x1b[?69;2$y\x1b[?45;1$y"},
+    // A soft reset turns both off, as xterm does.
+    {"\x1b[?45h\x1b[?69h\x1b[!p\x1b[?69$p\x1b[?45$p", "\x1b[?69;2$y\x1b[?45;2$y"},
     {"\x1b[?1h\x1b[?1$p", "\x1b[?1;1$y"},
     {"\x1b[?2004$p", "\x1b[?2004;2$y"},
     {"\x1b[?25$p", "\x1b[?25;1$y"},

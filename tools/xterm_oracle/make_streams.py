@@ -180,6 +180,7 @@ add("revwrap-region-top", 10, 4, C + "?45h" + C + "2;3r" + C + "2;1H\bX")
 add("revwrap-left-margin", 10, 4, C + "?45h" + C + "?69h" + C + "3;8s" + C + "2;3H\bX")
 add("revwrap-left-margin-cub", 10, 4, C + "?45h" + C + "?69h" + C + "3;8s" + C + "2;4H" + C + "5DX")
 add("revwrap-huge", 10, 4, C + "?45h" + C + "4;5H" + C + "65535DX")
+add("revwrap-decstr", 10, 4, C + "?45h" + C + "!p" + C + "2;1H\bX")
 
 # ---------------------------------------------------------------- left and right margins
 LR = C + "?69h" + C + "5;15s"  # columns 4..14 of a 20-column screen
@@ -241,6 +242,8 @@ add("lr-decdc-huge", 20, 6, GRID6 + LR + C + "3;7H" + C + "99'~")
 add("lr-decic-outside", 20, 6, GRID6 + LR + C + "3;2H" + C + "2'}" + C + "3;18H" + C + "2'~")
 add("lr-decaln-keeps", 20, 6, LR + E + "#8" + C + "3;13HABCDEF")
 add("lr-decstr", 20, 6, LR + C + "!p" + C + "2;13HABCDEFGH")
+# After a soft reset CSI s saves the cursor again instead of setting margins.
+add("lr-decstr-ends-69", 20, 6, C + "?69h" + C + "!p" + C + "5;15s" + C + "2;13HABCDEFGH")
 add("lr-wide-at-margin", 20, 6, LR + C + "2;14H\u4e2d\u4e2d")
 add("lr-irm", 20, 6, GRID6 + LR + C + "4h" + C + "2;8HXY" + C + "4l")
 add("lr-rep", 20, 6, LR + C + "2;12HA" + C + "6b")

@@ -115,7 +115,15 @@ LayoutChoice::LayoutChoice(QWidget* parent) : Clickable(parent) {
     row->setContentsMargins(6, 6, 6, 6);
     row->setSpacing(8);
     preview_ = new LayoutPreview(this);
-    label_ = new ElidedLabel(this);
+    // 72 px beside the preview: "Main on the left" takes two lines.
+    label_ = new QLabel(this);
+    label_->setWordWrap(true);
+    label_->setTextFormat(Qt::PlainText);
+    label_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    QFont f = label_->font();
+    f.setPixelSize(12);
+    label_->setFont(f);
+    label_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     row->addWidget(preview_);
     row->addWidget(label_, 1);
 }
@@ -128,8 +136,14 @@ void LayoutChoice::set(int number, LayoutKind kind, bool current, const Theme& t
     hover_ = theme.hover;
     for (const auto& c : kLayoutChoices)
         if (c.kind == kind) preview_->set(build_layout(kind, c.preview_panes, std::nullopt), theme);
-    const auto text = label(kind);
-    label_->set(QString::fromUtf8(text.data(), qsizetype(text.size())), theme.text, 12);
+    const auto text = korvid::label(kind);
+    const QString shown = QString::fromUtf8(text.data(), qsizetype(text.size()));
+    if (label_->text() != shown) label_->setText(shown);
+    QPalette pal = label_->palette();
+    if (pal.color(QPalette::WindowText) != to_qcolor(theme.text)) {
+        pal.setColor(QPalette::WindowText, to_qcolor(theme.text));
+        label_->setPalette(pal);
+    }
     set_on_click(std::move(on_click));
     update();
 }

@@ -12,6 +12,8 @@
 #include "ui/parts/controls.h"
 #include "ui/parts/popover.h"
 
+class QLabel;
+
 namespace korvid {
 
 class AppState;
@@ -64,6 +66,8 @@ public:
     // Theme.accent when current, fully transparent otherwise (the border stays 1 px wide).
     Hsla outline() const { return current_ ? accent_ : Hsla{0, 0, 0, 0}; }
     const LayoutPreview* preview() const { return preview_; }
+    // The label: it wraps onto a second line ("Main on the left") rather than being cut.
+    const QLabel* label() const { return label_; }
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -73,7 +77,7 @@ private:
     bool current_ = false;
     Hsla accent_, hover_;
     LayoutPreview* preview_;
-    ElidedLabel* label_;
+    QLabel* label_;
 };
 
 // The choices in display order, with the pane count of their previews.

@@ -34,7 +34,9 @@ public:
         name_->setObjectName("pane-name");
         note_ = new ElidedLabel(this);
         note_->setObjectName("pane-note");
-        name_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        // The name takes the width it needs and gives it up first of all but the note (which
+        // only takes what is left): both end in "…" before the header's buttons.
+        name_->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
         note_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
         row->addWidget(name_);
         row->addWidget(note_, 1);
@@ -125,8 +127,8 @@ protected:
 PaneWidget::PaneWidget(QWidget* parent) : QWidget(parent) {
     header_ = new PaneHeader(this);
     auto* row = new QHBoxLayout(header_);
-    row->setContentsMargins(4, 0, 4, 0);
-    row->setSpacing(4);
+    row->setContentsMargins(kHeaderMargin, 0, kHeaderMargin, 0);
+    row->setSpacing(kHeaderGap);
     title_ = new PaneTitle(header_);
     folder_ = new IconButton(header_);
     close_ = new IconButton(header_);
@@ -135,6 +137,9 @@ PaneWidget::PaneWidget(QWidget* parent) : QWidget(parent) {
     buttons->setSpacing(0);
     buttons->addWidget(folder_);
     buttons->addWidget(close_);
+    // The title shrinks to nothing before the buttons lose any of their room.
+    title_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    title_->setMinimumWidth(0);
     row->addWidget(title_, 1);
     row->addLayout(buttons);
     body_ = new PaneBody(this);
@@ -189,12 +194,12 @@ void PaneWidget::set(const Pane& pane, std::size_t index, TerminalView* view, bo
         if (s) on_pane_title_click(*s, id);
     });
     folder_->setObjectName(element_id("pane-folder", index));
-    folder_->set(Icon::FolderOpen, "Show folder in Explorer", 22, 14, theme,
+    folder_->set(Icon::FolderOpen, "Show folder in Explorer", kButtonSize, 14, theme,
                  [s = QPointer<AppState>(&state), id = pane.id] {
                      if (s) on_pane_folder_click(*s, id);
                  });
     close_->setObjectName(element_id("close-pane", index));
-    close_->set(Icon::X, with_shortcut("Close terminal ({})", shortcut_text('W')), 22, 14, theme,
+    close_->set(Icon::X, with_shortcut("Close terminal ({})", shortcut_text('W')), kButtonSize, 14, theme,
                 [s = QPointer<AppState>(&state), id = pane.id] {
                     if (s) on_close_pane_click(*s, id);
                 });
@@ -238,7 +243,10 @@ void PaneWidget::resizeEvent(QResizeEvent*) {
 }
 
 void PaneWidget::place_children() {
-    header_->setGeometry(1, 1 + kStripHeight, std::max(0, width() - 2), kHeaderHeight);
+    // A header too narrow for both buttons keeps the close button whole and drops the folder one.
+    const int header_width = std::max(0, width() - 2);
+    folder_->setVisible(header_width >= kHeaderMargin * 2 + kHeaderGap + 2 * kButtonSize);
+    header_->setGeometry(1, 1 + kStripHeight, header_width, kHeaderHeight);
     body_->setGeometry(body_rect());
 }
 

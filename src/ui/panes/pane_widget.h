@@ -27,6 +27,8 @@ class PaneWidget : public QWidget {
 public:
     static constexpr int kStripHeight = 2;
     static constexpr int kHeaderHeight = 28;
+    // The header's padding at each end, the gap after the title and its buttons' size.
+    static constexpr int kHeaderMargin = 4, kHeaderGap = 4, kButtonSize = 22;
 
     explicit PaneWidget(QWidget* parent = nullptr);
     // Gives the view back before the widget goes.

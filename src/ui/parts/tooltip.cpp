@@ -11,6 +11,7 @@
 
 #include "theme/global_theme.h"
 #include "ui/parts/colors.h"
+#include "ui/parts/compositing.h"
 
 namespace korvid {
 
@@ -79,10 +80,12 @@ TipController* controller() {
 
 }  // namespace
 
-Tip::Tip(QString text, QWidget* parent) : QWidget(parent), text_(std::move(text)) {
+Tip::Tip(QString text, bool translucent, QWidget* parent)
+    : QWidget(parent), text_(std::move(text)), translucent_(translucent) {
     setObjectName(QStringLiteral("tooltip"));
     setWindowFlags(Qt::ToolTip | Qt::FramelessWindowHint);
-    setAttribute(Qt::WA_TranslucentBackground);
+    // Without a compositing manager the clear parts of a translucent window show black.
+    if (translucent_) setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setFocusPolicy(Qt::NoFocus);
@@ -92,36 +95,58 @@ Tip::Tip(QString text, QWidget* parent) : QWidget(parent), text_(std::move(text)
     resize(sizeHint());
 }
 
+QMargins Tip::shadow_margins() const {
+    return translucent_ ? QMargins(kShadowSide, kShadowTop, kShadowSide, kShadowBottom) : QMargins();
+}
+
+QRect Tip::bubble_rect() const {
+    return rect().marginsRemoved(shadow_margins());
+}
+
 QSize Tip::sizeHint() const {
     QFontMetricsF fm(font());
-    return {int(std::ceil(fm.horizontalAdvance(text_))) + 16 + 2 + 2 * kShadowSide,
-            int(std::ceil(fm.height())) + 8 + 2 + kShadowTop + kShadowBottom};
+    const QMargins m = shadow_margins();
+    return {int(std::ceil(fm.horizontalAdvance(text_))) + 16 + 2 + m.left() + m.right(),
+            int(std::ceil(fm.height())) + 8 + 2 + m.top() + m.bottom()};
+}
+
+void Tip::resizeEvent(QResizeEvent*) {
+    if (translucent_) return;
+    // The opaque window takes the bubble's rounded outline.
+    QPainterPath outline;
+    outline.addRoundedRect(QRectF(rect()), 6, 6);
+    setMask(QRegion(outline.toFillPolygon().toPolygon()));
 }
 
 void Tip::paintEvent(QPaintEvent*) {
     const Theme theme = current_theme();
+    const QColor panel = qcolor(mix_colors(theme.background, theme.text, 0.07f));
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QRectF box = QRectF(rect()).adjusted(kShadowSide, kShadowTop, -kShadowSide, -kShadowBottom);
-    // Two soft black shadows at alpha 0.1, 4 px and 2 px down.
-    for (auto [dy, spread] : {std::pair{4.0, -1.0}, std::pair{2.0, -2.0}}) {
-        for (int i = 3; i >= 1; --i) {
-            QColor c(0, 0, 0, int(255 * 0.1 / 3));
-            p.setPen(Qt::NoPen);
-            p.setBrush(c);
-            const qreal grow = spread + i;
-            p.drawRoundedRect(box.translated(0, dy).adjusted(-grow, -grow, grow, grow), 6 + i, 6 + i);
+    const QRectF box = QRectF(bubble_rect());
+    if (translucent_) {
+        // Two soft black shadows at alpha 0.1, 4 px and 2 px down.
+        p.setPen(Qt::NoPen);
+        for (auto [dy, spread] : {std::pair{4.0, -1.0}, std::pair{2.0, -2.0}}) {
+            for (int i = 3; i >= 1; --i) {
+                p.setBrush(QColor(0, 0, 0, int(255 * 0.1 / 3)));
+                const qreal grow = spread + i;
+                p.drawRoundedRect(box.translated(0, dy).adjusted(-grow, -grow, grow, grow), 6 + i, 6 + i);
+            }
         }
+    } else {
+        // Opaque: what the rounded border leaves inside the mask is the panel too, never black.
+        p.fillRect(rect(), panel);
     }
     p.setPen(QPen(qcolor(theme.border_strong), 1));
-    p.setBrush(qcolor(mix_colors(theme.background, theme.text, 0.07f)));
+    p.setBrush(panel);
     p.drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
     p.setPen(qcolor(theme.text));
     p.drawText(box.adjusted(9, 5, -9, -5), Qt::AlignCenter, text_);
 }
 
 Tip* new_tip(const QString& text) {
-    return new Tip(text);
+    return new Tip(text, translucent_windows_blend());
 }
 
 void set_tooltip(QWidget* widget, const QString& text) {

@@ -18,6 +18,7 @@
 #include "state/construction.h"
 #include "theme/appearance.h"
 #include "theme/global_theme.h"
+#include "ui/parts/application_look.h"
 #include "ui/root/glue.h"
 #include "ui/root/main_window.h"
 
@@ -260,6 +261,8 @@ void install_quit_signals(App& app) {
 
 App* run_app() {
     register_fonts();
+    // What Qt draws for korvid (menus, scroll bars, dialogs) takes the theme's colours.
+    follow_theme_in_application_look();
     // One read: the theme is chosen from it before any window exists, then
     // the state takes it over.
     const std::filesystem::path dir = state_dir();

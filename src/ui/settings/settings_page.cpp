@@ -305,7 +305,7 @@ QWidget* settings_row(const Theme& theme, const QString& label, const QString& d
     if (!description.isEmpty()) lcol->addWidget(capped_text(description, theme.muted, 12, 460));
     left->setMinimumWidth(0);
     left->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-    h->addWidget(left, 1);
+    h->addWidget(left, 1, Qt::AlignVCenter);
     auto* right = new QWidget;
     auto* rl = new QHBoxLayout(right);
     rl->setContentsMargins(0, 0, 0, 0);
@@ -622,12 +622,21 @@ QWidget* resources(SectionBuild& b) {
 QWidget* updates(SectionBuild& b) {
     auto* version = text_label(shown_version(), b.theme.text, kTextSize, 500, 0, false);
     version->setObjectName("version-text");
-    auto* status = text_label(QString(), b.theme.muted, kTextSize, 400, 0, false);
+    // A long status (a failed check's message) wraps within 320 px, aligned to the right, so
+    // that it neither pushes the row's description into a column of single words nor runs
+    // out of the page at its left.
+    auto* status = text_label(QString(), b.theme.muted, kTextSize, 400, 0, true);
     status->setObjectName("update-status");
     status->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     QPointer<QLabel> sg(status);
     b.updaters.push_back([sg](const WindowSnapshot& snap, AppState&) {
-        if (sg) sg->setText(update_status_text(snap.update_status));
+        if (!sg) return;
+        const QString text = update_status_text(snap.update_status);
+        if (sg->text() == text) return;
+        sg->setText(text);
+        // The row's control keeps the size it asks for: ask for the wrapped size itself.
+        const int width = std::min(320, QFontMetrics(sg->font()).horizontalAdvance(text) + 1);
+        sg->setFixedSize(width, sg->heightForWidth(width));
     });
     auto* install = page_button(b, "install-now", "Download", true, on_install_update_click);
     show_while(b, install,
@@ -681,18 +690,24 @@ QWidget* about(SectionBuild& b) {
                     b.theme.muted, kTextSize, 520));
     bcol->addWidget(text_label(QStringLiteral("Version %1").arg(shown_version()), b.theme.muted, 12));
 
-    // The links wrap onto further lines: a grid of at most three per line keeps that simple.
-    auto* links = new QWidget;
-    auto* lrow = new QHBoxLayout(links);
-    lrow->setContentsMargins(0, 8, 0, 8);
-    lrow->setSpacing(8);
-    for (const AboutLink& link : about_links()) {
-        if (link.address.trimmed().isEmpty()) continue;
-        const QUrl url(link.address.trimmed());
-        lrow->addWidget(page_button(b, link.id, link.label, false,
-                                    [url](AppState&) { platform_services().open_url(url); }));
+    std::vector<QWidget*> groups = {settings_group(b.theme, "About", {}, {block})};
+    std::vector<AboutLink> links = about_links();
+    std::erase_if(links, [](const AboutLink& link) { return link.address.trimmed().isEmpty(); });
+    // A build without link addresses shows no "References" heading over nothing.
+    if (!links.empty()) {
+        // The links, in one row.
+        auto* row = new QWidget;
+        auto* lrow = new QHBoxLayout(row);
+        lrow->setContentsMargins(0, 8, 0, 8);
+        lrow->setSpacing(8);
+        for (const AboutLink& link : links) {
+            const QUrl url(link.address.trimmed());
+            lrow->addWidget(page_button(b, link.id, link.label, false,
+                                        [url](AppState&) { platform_services().open_url(url); }));
+        }
+        lrow->addStretch(1);
+        groups.push_back(settings_group(b.theme, "References", {}, {row}));
     }
-    lrow->addStretch(1);
 
     auto* reset_button = page_button(b, "reset-settings", "Reset settings", false, on_reset_settings_click);
     show_while(b, reset_button, [](const WindowSnapshot& snap) { return !snap.confirm_reset; });
@@ -704,17 +719,14 @@ QWidget* about(SectionBuild& b) {
     show_while(b, confirm, [](const WindowSnapshot& snap) { return snap.confirm_reset; });
     auto* reset_control = hrow({reset_button, confirm}, 0);
 
-    return container({
-        settings_group(b.theme, "About", {}, {block}),
-        settings_group(b.theme, "References", {}, {links}),
-        settings_group(
-            b.theme, "Your data", {},
-            {settings_row(b.theme, "Settings file", {},
-                          page_button(b, "show-store", "Show in folder", false,
-                                      [](AppState&) { show_store_click_listener(); })),
-             settings_row(b.theme, "Reset all settings",
-                          "Restores every option to its default. Workspaces are kept.", reset_control)}),
-    });
+    groups.push_back(settings_group(
+        b.theme, "Your data", {},
+        {settings_row(b.theme, "Settings file", {},
+                      page_button(b, "show-store", "Show in folder", false,
+                                  [](AppState&) { show_store_click_listener(); })),
+         settings_row(b.theme, "Reset all settings", "Restores every option to its default. Workspaces are kept.",
+                      reset_control)}));
+    return container(groups);
 }
 
 }  // namespace

@@ -161,7 +161,8 @@ void build_workspace_menu(PopoverPanel& panel, const Popover& popover, const Wor
                           const Theme& theme, AppState& state, const MainWindowOpener& open_window) {
     clear_column(panel.column());
     panel.column()->setSpacing(0);
-    panel.column()->setContentsMargins(0, 0, 0, 0);
+    // The panel's own 4 px padding; the confirmation sets its 12 px over it.
+    panel.column()->setContentsMargins(4, 4, 4, 4);
     panel.set_theme(theme);
     if (popover.kind == Popover::Kind::ConfirmDelete)
         build_confirmation(panel, workspace, theme, state);

@@ -9,6 +9,7 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QPointer>
+#include <QTextLayout>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -41,6 +42,31 @@ std::size_t char_boundary_before(std::string_view t, std::size_t i) {
     i = std::min(i, t.size());
     while (i > 0 && i < t.size() && (static_cast<unsigned char>(t[i]) & 0xC0) == 0x80) --i;
     return i;
+}
+
+// The placeholder as it is shown, one entry per row: a multi-line field wraps it between
+// words over its rows, a one-line field (or the last row) ends it with "…" where it does not
+// fit, so it is never cut off in the middle of a word.
+QStringList placeholder_rows(const QString& text, const QFont& font, qreal width, int rows) {
+    const QFontMetricsF fm(font);
+    QStringList out;
+    if (rows > 1) {
+        QTextLayout layout(text, font);
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid() && out.size() < rows - 1;
+             line = layout.createLine()) {
+            line.setLineWidth(width);
+            out << text.mid(line.textStart(), line.textLength());
+        }
+        layout.endLayout();
+    }
+    qsizetype used = 0;
+    for (const QString& row : out) used += row.size();
+    if (used < text.size()) out << fm.elidedText(text.mid(used), Qt::ElideRight, width);
+    return out;
 }
 
 }  // namespace
@@ -82,6 +108,10 @@ TextInput::TextInput(std::string text, QString placeholder, bool multiline, bool
 }
 
 TextInput::~TextInput() = default;
+
+QStringList TextInput::shown_placeholder() const {
+    return placeholder_rows(placeholder_, font(), width() - 2 * kPadX, multiline_ ? rows_ : 1);
+}
 
 void TextInput::set_rows(int rows) {
     rows_ = std::max(1, rows);
@@ -540,8 +570,10 @@ void TextInput::paintEvent(QPaintEvent* e) {
 
     if (content_.empty()) {
         p.setPen(qcolor(theme.muted));
-        p.drawText(QRectF(kPadX, kPadY, text_width, kRowHeight), Qt::AlignVCenter | Qt::AlignLeft,
-                   placeholder_);
+        const QStringList rows = shown_placeholder();
+        for (qsizetype r = 0; r < rows.size(); ++r)
+            p.drawText(QRectF(kPadX, kPadY + qreal(r) * kRowHeight, text_width, kRowHeight),
+                       Qt::AlignVCenter | Qt::AlignLeft, rows[r]);
     }
 
     const ByteRange sel = (focused && anchor_) ? *selection() : ByteRange{};

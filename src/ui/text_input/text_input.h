@@ -71,6 +71,9 @@ public:
     // ---- state ----
     const std::string& content() const { return content_; }
     const QString& placeholder() const { return placeholder_; }
+    // The placeholder as painted at the present width, one entry per row: wrapped between words
+    // over the rows of a multi-line field, ended with "…" where the last row cannot hold the rest.
+    QStringList shown_placeholder() const;
     std::size_t cursor() const { return cursor_; }
     std::optional<std::size_t> anchor() const { return anchor_; }
     std::optional<ByteRange> marked_range() const { return marked_; }
