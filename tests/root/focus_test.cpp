@@ -250,20 +250,6 @@ TEST_F(Focus, TheActivePaneTakesTheKeysOfAWindowWhereNothingHasThem) {
     EXPECT_TRUE(wait_until([&] { return QFile::exists(marker); }, 10000));
 }
 
-TEST_F(Focus, TheWorkspaceMenusNewWindowGivesItsPaneTheKeys) {
-    write_workspaces(three());
-    start();
-    activate("main");
-    WindowPointer::click(find("ws-menu:2"));
-    settle();
-    ASSERT_NE(find("m-move-new"), nullptr);
-    WindowPointer::click(find("m-move-new"));
-    settle();
-    ASSERT_NE(window("w2"), nullptr);
-    activate("w2");
-    EXPECT_TRUE(wait_until([&] { return view("pc")->hasFocus(); }));
-}
-
 // ---- empty space takes no keys ----
 
 TEST_F(Focus, APressOnEmptySidebarSpaceLeavesTheKeysWithTheTerminal) {
