@@ -16,6 +16,7 @@
 #include "theme/global_theme.h"
 #include "ui/panes/panes_view.h"
 #include "ui/parts/popover.h"
+#include "ui/parts/render.h"
 #include "ui/root/glue.h"
 #include "ui/root/main_window.h"
 #include "ui/sidebar/sidebar_view.h"
@@ -330,15 +331,9 @@ void Root::on_window_activated() {
 }
 
 void Root::schedule_focus_check() {
-    if (focus_check_pending_) return;
-    focus_check_pending_ = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            focus_check_pending_ = false;
-            focus_active_pane_if_unfocused();
-        },
-        Qt::QueuedConnection);
+    if (!focus_check_)
+        focus_check_ = new RenderScheduler(this, [this] { focus_active_pane_if_unfocused(); });
+    focus_check_->request();
 }
 
 void Root::focus_active_pane_if_unfocused() {

@@ -25,6 +25,7 @@ class SidebarView;
 class PanesView;
 class TextInput;
 class Backdrop;
+class RenderScheduler;
 struct TextInputEvent;
 
 // The window title for a workspace name and a terminal title: "Work · vim",
@@ -110,7 +111,7 @@ private:
     int title_sets_ = 0;
     int render_count_ = 0;
     bool render_pending_ = false;
-    bool focus_check_pending_ = false;
+    RenderScheduler* focus_check_ = nullptr;  // once per turn, after a focus change
     WindowSnapshot snapshot_;
 
     Subscription app_state_observer_;

@@ -2,10 +2,10 @@
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QStyleHints>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyleHints>
 
 #include "monitors/view_style.h"
 #include "state/app_state.h"
@@ -64,7 +64,9 @@ protected:
             return true;
         }
         if (type == QEvent::MouseButtonPress) {
-            first_ = nullptr;  // a press elsewhere; the row's own press handler notes itself again
+            // A press elsewhere; the row's own press handler notes itself again.
+            first_ = nullptr;
+            redirected_ = nullptr;
             return false;
         }
         if (!first_ || first_ == w || first_->isAncestorOf(w) || w->window() != first_->window()) return false;
