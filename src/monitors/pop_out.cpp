@@ -81,6 +81,8 @@ WindowBounds window_bounds_of(const QWidget& window) {
 void open_pop_out(AppState& state, PopOutKind kind) {
     if (auto it = state.popouts.find(kind); it != state.popouts.end() && it->second) {
         QWidget* open = it->second;
+        // Minimised, it comes back as it was before (windowed or maximised), in front.
+        if (open->isMinimized()) open->setWindowState(open->windowState() & ~Qt::WindowMinimized);
         open->show();
         open->raise();
         open->activateWindow();

@@ -454,4 +454,52 @@ korvid_pid=
 [ "$(shells_in "$home")" -eq 0 ] || fail "a shell outlived korvid"
 shot last-window-closed
 
+# ---------------------------------------------------------------------------
+# Typed text and the keyboard focus, as a person meets them (begin): a rename read back
+# from its row, a shell typed in the settings page and kept when the back control is
+# pressed, keys that reach a shell without a click after the settings page, after a click
+# on empty sidebar space and in a window Ctrl+Alt+N opened.
+rm -f "$store"
+start_korvid
+measure
+# row_name_painted: the first row shows its name (dark text left of its pane count).
+row_name_painted() { capture && [ -n "$(probe text-rows "$tmp/win.ppm" 14 150 $((mb + 80)) $((mb + 104)))" ]; }
+xdotool mousemove --window "$win" 60 $((mb + 76 + 16)) click --repeat 2 --delay 80 1
+sleep 0.5
+xdotool type --delay 15 -- "Renamed"
+xdotool key Return
+wait_for 30 "the rename is stored" store_has '.workspaces.workspaces[0].name' Renamed
+wait_for 30 "the window title has the new name" eval '[[ "$(window_name "$win")" =~ ^Renamed ]]'
+wait_for 30 "the renamed row shows its name" row_name_painted
+shot renamed-row
+# The settings page (the footer's gear), its Terminal section, the shell field; then the
+# back control without Enter.
+click_at 219 $((H - 18))
+sleep 1.5
+click_at 291 $((mb + 138))
+sleep 1.5
+shot settings-terminal
+click_at $((W - 225)) $((mb + 565))
+xdotool type --delay 15 -- "/bin/bash"
+click_at 300 $((mb + 67))
+wait_for 30 "the shell typed in the settings page is stored at the back control" store_has '.settings.terminal.shell' /bin/bash
+shot settings-left
+type_line 'pwd > ~/.after-settings'
+wait_for 30 "after the settings page the keys reach the shell without a click" file_is "$home/.after-settings" "$home"
+# A click on empty sidebar space, below the rows: the keys stay with the shell.
+click_at 120 $((H - 260))
+type_line 'pwd > ~/.after-sidebar-click'
+wait_for 30 "after a click on empty sidebar space the keys reach the shell" file_is "$home/.after-sidebar-click" "$home"
+# Ctrl+Alt+N, then typing without a click: it runs in the new window's shell.
+key ctrl+alt+n
+wait_for 30 "Ctrl+Alt+N opens a second window" eval '[ "$(xdotool search --onlyvisible --pid "$korvid_pid" --name . | wc -l)" -eq 2 ]'
+wait_for 30 "the store holds the new window's pane" eval '[ -n "$(jq -r ".workspaces.workspaces[] | select(.windowId == \"w2\") | .panes[0].id // empty" "$store")" ]'
+new_pane=$(jq -r '.workspaces.workspaces[] | select(.windowId == "w2") | .panes[0].id' "$store")
+sleep 1
+type_line 'cd /tmp'
+wait_for 30 "what is typed after Ctrl+Alt+N runs in the new window's shell" store_has ".paneCwds[\"$new_pane\"]" /tmp
+shot typed-in-new-window
+stop_korvid quit
+# Typed text and the keyboard focus (end).
+
 log "passed; screenshots in $out"

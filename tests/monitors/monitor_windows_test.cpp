@@ -82,6 +82,31 @@ TEST_F(MonitorWindows, SecondOpenRaisesTheSameWindow) {
     EXPECT_EQ(live_pop_outs(), 2);
 }
 
+TEST_F(MonitorWindows, AMinimisedWindowComesBackAsItWas) {
+    struct Case {
+        const char* name;
+        bool maximised;
+    };
+    for (const Case& c : {Case{"windowed", false}, Case{"maximised", true}}) {
+        SCOPED_TRACE(c.name);
+        QWidget* cpu = open(PopOutKind::Cpu);
+        QWidget* ram = open(PopOutKind::Ram);
+        ASSERT_TRUE(cpu && ram);
+        if (c.maximised) cpu->showMaximized();
+        cpu->showMinimized();
+        QApplication::setActiveWindow(ram);
+        ASSERT_TRUE(wait_until([&] { return cpu->isMinimized(); }));
+        EXPECT_EQ(open(PopOutKind::Cpu), cpu);
+        EXPECT_TRUE(wait_until([&] { return !cpu->isMinimized(); }));
+        EXPECT_EQ(cpu->isMaximized(), c.maximised);
+        EXPECT_TRUE(cpu->isVisible());
+        EXPECT_TRUE(wait_until([&] { return QApplication::activeWindow() == cpu; }));
+        cpu->close();
+        ram->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
 TEST_F(MonitorWindows, ClosedWindowReopensWhereItWasLast) {
     QWidget* cpu = open(PopOutKind::Cpu);
     cpu->setGeometry(100, 120, 400, 300);

@@ -343,9 +343,10 @@ TEST_F(SettingsPageTest, TextFieldsStoreOnEnterOrLeavingOnly) {
     QTest::keyClicks(shell, "  fish  ");
     render();
     EXPECT_EQ(settings().terminal.shell, "");
-    // A render while typing (another control used) keeps the field, its text and its focus.
+    // A render while typing keeps the field, its text and its focus.
     ASSERT_TRUE(shell->is_focused());
-    click("blink");
+    state().notify();
+    render();
     ASSERT_EQ(field("shell"), shell);
     EXPECT_EQ(shell->content(), "  fish  ");
     EXPECT_TRUE(shell->is_focused());
@@ -353,6 +354,15 @@ TEST_F(SettingsPageTest, TextFieldsStoreOnEnterOrLeavingOnly) {
     QTest::keyClick(shell, Qt::Key_Return);
     render();
     EXPECT_EQ(settings().terminal.shell, "fish");
+
+    // Using another control while typing stores what was typed: the press leaves the field.
+    shell = field("shell");
+    shell->focus();
+    QTest::keyClick(shell, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(shell, "fish -l");
+    click("blink");
+    EXPECT_EQ(settings().terminal.shell, "fish -l");
+    EXPECT_FALSE(field("shell")->is_focused());
 
     // Leaving the field stores the trimmed text.
     TextInput* start_dir = field("start_directory");

@@ -1,5 +1,6 @@
 // The workspace rows: clicks, rename, the buttons inside a row and pane drops.
 #include "shell/spawn_shell.h"
+#include "common/window_pointer.h"
 #include "sidebar_fixture.h"
 #include "state/live_terminals.h"
 #include "ui/parts/drag.h"
@@ -41,6 +42,33 @@ TEST_F(SidebarRows, ClickSelectsDoubleClickRenames) {
     EXPECT_EQ(find_element<TextInput>(find("ws:0"), "text-input"), nullptr);
     EXPECT_TRUE(find<WorkspaceRow>("ws:0")->name()->isVisible());
     EXPECT_EQ(find<WorkspaceRow>("ws:0")->name()->text(), QString(60, 'x'));
+}
+
+TEST_F(SidebarRows, ADoubleClickBelowTheActiveWorkspaceRenamesTheRowItStartedOn) {
+    // wa is active with its three panes listed under it; wb's row is below them. The first
+    // click selects wb, wa's pane list folds and wb's row moves up under the pointer.
+    open();
+    ASSERT_EQ(*state().active_workspace_id("main"), "wa");
+    ASSERT_EQ(state().find_workspace("wa")->panes.size(), 3u);
+    auto* row = find<WorkspaceRow>("ws:1");
+    const QPoint at = row->rect().center();
+    const int top_before = row->y();
+    WindowPointer::double_click(row, at, [&] { settle(); });
+    settle();
+    EXPECT_LT(find<WorkspaceRow>("ws:1")->y(), top_before) << "the row moved between the two presses";
+    EXPECT_EQ(*state().active_workspace_id("main"), "wb");
+    ASSERT_TRUE(state().editing);
+    EXPECT_EQ(*state().editing, EditTarget::RenameWorkspace("wb"));
+
+    // Two single clicks further apart than the double-click interval are no rename.
+    state().end_edit(false);
+    state().select_workspace("wa");
+    settle();
+    WindowPointer::click(find("ws:1"));
+    settle();
+    WindowPointer::click(find("ws:1"));
+    settle();
+    EXPECT_FALSE(state().editing);
 }
 
 TEST_F(SidebarRows, EscapeKeepsTheNameAClickElsewhereCommits) {

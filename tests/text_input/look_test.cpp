@@ -78,6 +78,30 @@ TEST_F(LookTest, SelectionIsHighlightedOnlyWhileFocusedAndNoCursorWithIt) {
     EXPECT_EQ(f->anchor(), std::optional<std::size_t>(0));  // still there
 }
 
+TEST_F(LookTest, AMultiLineSelectionNeverHighlightsALineBreak) {
+    FieldWindow w;
+    auto* f = w.add(new_pane_note_input("ab\n\ncd\nWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW"));
+    w.window->resize(300, 300);
+    w.show_and_focus(f);
+    f->select_all();
+    QApplication::processEvents();
+    const QColor highlight = blend(with_alpha_factor(theme.accent, 0.3f), theme.background);
+    const QImage img = f->grab().toImage();
+    const auto row = [&](int r, int x0, int x1) {
+        return QRect(x0, TextInput::kPadY + r * TextInput::kRowHeight + 3, x1 - x0, TextInput::kRowHeight - 6);
+    };
+    const int right = f->width() - 4;
+    // "ab": its characters only, not out to the box's edge.
+    EXPECT_TRUE(has_color(img, row(0, 9, 20), highlight, 8));
+    EXPECT_FALSE(has_color(img, row(0, 60, right), highlight, 8));
+    // The empty line: nothing.
+    EXPECT_FALSE(has_color(img, row(1, 9, right), highlight, 8));
+    EXPECT_TRUE(has_color(img, row(2, 9, 20), highlight, 8));
+    EXPECT_FALSE(has_color(img, row(2, 60, right), highlight, 8));
+    // A line longer than the box: highlighted to the edge where it is clipped.
+    EXPECT_TRUE(has_color(img, row(3, right - 10, right), highlight, 8));
+}
+
 TEST_F(LookTest, LongLineIsClippedAndAHugeTextPaints) {
     FieldWindow w;
     auto* f = w.add(new TextInput(std::string(2'000'000, 'x'), "", false, false));

@@ -1,13 +1,16 @@
 // The text field: creation, edits, the key table, focus and blur.
 
-#include <gtest/gtest.h>
+#include <gmock/gmock.h>
 
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QSignalSpy>
 
+#include "common/window_pointer.h"
 #include "field_fixture.h"
+#include "theme/theme.h"
+#include "ui/parts/popover.h"
 
 namespace korvid {
 namespace {
@@ -361,6 +364,96 @@ TEST(TextInput, BlurOnceWhenTheFocusMovesAndTheSelectionStays) {
     a->focus();
     b->focus();
     EXPECT_EQ(w.rec(0).count(K::Blur), 2);
+}
+
+TEST(TextInput, LosingTheFocusInAnyWayBlursOnceWithTheTypedText) {
+    using testing::WindowPointer;
+    struct Case {
+        const char* name;
+        std::function<void(FieldWindow&, TextInput* field, QWidget* box, QWidget* plain)> act;
+    };
+    const std::vector<Case> cases = {
+        {"hidden", [](FieldWindow&, TextInput* f, QWidget*, QWidget*) { f->hide(); }},
+        {"a parent hidden", [](FieldWindow&, TextInput*, QWidget* box, QWidget*) { box->hide(); }},
+        {"deleted", [](FieldWindow&, TextInput* f, QWidget*, QWidget*) { delete f; }},
+        {"deleted later",
+         [](FieldWindow&, TextInput* f, QWidget*, QWidget*) {
+             f->deleteLater();
+             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+         }},
+        {"the parent deleted", [](FieldWindow&, TextInput*, QWidget* box, QWidget*) { delete box; }},
+        {"a press on something that takes no focus",
+         [](FieldWindow&, TextInput*, QWidget*, QWidget* plain) { WindowPointer::click(plain); }},
+        {"a press on empty space of the window",
+         [](FieldWindow& w, TextInput*, QWidget*, QWidget*) {
+             WindowPointer::click(w.window.get(), QPoint(w.window->width() - 3, w.window->height() - 3));
+         }},
+        {"hidden while its window is inactive",
+         [](FieldWindow&, TextInput* f, QWidget*, QWidget*) {
+             QWidget other;
+             other.show();
+             QApplication::setActiveWindow(&other);
+             ASSERT_FALSE(f->hasFocus());
+             f->hide();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FieldWindow w;
+        auto* box = new QWidget;
+        auto* inner = new QVBoxLayout(box);
+        auto* field = new TextInput("", "", false, false, box);
+        inner->addWidget(field);
+        auto* plain = new QWidget;
+        plain->setMinimumHeight(30);
+        w.layout->addWidget(box);
+        w.layout->addWidget(plain);
+        w.layout->addStretch(1);
+        std::vector<TextInputEvent> events;
+        Subscription sub = observe(field, &TextInput::text_event, w.window.get(),
+                                   [&](const TextInputEvent& e) { events.push_back(e); });
+        w.show_and_focus(field);
+        ASSERT_TRUE(field->hasFocus());
+        QTest::keyClicks(field, "typed");
+        c.act(w, field, box, plain);
+        QApplication::processEvents();
+        std::vector<TextInputEvent> blurs;
+        for (const auto& e : events)
+            if (e.kind == K::Blur) blurs.push_back(e);
+        EXPECT_THAT(blurs, ::testing::ElementsAre(TextInputEvent::Blur("typed")));
+        // The keys are not left on a field nobody sees.
+        QWidget* focused = QApplication::focusWidget();
+        EXPECT_TRUE(!focused || focused->isVisible());
+        EXPECT_NE(w.window->focusWidget(), field);
+    }
+}
+
+TEST(TextInput, APressInsideItsOwnPopoverPanelKeepsTheFocus) {
+    using testing::WindowPointer;
+    FieldWindow w;
+    w.window->resize(500, 400);
+    auto* anchor = new QWidget;
+    w.layout->addWidget(anchor);
+    auto* panel = popover_panel(Theme::make_dark(), w.window.get());
+    auto* field = new TextInput("", "", false, false);
+    auto* swatch = new QWidget;
+    swatch->setFixedSize(24, 24);
+    panel->column()->addWidget(field);
+    panel->column()->addWidget(swatch);
+    std::vector<TextInputEvent> events;
+    Subscription sub = observe(field, &TextInput::text_event, w.window.get(),
+                               [&](const TextInputEvent& e) { events.push_back(e); });
+    w.window->show();
+    panel->place(anchor, QPoint(10, 10), 300);
+    w.show_and_focus(field);
+    ASSERT_TRUE(field->hasFocus());
+    WindowPointer::click(swatch);
+    EXPECT_TRUE(field->hasFocus());
+    EXPECT_TRUE(events.empty());
+    WindowPointer::click(w.window.get(), QPoint(490, 390));
+    EXPECT_FALSE(field->hasFocus());
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].kind, K::Blur);
 }
 
 TEST(TextInput, MinimumHeightFollowsRowsAndLines) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/window_pointer.h"
 #include "parts_fixture.h"
 #include "ui/parts/controls.h"
 #include "ui/parts/drag.h"
@@ -120,6 +121,51 @@ TEST(Drag, EscapeCancels) {
     EXPECT_FALSE(drag_in_progress());
     s.release_over(s.pane_a, {40, 40});
     EXPECT_TRUE(s.drops.empty());
+}
+
+TEST(Drag, ADragWhoseSourceGoesAwayEndsAndTheNextOneStarts) {
+    using testing::WindowPointer;
+    struct Case {
+        const char* name;
+        std::function<void(DragScene&)> lose_source;
+    };
+    const std::vector<Case> cases = {
+        {"the source is deleted", [](DragScene& s) { delete s.title; }},
+        {"the source is deleted later", [](DragScene& s) {
+             s.title->hide();
+             s.title->deleteLater();
+             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+         }},
+        {"the source is hidden", [](DragScene& s) { s.title->hide(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DragScene s;
+        QWidget* top = s.win.window.get();
+        WindowPointer::press(s.title, {5, 5});
+        WindowPointer::move(top, s.pane_a->geometry().center(), Qt::LeftButton);
+        ASSERT_TRUE(drag_in_progress());
+        c.lose_source(s);
+        // The release goes wherever Qt sends it now: it ends the drag, and the ghost goes.
+        WindowPointer::move(top, s.pane_b->geometry().center(), Qt::LeftButton);
+        WindowPointer::release(top, s.pane_b->geometry().center());
+        EXPECT_FALSE(drag_in_progress());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(drag_ghost(), nullptr);
+        // A later drag from another source starts as usual.
+        auto* other = new QWidget(top);
+        other->setGeometry(10, 50, 60, 20);
+        other->show();
+        set_drag_source<PaneDrag>(
+            other, [] { return PaneDrag{"p2", "Terminal 2", Hsla{}}; },
+            [](const PaneDrag& d) -> QWidget* { return new_drag_ghost(d); });
+        WindowPointer::press(other, {5, 5});
+        WindowPointer::move(top, s.pane_a->geometry().center(), Qt::LeftButton);
+        EXPECT_TRUE(drag_in_progress());
+        WindowPointer::release(top, s.pane_a->geometry().center());
+        EXPECT_FALSE(drag_in_progress());
+        EXPECT_EQ(s.drops.back(), "a:p2");
+    }
 }
 
 TEST(Drag, AClickWithoutMovingStaysAClick) {

@@ -85,6 +85,44 @@ TEST(PopoverPanel, IsAChildOfTheWindowPlacedFromItsAnchorAndKeptInside) {
     EXPECT_LE(panel->geometry().right(), win.window->width() - 1);
 }
 
+TEST(PopoverPanel, ClosesWhenItsAnchorIsHiddenOrGone) {
+    struct Case {
+        const char* name;
+        std::function<void(QWidget* anchor, QWidget* around)> act;
+        bool closes;
+    };
+    const std::vector<Case> cases = {
+        {"the anchor hidden", [](QWidget* a, QWidget*) { a->hide(); }, true},
+        {"a parent of the anchor hidden", [](QWidget*, QWidget* around) { around->hide(); }, true},
+        {"the anchor deleted", [](QWidget* a, QWidget*) { delete a; }, true},
+        {"the anchor deleted later",
+         [](QWidget* a, QWidget*) {
+             a->deleteLater();
+             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+         },
+         true},
+        {"the anchor moved", [](QWidget* a, QWidget*) { a->move(30, 30); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ShownWindow win;
+        auto* around = new QWidget(win.window.get());
+        around->setGeometry(20, 20, 200, 100);
+        auto* anchor = new QWidget(around);
+        anchor->setGeometry(10, 10, 22, 22);
+        auto* panel = popover_panel(win.theme, anchor);
+        panel->column()->addWidget(menu_row("m-rename", "Rename", win.theme, false, {}));
+        int lost = 0;
+        panel->set_on_anchor_lost([&] { ++lost; });
+        win.show();
+        panel->place(anchor, QPoint(0, 26), 180);
+        ASSERT_TRUE(panel->isVisible());
+        c.act(anchor, around);
+        EXPECT_EQ(panel->isVisible(), !c.closes);
+        EXPECT_EQ(lost, c.closes ? 1 : 0);
+    }
+}
+
 TEST(PopoverPanel, BackgroundBorderAndItBlocksTheMouse) {
     ShownWindow win;
     auto* under = new Content(win.window.get());

@@ -104,6 +104,49 @@ TEST_F(X11, KeysReachTheRightShellAndTheBindings) {
     EXPECT_THAT(window_ids_shown(), ::testing::ElementsAre("main", "w2"));
 }
 
+TEST_F(X11, KeysReachAShellWithoutAClickAndEmptySpaceTakesNone) {
+    start();
+    MainWindow* w = app->main_window("main");
+    focus_window(w);
+    const std::string first = state().workspaces()[0].panes[0].id;
+    wait_for_shell(first);
+
+    // A click on empty sidebar space, below the rows: the terminal keeps the keys.
+    auto* list = w->findChild<QWidget*>("workspace-list");
+    ASSERT_NE(list, nullptr);
+    const QPoint empty = list->mapToGlobal(QPoint(list->width() / 2, list->height() - 10));
+    xdotool({"mousemove", "--sync", QString::number(empty.x()), QString::number(empty.y()), "click", "1"});
+    spin(150);
+    type("touch " + file("after-sidebar-click") + "\n");
+    EXPECT_TRUE(wait_until([&] { return exists("after-sidebar-click"); }));
+
+    // Ctrl+Alt+N: once the window system gives the new window the focus, what is typed
+    // reaches its shell, without a click.
+    keys("ctrl+alt+n");
+    MainWindow* second = app->main_window("w2");
+    ASSERT_NE(second, nullptr);
+    const Workspace* fresh = nullptr;
+    for (const Workspace& ws : state().workspaces())
+        if (ws.window_id == "w2") fresh = &ws;
+    ASSERT_TRUE(fresh && fresh->active_pane_id);
+    const std::string pane = *fresh->active_pane_id;
+    wait_for_shell(pane);
+    focus_window(second);
+    ASSERT_TRUE(wait_until([&] { return live_terminals_of(state())->view(pane)->hasFocus(); }));
+    type("touch " + file("in-new-window") + "\n");
+    EXPECT_TRUE(wait_until([&] { return exists("in-new-window"); }));
+
+    // Another X client destroys the second window: it counts as closed.
+    xdotool({"windowclose", QString::number(second->winId())});
+    EXPECT_TRUE(wait_until([&] { return app->main_window("w2") == nullptr; }));
+    EXPECT_THAT(state().open_windows, ::testing::ElementsAre("main"));
+    // And the last one: korvid quits the way it does when its last window closes.
+    const WId last = w->winId();
+    const int rc = run_until_quit([&] { xdotool({"windowclose", QString::number(last)}); });
+    EXPECT_EQ(rc, 0);
+    EXPECT_EQ(app->shutdown_count(), 1);
+}
+
 TEST_F(X11, APressInASecondWindowMakesItCurrentBeforeTheClickActs) {
     write_workspaces({workspace("wa", "A", "main", {pane("pa")}), workspace("wb", "B", "w2", {pane("pb")})});
     start();

@@ -78,6 +78,9 @@ public:
         connect(w, &QObject::destroyed, this, [this, w] {
             handlers.remove(w);
             if (over_ == w) over_ = nullptr;
+            // The source went away mid-drag (its pane closed): the drag ends with it, else
+            // the ghost would stay frozen and no later drag could start.
+            if ((active_ || armed_) && (!source_ || source_ == w)) finish();
         });
     }
 
@@ -85,6 +88,13 @@ public:
         if (e->type() == QEvent::KeyPress && active_ && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape) {
             cancel();
             return true;
+        }
+        // Any left release ends a running drag, wherever Qt delivers it (the source may be
+        // hidden, or no longer the widget under the pointer's grab).
+        if (e->type() == QEvent::MouseButtonRelease && active_ &&
+            static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton) {
+            drop(static_cast<QMouseEvent*>(e)->globalPosition());
+            return true;  // no click after a drag
         }
         auto* w = qobject_cast<QWidget*>(watched);
         if (!w || !handlers.contains(w) || !handlers[w].payload) return false;

@@ -71,7 +71,32 @@ PopoverPanel::PopoverPanel(QWidget* window) : QWidget(window ? window->window() 
 }
 
 PopoverPanel::~PopoverPanel() {
+    disconnect(anchor_gone_);
+    if (anchor_) anchor_->removeEventFilter(this);
     delete shadow_;
+}
+
+void PopoverPanel::watch_anchor(QWidget* anchor) {
+    if (anchor == anchor_) return;
+    disconnect(anchor_gone_);
+    if (anchor_) anchor_->removeEventFilter(this);
+    anchor_ = anchor;
+    if (!anchor) return;
+    anchor->installEventFilter(this);
+    anchor_gone_ = connect(anchor, &QObject::destroyed, this, [this] { anchor_lost(); });
+}
+
+bool PopoverPanel::eventFilter(QObject* watched, QEvent* e) {
+    // The anchor also hears the hiding of any of its parents (the sidebar going away).
+    if (watched == anchor_ && e->type() == QEvent::Hide && !e->spontaneous()) anchor_lost();
+    return false;
+}
+
+void PopoverPanel::anchor_lost() {
+    const bool was_shown = isVisible();
+    hide();
+    if (!was_shown) return;
+    if (auto fn = on_anchor_lost_) fn();  // a copy: the owner may replace it or delete the panel
 }
 
 void PopoverPanel::set_theme(const Theme& theme) {
@@ -89,6 +114,7 @@ void PopoverPanel::place(QWidget* anchor, QPoint offset, int width) {
     if (!top) return;
     if (width > 0) setFixedWidth(width);
     adjustSize();
+    watch_anchor(anchor);
     QPoint at = offset;
     if (anchor) at += anchor->mapTo(top, QPoint(0, 0));
     at.setX(std::clamp(at.x(), 0, std::max(0, top->width() - this->width())));

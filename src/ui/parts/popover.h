@@ -37,6 +37,10 @@ public:
     // coordinates), width px wide (0: as wide as its content), keeps it inside the
     // window, raises and shows it.
     void place(QWidget* anchor, QPoint offset, int width = 0);
+    QWidget* anchor() const { return anchor_; }
+    // When the anchor is hidden (by the program, not by a minimised window) or deleted, the
+    // panel hides and then runs this (its owner closes the popover).
+    void set_on_anchor_lost(std::function<void()> fn) { on_anchor_lost_ = std::move(fn); }
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -44,12 +48,18 @@ protected:
     void mouseReleaseEvent(QMouseEvent* e) override;
     void mouseDoubleClickEvent(QMouseEvent* e) override;
     bool event(QEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     void sync_shadow();
+    void watch_anchor(QWidget* anchor);
+    void anchor_lost();
 
     QVBoxLayout* column_;
     QPointer<QWidget> shadow_;  // sibling drawn just beneath the panel
+    QPointer<QWidget> anchor_;
+    QMetaObject::Connection anchor_gone_;
+    std::function<void()> on_anchor_lost_;
     Hsla background_, border_;
 };
 

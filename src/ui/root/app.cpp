@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <unistd.h>
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QMouseEvent>
 #include <QSocketNotifier>
@@ -9,6 +10,7 @@
 #include <QWindow>
 #include <algorithm>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 
@@ -35,12 +37,41 @@ void default_pop_out_opener(AppState& state, PopOutKind kind) {
 
 constexpr double kDefaultWidth = 1280, kDefaultHeight = 800;
 
+// What a DestroyNotify event of the X protocol carries (type 17; the window is the
+// one destroyed, event the window that was told).
+struct XDestroyNotify {
+    std::uint8_t response_type;
+    std::uint8_t pad;
+    std::uint16_t sequence;
+    std::uint32_t event;
+    std::uint32_t window;
+};
+constexpr std::uint8_t kXDestroyNotify = 17;
+
 Placement placement_of(const MainWindow& w) {
     const WindowBounds b = w.stored_bounds();
     return Placement{float(b.x), float(b.y), float(b.width), float(b.height), false};
 }
 
 }  // namespace
+
+// Another X client may destroy one of korvid's windows (the window manager's "kill", a
+// script). Qt then keeps the widget as if it were still open, and korvid would run on
+// with no window and live shells: a destroyed window is treated like a closed one.
+class App::DestroyedWindows : public QAbstractNativeEventFilter {
+public:
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+        if (type != "xcb_generic_event_t") return false;
+        const auto* e = static_cast<const XDestroyNotify*>(message);
+        if ((e->response_type & 0x7f) != kXDestroyNotify || e->event != e->window) return false;
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (w->internalWinId() != WId(e->window)) continue;
+            // Later: the platform is still delivering this event.
+            QMetaObject::invokeMethod(w, &QWidget::close, Qt::QueuedConnection);
+        }
+        return false;
+    }
+};
 
 App::App(AppState* state, QObject* parent)
     : QObject(parent), state_(state), open_pop_out_(default_pop_out_opener) {
@@ -53,10 +84,16 @@ App::App(AppState* state, QObject* parent)
     // Presses make their window current before anything inside acts on them,
     // and a quit asked for by the platform keeps the windows' workspaces.
     qApp->installEventFilter(this);
+    destroyed_windows_ = new DestroyedWindows;
+    qApp->installNativeEventFilter(destroyed_windows_);
 }
 
 App::~App() {
-    if (QCoreApplication* a = QCoreApplication::instance()) a->removeEventFilter(this);
+    if (QCoreApplication* a = QCoreApplication::instance()) {
+        a->removeEventFilter(this);
+        a->removeNativeEventFilter(destroyed_windows_);
+    }
+    delete destroyed_windows_;
     // Windows go first: they hand their terminal views back before the state
     // (which owns the terminals) goes.
     for (auto& w : windows_) {

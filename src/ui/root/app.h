@@ -78,12 +78,14 @@ protected:
 
 private:
     void new_window();
+    class DestroyedWindows;
 
     QPointer<AppState> state_;
     AppActions* actions_ = nullptr;
     std::vector<QPointer<MainWindow>> windows_;
     std::function<bool(const std::string&)> open_fails_;
     std::function<void(AppState&, PopOutKind)> open_pop_out_;
+    DestroyedWindows* destroyed_windows_ = nullptr;
     bool started_ = false;
     int shutdown_count_ = 0;
 };

@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <array>
+#include <vector>
 
 #include "resources/resource_feed.h"
 #include "settings_changes/settings_changes.h"
@@ -15,6 +16,7 @@
 #include "theme/global_theme.h"
 #include "ui/panes/panes_view.h"
 #include "ui/parts/popover.h"
+#include "ui/parts/render.h"
 #include "ui/root/glue.h"
 #include "ui/root/main_window.h"
 #include "ui/sidebar/sidebar_view.h"
@@ -68,6 +70,24 @@ Root::Root(MainWindow* window, std::string window_id, AppState& state)
 
 Root::~Root() {
     delete backdrop_.data();
+    // The fields are the root's, wherever the views placed them (the pane editor's panel
+    // hands its two back without a parent): delete them here, after their subscriptions.
+    std::vector<QPointer<TextInput>> fields;
+    if (rename_editor_) {
+        rename_editor_->subscription.reset();
+        fields.push_back(rename_editor_->input);
+    }
+    if (pane_editor_) {
+        pane_editor_->name_subscription.reset();
+        pane_editor_->note_subscription.reset();
+        fields.push_back(pane_editor_->name);
+        fields.push_back(pane_editor_->note);
+    }
+    for (auto& [id, f] : settings_inputs_) {
+        f.subscription.reset();
+        fields.push_back(f.input);
+    }
+    for (const QPointer<TextInput>& f : fields) delete f.data();
 }
 
 namespace {
@@ -222,8 +242,10 @@ void Root::sync_settings_inputs() {
     auto open = s.settings_open.find(window_id_);
     const bool wanted = open != s.settings_open.end() && open->second && s.settings_section == 1;
     if (!wanted) {
-        for (auto& [id, f] : settings_inputs_) drop_field(f.input);
+        // A field that had the focus reports its text as it goes (its Blur), which stores it.
+        std::map<std::string, SettingsField> gone = std::move(settings_inputs_);
         settings_inputs_.clear();
+        for (auto& [id, f] : gone) drop_field(f.input);
         return;
     }
     for (const char* id_text : kSettingsTextFields) {
@@ -289,6 +311,9 @@ std::optional<std::string> Root::pane_of(const QWidget* widget) const {
 }
 
 void Root::on_focus_changed(QWidget* old, QWidget* now) {
+    // The focus went nowhere (a field gave it up, a focused widget went away): the pane
+    // may take it, once the change is over.
+    if (!now && old && old->window() == window()) schedule_focus_check();
     if (!state_ || !now || now->window() != window()) return;
     const std::optional<std::string> pane = pane_of(now);
     if (!pane) return;
@@ -298,7 +323,34 @@ void Root::on_focus_changed(QWidget* old, QWidget* now) {
 }
 
 void Root::on_window_activated() {
-    if (state_ && window()->isActiveWindow()) make_window_current(*state_, window_id_);
+    if (state_ && window()->isActiveWindow()) {
+        make_window_current(*state_, window_id_);
+        // After Qt has given the focus back to the window's own focused widget, if it has one.
+        schedule_focus_check();
+    }
+}
+
+void Root::schedule_focus_check() {
+    if (!focus_check_)
+        focus_check_ = new RenderScheduler(this, [this] { focus_active_pane_if_unfocused(); });
+    focus_check_->request();
+}
+
+void Root::focus_active_pane_if_unfocused() {
+    if (!state_ || !window()->isActiveWindow()) return;
+    // A menu or a dialog of its own holds the keys for now.
+    if (QApplication::activePopupWidget() || QApplication::activeModalWidget()) return;
+    // Something visible in the window has the keys (a terminal, an editor's field): it keeps them.
+    if (QWidget* focused = QApplication::focusWidget();
+        focused && focused->window() == window() && focused->isVisible())
+        return;
+    if (focus_input_) return;  // a new field takes them at the end of the render
+    const auto ws = state_->active_workspace_id(window_id_);
+    const Workspace* w = ws ? state_->find_workspace(*ws) : nullptr;
+    if (!w || !w->active_pane_id) return;
+    // Hidden while the settings page or the parked view fills the body.
+    if (TerminalView* v = view_of(*w->active_pane_id); v && v->window() == window() && v->isVisible())
+        v->setFocus(Qt::OtherFocusReason);
 }
 
 void Root::on_window_bounds_changed() {
@@ -367,11 +419,12 @@ void Root::build_snapshot() {
         snap.pane_editor = PaneEditorInputs{pane_editor_->pane_id, pane_editor_->name, pane_editor_->note};
     for (const auto& [id, f] : settings_inputs_) snap.settings_inputs[id] = f.input;
     if (LiveTerminals* shells = live_terminals_of(s)) {
-        QWidget* focused = QApplication::focusWidget();
+        // The window's own focused widget: an inactive window still shows which pane has
+        // its keys (the application's focus widget belongs to the active window only).
+        QWidget* focused = window()->focusWidget();
         for (const auto& [id, live] : shells->terminals()) {
             snap.terminal_views[id] = live.view();
-            if (focused && live.view() && focused == live.view() && focused->window() == window())
-                snap.focused_panes.insert(id);
+            if (focused && live.view() && focused == live.view()) snap.focused_panes.insert(id);
         }
     }
     snap.viewport_height = float(height());
@@ -409,6 +462,8 @@ void Root::render() {
         focus_input_->focus();
         focus_input_ = nullptr;
     }
+    // An active window whose keys go nowhere gives them to its active pane.
+    focus_active_pane_if_unfocused();
 }
 
 }  // namespace korvid

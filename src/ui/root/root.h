@@ -25,6 +25,7 @@ class SidebarView;
 class PanesView;
 class TextInput;
 class Backdrop;
+class RenderScheduler;
 struct TextInputEvent;
 
 // The window title for a workspace name and a terminal title: "Work · vim",
@@ -88,6 +89,10 @@ private:
     };
 
     void on_focus_changed(QWidget* old, QWidget* now);
+    // When the window is active and nothing visible in it has the keyboard focus, the
+    // active workspace's active pane takes it (never from another window or a field).
+    void focus_active_pane_if_unfocused();
+    void schedule_focus_check();
     void sync_rename_editor();
     void sync_pane_editor();
     void sync_settings_inputs();
@@ -106,6 +111,7 @@ private:
     int title_sets_ = 0;
     int render_count_ = 0;
     bool render_pending_ = false;
+    RenderScheduler* focus_check_ = nullptr;  // once per turn, after a focus change
     WindowSnapshot snapshot_;
 
     Subscription app_state_observer_;

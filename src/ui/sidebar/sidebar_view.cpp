@@ -104,6 +104,8 @@ void SidebarView::build() {
     list_area_->setFrameShape(QFrame::NoFrame);
     list_area_->setWidgetResizable(true);
     list_area_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // A press on empty space in the list must not take the keys from the terminal.
+    list_area_->setFocusPolicy(Qt::NoFocus);
     list_area_->viewport()->setAutoFillBackground(false);
     list_ = new QWidget;
     list_->setObjectName("workspace-list-content");

@@ -1,9 +1,11 @@
 #include "ui/sidebar/workspace_row.h"
 
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyleHints>
 
 #include "monitors/view_style.h"
 #include "state/app_state.h"
@@ -28,6 +30,65 @@ constexpr int kMenuWidth = 256;
 
 QString qs(const std::string& s) {
     return QString::fromStdString(s);
+}
+
+// The first click of a double click on a row below the active one selects its workspace;
+// the active workspace's pane list then collapses and the rows move up, so the second
+// press (which Qt delivers as a double-click event to whatever is under the pointer now)
+// lands on another row or on nothing. Within the platform's double-click interval it still
+// counts on the row that got the first press.
+class SecondPress : public QObject {
+public:
+    using QObject::QObject;
+
+    void first_press(WorkspaceRow* row, quint64 time) {
+        first_ = row;
+        first_time_ = time;
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (!watched->isWidgetType()) return false;
+        const auto type = e->type();
+        if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick &&
+            type != QEvent::MouseButtonRelease)
+            return false;
+        auto* me = static_cast<QMouseEvent*>(e);
+        if (me->button() != Qt::LeftButton) return false;
+        auto* w = static_cast<QWidget*>(watched);
+        if (type == QEvent::MouseButtonRelease) {
+            // The release that ends a redirected double click: the row's click, nothing else.
+            if (!redirected_) return false;
+            QPointer<WorkspaceRow> row = std::exchange(redirected_, nullptr);
+            if (row) row->click(2);
+            return true;
+        }
+        if (type == QEvent::MouseButtonPress) {
+            // A press elsewhere; the row's own press handler notes itself again.
+            first_ = nullptr;
+            redirected_ = nullptr;
+            return false;
+        }
+        if (!first_ || first_ == w || first_->isAncestorOf(w) || w->window() != first_->window()) return false;
+        const auto interval = quint64(QGuiApplication::styleHints()->mouseDoubleClickInterval());
+        if (me->timestamp() < first_time_ || me->timestamp() - first_time_ > interval) return false;
+        redirected_ = std::exchange(first_, nullptr);
+        return true;
+    }
+
+private:
+    QPointer<WorkspaceRow> first_;
+    quint64 first_time_ = 0;
+    QPointer<WorkspaceRow> redirected_;
+};
+
+SecondPress& second_press() {
+    static QPointer<SecondPress> watcher;
+    if (!watcher) {
+        watcher = new SecondPress(qApp);
+        qApp->installEventFilter(watcher);
+    }
+    return *watcher;
 }
 
 }  // namespace
@@ -100,7 +161,12 @@ void WorkspaceRow::set_look(const Look& look, const Theme& theme) {
 }
 
 void WorkspaceRow::show_rename_field(TextInput* field) {
-    if (field == rename_) return;
+    // The root view may already have deleted the field it showed here: then both are null,
+    // and the name must come back all the same.
+    if (field == rename_) {
+        name_->setVisible(!field);
+        return;
+    }
     if (rename_ && rename_->parentWidget() == name_box_) {
         name_box_->layout()->removeWidget(rename_);
         rename_->hide();
@@ -159,7 +225,10 @@ void WorkspaceRow::leaveEvent(QEvent*) {
 }
 
 void WorkspaceRow::mousePressEvent(QMouseEvent* e) {
-    if (e->button() == Qt::LeftButton) clicks_ = 1;
+    if (e->button() == Qt::LeftButton) {
+        clicks_ = 1;
+        second_press().first_press(this, e->timestamp());
+    }
     e->accept();
 }
 
@@ -255,6 +324,10 @@ void render_workspace_row(WorkspaceRow& row, std::size_t index, const Workspace&
         panel->setObjectName(snapshot.popover->kind == Popover::Kind::ConfirmDelete ? "confirm-panel"
                                                                                     : "ws-menu-panel");
         panel->setProperty("menu_key", key);
+        // The row hidden (the sidebar hidden, the parked list folded) or gone: the menu closes.
+        panel->set_on_anchor_lost([s, id] {
+            if (s && s->popover && s->popover->workspace_id == id) close_popover(*s);
+        });
         build_workspace_menu(*panel, *snapshot.popover, workspace, snapshot.window_id, snapshot.open_windows,
                              theme, state, open_window);
         panel->setFixedWidth(kMenuWidth);

@@ -32,8 +32,13 @@ public:
     WorkspaceRow(const QString& id, QWidget* parent = nullptr);
     ~WorkspaceRow() override;
 
-    // The row's click with its count (1, or 2 and more for a double click).
+    // The row's click with its count (1, or 2 and more for a double click). The second
+    // press of a double click counts on the row that got the first one, also when the
+    // rows moved meanwhile and it lands elsewhere.
     void set_on_click(std::function<void(int clicks)> fn) { on_click_ = std::move(fn); }
+    void click(int clicks) {
+        if (auto fn = on_click_) fn(clicks);
+    }
 
     ElidedLabel* name() const { return name_; }
     QLabel* count() const { return count_; }

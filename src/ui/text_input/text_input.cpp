@@ -1,5 +1,6 @@
 #include "ui/text_input/text_input.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QFocusEvent>
 #include <QGuiApplication>
@@ -16,6 +17,7 @@
 
 #include "theme/global_theme.h"
 #include "ui/parts/colors.h"
+#include "ui/parts/popover.h"
 
 namespace korvid {
 
@@ -29,6 +31,8 @@ constexpr qreal kCursorWidth = 1.5, kCursorHeight = 15;
 
 std::size_t count_lines(std::string_view s) {
     std::size_t n = 1;
+    // An empty view may have no data at all, and memchr must never see a null pointer.
+    if (s.empty()) return n;
     const char* p = s.data();
     const char* end = p + s.size();
     while ((p = static_cast<const char*>(std::memchr(p, '\n', std::size_t(end - p))))) {
@@ -69,6 +73,40 @@ QStringList placeholder_rows(const QString& text, const QFont& font, qreal width
     return out;
 }
 
+// A press anywhere outside the focused field takes the focus from it, even where nothing
+// takes the focus (a label, a button, empty space): the field emits its Blur and the
+// owner keeps what was typed. A press inside the popover panel that holds the field (the
+// colour choices beside the pane editor's name) leaves the focus where it is, so typing
+// goes on after such a click.
+class OutsidePressWatcher : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (e->type() != QEvent::MouseButtonPress && e->type() != QEvent::MouseButtonDblClick) return false;
+        if (!e->spontaneous() || !watched->isWidgetType()) return false;
+        auto* field = qobject_cast<TextInput*>(QApplication::focusWidget());
+        auto* pressed = static_cast<QWidget*>(watched);
+        if (!field || pressed->window() != field->window()) return false;
+        if (pressed == field || field->isAncestorOf(pressed)) return false;
+        for (QWidget* p = field->parentWidget(); p; p = p->parentWidget()) {
+            if (!qobject_cast<PopoverPanel*>(p)) continue;
+            if (p->isAncestorOf(pressed)) return false;
+            break;
+        }
+        field->clearFocus();  // its focus-out brings the Blur
+        return false;         // the press goes on to what is under the pointer
+    }
+};
+
+void watch_outside_presses() {
+    static QPointer<OutsidePressWatcher> watcher;
+    if (watcher || !qApp) return;
+    watcher = new OutsidePressWatcher(qApp);
+    qApp->installEventFilter(watcher);
+}
+
 }  // namespace
 
 enum class TextInput::KeyAction {
@@ -105,9 +143,13 @@ TextInput::TextInput(std::string text, QString placeholder, bool multiline, bool
     cursor_ = content_.size();
     if (select_all && !content_.empty()) anchor_ = 0;
     line_count_ = int(std::min<std::size_t>(count_lines(content_), 1u << 30));
+    watch_outside_presses();
 }
 
-TextInput::~TextInput() = default;
+TextInput::~TextInput() {
+    // Deleted while focused: the owner still hears the Blur, with the text typed so far.
+    if (window()->focusWidget() == this) emit_event(TextInputEvent::Blur(content_));
+}
 
 QStringList TextInput::shown_placeholder() const {
     return placeholder_rows(placeholder_, font(), width() - 2 * kPadX, multiline_ ? rows_ : 1);
@@ -392,6 +434,23 @@ void TextInput::focusOutEvent(QFocusEvent* e) {
     emit_event(TextInputEvent::Blur(content_));
 }
 
+void TextInput::hideEvent(QHideEvent* e) {
+    QWidget::hideEvent(e);
+    // A window being minimised hides it too (spontaneously): that is no blur. Hidden by the
+    // program (its owner, or a page around it going away), Qt would leave the focus on the
+    // hidden field, and the keys typed next would vanish into it.
+    if (!e->spontaneous()) leave_focus();
+}
+
+void TextInput::leave_focus() {
+    if (window()->focusWidget() != this) return;
+    // In an active window clearing the focus sends the focus-out, which brings the Blur; in
+    // an inactive one it is cleared silently.
+    const bool sends_focus_out = hasFocus();
+    clearFocus();
+    if (!sends_focus_out) emit_event(TextInputEvent::Blur(content_));
+}
+
 // ---- input method ----
 
 Utf16Range TextInput::ime_selected_range() const {
@@ -603,9 +662,13 @@ void TextInput::paintEvent(QPaintEvent* e) {
             const std::size_t b = std::clamp(byte, start, shown_end);
             return row_rect.left() + fm.horizontalAdvance(to_qstring(shown.substr(0, b - start)));
         };
-        if (show_selection && sel.start < end && sel.end > start) {
-            const qreal x0 = x_at(std::max(sel.start, start));
-            const qreal x1 = sel.end > shown_end ? qreal(width()) : x_at(std::min(sel.end, end));
+        // Only the line's own characters are highlighted, never its line break: an empty
+        // line inside a selection shows none, and a line does not light up to the box's edge.
+        const std::size_t sel_from = std::max(sel.start, start), sel_to = std::min(sel.end, end);
+        if (show_selection && sel_from < sel_to) {
+            const qreal x0 = x_at(sel_from);
+            // Past the part of a long line the box shows: to the edge.
+            const qreal x1 = sel_to > shown_end ? qreal(width()) : x_at(sel_to);
             p.fillRect(QRectF(x0, row_rect.top(), x1 - x0, kRowHeight),
                        qcolor(with_alpha_factor(theme.accent, 0.3f)));
         }

@@ -11,8 +11,10 @@
 //
 // Keys: the keys it handles win over the window's shortcuts (it accepts Qt's
 // ShortcutOverride for them) and Tab/Shift+Tab reach it; every other key passes
-// on to the parents. Blur is emitted when the focus moves to another widget of
-// the window; switching to another window is no blur.
+// on to the parents. Blur is emitted whenever the field stops being its window's
+// focused widget: the focus moved to another widget, a press landed anywhere
+// outside the field (also on something that takes no focus), or the field was
+// hidden or deleted while it had the focus. Switching to another window is no blur.
 //
 // Owners subscribe with observe(input, &TextInput::text_event, ctx, fn).
 
@@ -126,6 +128,7 @@ protected:
     void mousePressEvent(QMouseEvent* e) override;
     void focusInEvent(QFocusEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
+    void hideEvent(QHideEvent* e) override;
     void paintEvent(QPaintEvent* e) override;
     bool focusNextPrevChild(bool) override { return false; }
 
@@ -138,6 +141,8 @@ private:
     void content_changed();
     int line_count() const { return line_count_; }
     void copy_selection() const;
+    // Gives up the focus of its window (hidden or deleted while focused), with its Blur.
+    void leave_focus();
 
     std::string content_;
     QString placeholder_;
