@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 using namespace korvid;
@@ -122,6 +123,38 @@ TEST_F(LivePanes, ShellStartsInTheWorkspaceFolderWithTheTerminalsEnvironment) {
     run("p1", "echo \"$TERM|$COLORTERM|$TERM_PROGRAM|$TERM_PROGRAM_VERSION|$(pwd)\" > env.txt");
     EXPECT_EQ(read_text(folder + "/env.txt"),
               QString("xterm-256color|truecolor|korvid|%1|%2").arg(kVersion, folder));
+}
+
+// What korvid was launched with (its AppImage, the self-update's relaunch, the desktop's
+// start-up token) stays with korvid: a program started in a shell must not take it for its own.
+TEST_F(LivePanes, ShellsDoNotInheritKorvidsLaunchVariables) {
+    const std::vector<std::pair<const char*, const char*>> launch = {
+        {"KORVID_RELAUNCH", "/apps/korvid.AppImage"},
+        {"APPIMAGE", "/apps/korvid.AppImage"},
+        {"APPDIR", "/tmp/.mount_korvidX"},
+        {"ARGV0", "korvid.AppImage"},
+        {"OWD", "/apps"},
+        {"KORVID_UPDATE_URL", "http://127.0.0.1:9/feed"},
+        {"KORVID_UPDATE_AUTOINSTALL", "1"},
+        {"XDG_ACTIVATION_TOKEN", "token-1"},
+        {"DESKTOP_STARTUP_ID", "korvid-1_TIME0"},
+    };
+    for (const auto& [name, value] : launch) qputenv(name, value);
+    qputenv("KORVID_TEST_KEPT", "kept");
+    start(store_with({workspace("w1", {"p1"})}));
+    for (const auto& [name, value] : launch) qunsetenv(name);
+    qunsetenv("KORVID_TEST_KEPT");
+    // korvid itself still has them while the shell starts: only the shell's environment lacks them.
+    run("p1", "env > \"$HOME/shell-env.txt\"");
+    const QStringList lines = read_text(home_ + "/shell-env.txt").split('\n');
+    for (const auto& [name, value] : launch) {
+        EXPECT_TRUE(lines.filter(QRegularExpression("^" + QString(name) + "=")).isEmpty()) << name;
+    }
+    EXPECT_TRUE(lines.contains("KORVID_TEST_KEPT=kept"));
+    EXPECT_TRUE(lines.contains("TERM=xterm-256color"));
+    EXPECT_TRUE(lines.contains("COLORTERM=truecolor"));
+    EXPECT_TRUE(lines.contains("TERM_PROGRAM=korvid"));
+    EXPECT_TRUE(lines.contains(QString("TERM_PROGRAM_VERSION=") + kVersion));
 }
 
 TEST_F(LivePanes, PollFollowsTheFolderAndReportedFoldersWin) {
