@@ -373,6 +373,7 @@ void Root::build_snapshot() {
             if (focused && live.view() && focused == live.view() && focused->window() == window())
                 snap.focused_panes.insert(id);
         }
+        snap.pane_notices = shells->pane_notices();
     }
     snap.viewport_height = float(height());
     snapshot_ = std::move(snap);
