@@ -1,5 +1,6 @@
 #include "shell/shell_input_watch.h"
 
+#include "terminal-view/input.h"
 #include "terminal-view/view.h"
 
 #include <QCoreApplication>
@@ -15,25 +16,9 @@ namespace korvid {
 
 namespace {
 
-bool is_modifier_key(int key) {
-    switch (key) {
-        case Qt::Key_Shift:
-        case Qt::Key_Control:
-        case Qt::Key_Meta:
-        case Qt::Key_Alt:
-        case Qt::Key_AltGr:
-        case Qt::Key_CapsLock:
-        case Qt::Key_NumLock:
-        case Qt::Key_ScrollLock:
-        case Qt::Key_Super_L:
-        case Qt::Key_Super_R:
-        case Qt::Key_Hyper_L:
-        case Qt::Key_Hyper_R:
-        case Qt::Key_unknown:
-            return true;
-        default:
-            return false;
-    }
+// A key that reaches the shell: one with a name or a text; modifiers alone have neither.
+bool is_typing(const QKeyEvent& key) {
+    return !key.text().isEmpty() || !key_name_for_qt_key(key.key()).empty();
 }
 
 bool is_plain_enter(const QKeyEvent& key) {
@@ -65,7 +50,7 @@ bool ShellInputWatch::eventFilter(QObject* watched, QEvent* event) {
                 QMetaObject::invokeMethod(QCoreApplication::instance(), restart_, Qt::QueuedConnection);
                 return true;
             }
-            if (!is_modifier_key(key.key())) typed_ = true;
+            if (is_typing(key)) typed_ = true;
             break;
         }
         case QEvent::InputMethod:

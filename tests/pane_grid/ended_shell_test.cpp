@@ -196,3 +196,36 @@ TEST_F(RefusedPaneTest, SaysWhyInItsBody) {
     EXPECT_EQ(area_->pane_widget("p2")->view(), view_of("p2"));
     EXPECT_FALSE(notice->isVisibleTo(window_.get()));
 }
+
+namespace {
+
+class HeldShellTest : public PaneGridTest {};
+
+}  // namespace
+
+// Holding Shift or Ctrl over a pane types nothing: its shell ending later still holds
+// the pane. A key with text does count, and the pane then closes with its shell.
+TEST_F(HeldShellTest, ModifiersAloneAreNotTyping) {
+    const QString script = tmp_.path() + "/waiting-shell";
+    QFile f(script);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("#!/bin/sh\nwhile [ ! -e \"$HOME/go\" ]; do sleep 0.02; done\nexit 4\n");
+    f.close();
+    f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    start({make_workspace("w1", {make_pane("p1"), make_pane("p2")}, LayoutKind::Columns)}, 1000, 640,
+          script.toStdString());
+    for (const char* id : {"p1", "p2"}) {
+        TerminalView* v = view_of(id);
+        ASSERT_TRUE(v);
+        for (Qt::Key modifier : {Qt::Key_Shift, Qt::Key_Control, Qt::Key_Alt, Qt::Key_Meta})
+            QTest::keyClick(v, modifier);
+    }
+    QTest::keyClick(view_of("p2"), Qt::Key_A);  // typed: `a` reaches the shell
+    QFile(tmp_.path() + "/home/go").open(QIODevice::WriteOnly);  // both shells end now
+    EXPECT_TRUE(wait_until(
+        [&] { return screen_of(view_of("p1")).find("The shell ended with status 4;") != std::string::npos; },
+        kShellWaitMs))
+        << screen_of(view_of("p1"));
+    EXPECT_TRUE(wait_until([&] { return ws("w1").panes.size() == 1; }, kShellWaitMs));
+    EXPECT_EQ(ws("w1").panes[0].id, "p1");
+}
