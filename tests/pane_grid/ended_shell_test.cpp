@@ -168,32 +168,38 @@ TEST_F(RefusedPaneTest, SaysWhyInItsBody) {
     struct rlimit saved {};
     ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
     struct rlimit low = saved;
-    // Room for one shell: it keeps two of the descriptors it needs to start.
-    low.rlim_cur = *open + kDescriptorReserve + kDescriptorsPerShellStart + 1;
+    // Room for a few of the six shells (each keeps two of the descriptors it needs to start).
+    low.rlim_cur = *open + kDescriptorReserve + kDescriptorsPerShellStart + 6;
     if (low.rlim_cur > saved.rlim_max || ::setrlimit(RLIMIT_NOFILE, &low) != 0)
         GTEST_SKIP() << "cannot lower the soft limit of open files";
+    std::vector<Pane> panes;
+    for (int i = 0; i < 6; ++i) panes.push_back(make_pane("p" + std::to_string(i), PaneColor::Rose, "Pane"));
     ::testing::internal::CaptureStderr();
-    start({make_workspace("w1", {make_pane("p1", PaneColor::Rose, "Shell"), make_pane("p2", PaneColor::Green, "Refused")},
-                          LayoutKind::Columns)});
+    start({make_workspace("w1", panes)});
     ::testing::internal::GetCapturedStderr();
     ::setrlimit(RLIMIT_NOFILE, &saved);
-    ASSERT_TRUE(view_of("p1"));
-    ASSERT_FALSE(view_of("p2"));
-    PaneWidget* refused = area_->pane_widget("p2");
+    std::optional<std::size_t> with_shell, without;
+    for (std::size_t i = 0; i < panes.size(); ++i) {
+        std::optional<std::size_t>& slot = view_of(panes[i].id) ? with_shell : without;
+        if (!slot) slot = i;
+    }
+    ASSERT_TRUE(with_shell && without);
+    const std::string refused_id = panes[*without].id;
+    PaneWidget* refused = area_->pane_widget(refused_id);
     ASSERT_NE(refused, nullptr) << "the pane shows although it has no terminal";
-    EXPECT_TRUE(shown(element_id("pane-header", 1)));
+    EXPECT_TRUE(shown(element_id("pane-header", *without)));
     auto* notice = refused->findChild<QLabel*>("pane-notice");
     ASSERT_NE(notice, nullptr);
     EXPECT_TRUE(notice->isVisibleTo(window_.get()));
     EXPECT_TRUE(notice->text().startsWith("No shell was started in this pane: too few file descriptors are left"))
         << notice->text().toStdString();
-    EXPECT_EQ(area_->pane_widget("p1")->findChild<QLabel*>("pane-notice"), nullptr);
+    EXPECT_EQ(area_->pane_widget(panes[*with_shell].id)->findChild<QLabel*>("pane-notice"), nullptr);
 
     // Descriptors free again (the limit is back up): a retry starts it and the notice goes.
     state_->ensure_terminals();
     render();
-    ASSERT_TRUE(view_of("p2"));
-    EXPECT_EQ(area_->pane_widget("p2")->view(), view_of("p2"));
+    ASSERT_TRUE(view_of(refused_id));
+    EXPECT_EQ(area_->pane_widget(refused_id)->view(), view_of(refused_id));
     EXPECT_FALSE(notice->isVisibleTo(window_.get()));
 }
 

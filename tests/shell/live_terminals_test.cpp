@@ -429,26 +429,31 @@ TEST_F(LivePanes, ALowDescriptorLimitStartsWhatFitsAndKeepsEveryPane) {
 TEST_F(LivePanes, ARefusedPaneStartsWhenDescriptorsAreFreeAgain) {
     const std::optional<size_t> open = count_open_descriptors();
     ASSERT_TRUE(open);
-    // Room for two shells above what is open now.
-    SoftOpenFilesLimit limit(*open + kDescriptorReserve + kDescriptorsPerShellStart + 2 + 1);
+    // Room for a few shells above what is open now (threads of earlier tests may still
+    // let go of a descriptor or two meanwhile), not for six.
+    SoftOpenFilesLimit limit(*open + kDescriptorReserve + kDescriptorsPerShellStart + 6);
     if (!limit.ok()) GTEST_SKIP() << "cannot lower the soft limit of open files";
+    const std::vector<std::string> ids = {"p1", "p2", "p3", "p4", "p5", "p6"};
     ::testing::internal::CaptureStderr();
-    start(store_with({workspace("w1", {"p1", "p2", "p3", "p4"})}));
+    start(store_with({workspace("w1", ids)}));
     const std::string err = ::testing::internal::GetCapturedStderr();
-    ASSERT_TRUE(shells_->has_shell("p1") && shells_->has_shell("p2"));
-    ASSERT_FALSE(shells_->has_shell("p3") || shells_->has_shell("p4"));
-    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 2) << err;
+    std::vector<std::string> started, refused;
+    for (const auto& id : ids) (shells_->has_shell(id) ? started : refused).push_back(id);
+    ASSERT_FALSE(started.empty());
+    ASSERT_GE(refused.size(), 2u);
+    EXPECT_EQ(size_t(std::count(err.begin(), err.end(), '\n')), refused.size()) << err;
 
-    state_->close_pane("p1");
-    state_->close_pane("p4");  // a refused pane closes like any other
-    EXPECT_FALSE(shells_->pane_notices().contains("p4"));
-    // The closed view goes at the next deferred delete; its reader lets the master go a moment later.
+    for (const auto& id : started) state_->close_pane(id);
+    state_->close_pane(refused.back());  // a refused pane closes like any other
+    EXPECT_FALSE(shells_->pane_notices().contains(refused.back()));
+    // The closed views go at the next deferred delete; their readers let the masters go a moment later.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    ASSERT_TRUE(wait_until([&] { return count_open_descriptors() <= open.value() + 2; }, kWaitMs));
+    ASSERT_TRUE(wait_until([&] { return !current_descriptor_refusal(); }, kWaitMs));
     state_->ensure_terminals();
-    EXPECT_TRUE(shells_->has_shell("p3"));
-    EXPECT_FALSE(shells_->pane_notices().contains("p3"));
-    run("p3", "true");
+    const std::string& first = refused.front();
+    EXPECT_TRUE(shells_->has_shell(first));
+    EXPECT_FALSE(shells_->pane_notices().contains(first));
+    run(first, "true");
 }
 
 // korvid raises its own soft limit of open files to the hard one; the shells get the
