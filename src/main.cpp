@@ -4,11 +4,14 @@
 #include <QTimer>
 
 #include "assets/assets.h"
+#include "shell/descriptors.h"
 #include "ui/root/app.h"
 
 #include "core/version.h"
 
 int main(int argc, char** argv) {
+    // Before any thread or window: hundreds of panes need more than the usual 1024.
+    korvid::raise_open_files_limit();
     korvid::install_quit_signal_handlers();
     QApplication app(argc, argv);
     QApplication::setApplicationName("korvid");

@@ -27,12 +27,6 @@ bool set_nonblocking(int fd) {
     return fl >= 0 && ::fcntl(fd, F_SETFL, fl | O_NONBLOCK) == 0;
 }
 
-Result<UniqueFd> dup_cloexec(int fd, const char* what) {
-    int d = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
-    if (d < 0) return errno_error(what, errno);
-    return UniqueFd(d);
-}
-
 Result<UniqueFd> open_slave(int master) {
     int fd = ::ioctl(master, TIOCGPTPEER, O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (fd >= 0) return UniqueFd(fd);
@@ -55,7 +49,8 @@ void cloexec_from_3() {
 
 // Runs in the forked child: only async-signal-safe calls from here on.
 [[noreturn]] void exec_child(int slave, int error_pipe, const char* path, char* const* argv,
-                             char* const* envp, const char* cwd, const char* home) {
+                             char* const* envp, const char* cwd, const char* home,
+                             const struct rlimit* open_files) {
     sigset_t none;
     sigemptyset(&none);
     ::sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -68,7 +63,8 @@ void cloexec_from_3() {
     for (int target = 0; target < 3 && err == 0; ++target)
         if (::dup2(slave, target) < 0) err = errno;
     if (err == 0) {
-        cloexec_from_3();
+        cloexec_from_3();  // before the limit goes down: descriptors above it are marked too
+        if (open_files) (void)::setrlimit(RLIMIT_NOFILE, open_files);
         if (cwd[0] && ::chdir(cwd) != 0 && !(home[0] && ::chdir(home) == 0)) (void)::chdir("/");
         ::execve(path, argv, envp);
         err = errno;
@@ -142,6 +138,9 @@ void PtyReadStopper::stop() const {
 }
 
 PtyReader::PtyReader(UniqueFd fd, std::shared_ptr<UniqueFd> stop_event)
+    : fd_(std::make_shared<const UniqueFd>(std::move(fd))), stop_event_(std::move(stop_event)) {}
+
+PtyReader::PtyReader(std::shared_ptr<const UniqueFd> fd, std::shared_ptr<UniqueFd> stop_event)
     : fd_(std::move(fd)), stop_event_(std::move(stop_event)) {}
 
 PtyReadStopper PtyReader::stopper() const {
@@ -153,7 +152,7 @@ PtyReadStopper PtyReader::stopper() const {
 ssize_t PtyReader::read(char* buf, size_t size,
                         std::optional<std::chrono::steady_clock::time_point> deadline) {
     for (;;) {
-        ssize_t n = ::read(fd_.get(), buf, size);
+        ssize_t n = ::read(fd_->get(), buf, size);
         if (n >= 0) return n;
         // The slave side closing shows up as EIO on Linux: the end of the output.
         if (errno == EIO) return 0;
@@ -167,7 +166,7 @@ ssize_t PtyReader::read(char* buf, size_t size,
             wait.tv_sec = time_t(ns / 1000000000);
             wait.tv_nsec = long(ns % 1000000000);
         }
-        pollfd fds[2] = {{fd_.get(), POLLIN, 0}, {stop_event_->get(), POLLIN, 0}};
+        pollfd fds[2] = {{fd_->get(), POLLIN, 0}, {stop_event_->get(), POLLIN, 0}};
         int r = ::ppoll(fds, 2, deadline ? &wait : nullptr, nullptr);
         if (r < 0 && errno != EINTR) return -1;
         if (fds[1].revents) return 0;
@@ -177,7 +176,7 @@ ssize_t PtyReader::read(char* buf, size_t size,
 
 ssize_t PtyWriter::write_some(const char* data, size_t size) {
     for (;;) {
-        ssize_t n = ::write(fd_.get(), data, size);
+        ssize_t n = ::write(fd_->get(), data, size);
         if (n >= 0) return n;
         if (errno == EINTR) continue;
         if (errno == EAGAIN || errno == EWOULDBLOCK) return 0;
@@ -199,7 +198,7 @@ Result<Pty> Pty::open(PtySize size) {
     }
     if (!set_nonblocking(master.get())) return errno_error("could not configure the PTY", errno);
     Pty pty;
-    pty.master_ = std::move(master);
+    pty.master_ = std::make_shared<const UniqueFd>(std::move(master));
     pty.slave_ = std::move(slave.value());
     if (auto st = pty.resize(size); !st) return st.error();
     return pty;
@@ -207,7 +206,7 @@ Result<Pty> Pty::open(PtySize size) {
 
 Status Pty::resize(PtySize size) {
     winsize ws{size.rows, size.cols, size.pixel_width, size.pixel_height};
-    if (::ioctl(master_.get(), TIOCSWINSZ, &ws) != 0) return errno_error("could not resize the PTY", errno);
+    if (::ioctl(master_->get(), TIOCSWINSZ, &ws) != 0) return errno_error("could not resize the PTY", errno);
     return {};
 }
 
@@ -233,6 +232,9 @@ Result<ChildProcess> Pty::spawn(const Command& command) {
     argv.push_back(nullptr);
     const std::string* home_env = command.find_env("HOME");
     std::string home = home_env ? *home_env : "";
+    struct rlimit open_files {};
+    const bool set_open_files = command.open_files_limit && ::getrlimit(RLIMIT_NOFILE, &open_files) == 0;
+    if (set_open_files) open_files.rlim_cur = std::min<rlim_t>(*command.open_files_limit, open_files.rlim_max);
 
     int pipe_fds[2];
     if (::pipe2(pipe_fds, O_CLOEXEC) != 0) return errno_error("could not start " + command.program, errno);
@@ -242,7 +244,7 @@ Result<ChildProcess> Pty::spawn(const Command& command) {
     if (pid < 0) return errno_error("could not start " + command.program, errno);
     if (pid == 0)
         exec_child(slave_.get(), err_write.get(), path->c_str(), argv.data(), envp.data(), command.cwd.c_str(),
-                   home.c_str());
+                   home.c_str(), set_open_files ? &open_files : nullptr);
     err_write.reset();
 
     int child_errno = 0;
@@ -258,20 +260,19 @@ Result<ChildProcess> Pty::spawn(const Command& command) {
     return ChildProcess(pid);
 }
 
+// The reader thread and the UI thread's writer share the master: reads and writes
+// on one descriptor from two threads are independent, its non-blocking flag was
+// shared by duplicates anyway, and it stays open until the last holder goes.
 Result<PtyReader> Pty::clone_reader() {
-    auto fd = dup_cloexec(master_.get(), "could not clone the PTY reader");
-    if (!fd) return fd.error();
     auto event = std::make_shared<UniqueFd>(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
     if (!*event) return errno_error("could not clone the PTY reader", errno);
-    return PtyReader(std::move(fd.value()), std::move(event));
+    return PtyReader(master_, std::move(event));
 }
 
 Result<PtyWriter> Pty::take_writer() {
     if (writer_taken_) return Error("could not take the PTY writer: it was already taken");
-    auto fd = dup_cloexec(master_.get(), "could not take the PTY writer");
-    if (!fd) return fd.error();
     writer_taken_ = true;
-    return PtyWriter(std::move(fd.value()));
+    return PtyWriter(master_);
 }
 
 }  // namespace korvid

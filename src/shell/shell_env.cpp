@@ -11,7 +11,7 @@ namespace korvid {
 
 namespace {
 
-constexpr std::array<std::string_view, 7> kStrippedNames = {
+constexpr std::array<std::string_view, 14> kStrippedNames = {
     "INIT_CWD",
     "CLAUDECODE",
     "CLAUDE_PID",
@@ -19,9 +19,18 @@ constexpr std::array<std::string_view, 7> kStrippedNames = {
     "CLAUDE_CODE_EXECPATH",
     "CLAUDE_CODE_ENTRYPOINT",
     "CLAUDE_CODE_CHILD_SESSION",
+    // korvid's own launch: its AppImage runtime, the self-update's relaunch and the
+    // desktop's start-up token belong to korvid, not to what runs in its shells.
+    "KORVID_RELAUNCH",
+    "APPIMAGE",
+    "APPDIR",
+    "ARGV0",
+    "OWD",
+    "XDG_ACTIVATION_TOKEN",
+    "DESKTOP_STARTUP_ID",
 };
-constexpr std::array<std::string_view, 4> kStrippedPrefixes = {"npm_", "ELECTRON_", "CLAUDE_CODE_SESSION_",
-                                                               "CLAUDE_CODE_MESSAGING_"};
+constexpr std::array<std::string_view, 5> kStrippedPrefixes = {
+    "npm_", "ELECTRON_", "CLAUDE_CODE_SESSION_", "CLAUDE_CODE_MESSAGING_", "KORVID_UPDATE_"};
 
 // cmd's prompt with the working-folder report in front: ESC ]9;9;<drive and folder> ESC \.
 constexpr const char* kCmdPrompt = "$E]9;9;$P$E\\$P$G";

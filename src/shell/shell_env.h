@@ -26,7 +26,8 @@ inline constexpr const char* kTermProgramVersion = kVersion;
 std::optional<QString> utf8_variable(const Environment& env, const std::string& name);
 
 // Variables inherited from the tools that may have started korvid (npm scripts,
-// Electron, coding agents); a shell must not think it runs under them.
+// Electron, coding agents) and those of korvid's own launch (AppImage, self-update,
+// desktop start-up token); a shell must not think it runs under them.
 bool is_stripped_variable(const std::string& name);
 
 // Where zsh finds its integration: ZDOTDIR for the shell, the folder it came from,

@@ -1,5 +1,7 @@
 #include "shell/shell_process.h"
 
+#include "shell/descriptors.h"
+
 namespace korvid {
 
 Command to_command(const ShellLaunch& plan) {
@@ -8,6 +10,7 @@ Command to_command(const ShellLaunch& plan) {
     for (const QString& a : plan.args) cmd.args.push_back(a.toStdString());
     cmd.env.assign(plan.env.begin(), plan.env.end());
     cmd.cwd = plan.cwd.toStdString();
+    cmd.open_files_limit = shell_open_files_limit();
     return cmd;
 }
 

@@ -128,7 +128,12 @@ public:
 
     void new_terminal();
     void close_pane(const std::string& pane_id);
+    // The pane's shell ended by itself: the pane closes, unless its shell ended
+    // before anything was typed into it; then the pane stays, showing how it ended.
     void pane_exited(const std::string& pane_id);
+    // Enter in a pane whose ended shell is held: a new shell in the pane's folder,
+    // which takes the focus. Notifies; nothing is saved.
+    void restart_shell(const std::string& pane_id);
     void set_active_pane(const std::string& pane_id);
     void focus_pane(const std::string& pane_id);
     void swap_panes(const std::string& pane_a, const std::string& pane_b);

@@ -1,14 +1,18 @@
 #include "state/live_terminals.h"
 
 #include "settings_changes/terminal_settings.h"
+#include "shell/descriptors.h"
 #include "shell/folders.h"
+#include "shell/shell_input_watch.h"
 #include "shell/shell_program.h"
 #include "state/app_state.h"
 #include "terminal-view/view.h"
 #include "theme/global_theme.h"
 
 #include <QPointer>
+#include <chrono>
 #include <cstdio>
+#include <thread>
 
 namespace korvid {
 
@@ -52,20 +56,100 @@ void LiveTerminals::start_missing_shells(AppState& state) {
     const TerminalConfig config =
         make_config_ ? make_config_(settings) : terminal_config_from_settings(settings, current_theme());
     report_shell_refusal(settings);
-    const QPointer<AppState> app(&state);
     for (auto& [pane_id, folder] : work) {
-        // The pane's exit action: close the pane when its shell ends by itself.
-        auto exit_action = [app, pane_id = pane_id] {
-            if (app) app->pane_exited(pane_id);
-        };
-        Result<LiveTerminal> live = spawn_shell(settings, config, folder, state_dir_, std::move(exit_action));
+        bool refused = false;
+        Result<LiveTerminal> live = start_shell(state, pane_id, folder, settings, config, &refused);
+        if (refused) {
+            note_refusal(pane_id, live.error().message());
+            continue;
+        }
         if (!live) {
             std::fprintf(stderr, "could not start a shell for %s: %s\n", pane_id.c_str(),
                          live.error().format_chain().c_str());
             continue;
         }
+        refusals_.erase(pane_id);
+        notices_.erase(pane_id);
         terminals_.insert_or_assign(pane_id, std::move(live).value());
     }
+}
+
+Result<LiveTerminal> LiveTerminals::start_shell(AppState& state, const std::string& pane_id,
+                                                const QString& folder, const TerminalSettings& settings,
+                                                const TerminalConfig& config, bool* refused) {
+    // Running out of descriptors would take korvid down (its threads need them too):
+    // a shell that would eat into the reserve is not started.
+    if (std::optional<std::string> refusal = current_descriptor_refusal()) {
+        *refused = true;
+        return Error(*refusal);
+    }
+    const QPointer<AppState> app(&state);
+    // The pane's exit action: close the pane when its shell ends by itself.
+    auto exit_action = [app, pane_id] {
+        if (app) app->pane_exited(pane_id);
+    };
+    Result<LiveTerminal> live = spawn_shell(settings, config, folder, state_dir_, std::move(exit_action));
+    if (live && live->view()) new ShellInputWatch(live->view());
+    return live;
+}
+
+void LiveTerminals::note_refusal(const std::string& pane_id, const std::string& reason) {
+    notices_[pane_id] = "No shell was started in this pane: " + reason +
+                        ". Close other panes, or raise the limit and start korvid again.";
+    auto [it, added] = refusals_.try_emplace(pane_id, reason);
+    if (!added && it->second == reason) return;  // said already; this was a retry
+    it->second = reason;
+    std::fprintf(stderr, "could not start a shell for %s: %s\n", pane_id.c_str(), reason.c_str());
+}
+
+bool LiveTerminals::hold_ended_shell(AppState& state, const std::string& pane_id) {
+    auto it = terminals_.find(pane_id);
+    if (it == terminals_.end()) return false;
+    TerminalView* view = it->second.view();
+    ShellInputWatch* watch = ShellInputWatch::of(view);
+    if (!watch || watch->typed()) return false;
+    if (watch->held()) return true;
+    // Its output has ended; the process leaves a moment later at most.
+    ChildProcess& child = it->second.child();
+    for (int check = 0; check < 40 && !child.try_wait(); ++check)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    show_line_in_ended_terminal(*view, ended_shell_line(child.wait_status()));
+    // Through the state, so that the new shell takes the focus.
+    watch->hold([app = QPointer<AppState>(&state), pane_id] {
+        if (app) app->restart_shell(pane_id);
+    });
+    return true;
+}
+
+bool LiveTerminals::restart_shell(AppState& state, const std::string& pane_id) {
+    auto it = terminals_.find(pane_id);
+    if (it == terminals_.end()) return false;
+    const Workspace* holder = nullptr;
+    for (const Workspace& w : state.workspaces()) {
+        for (const Pane& p : w.panes) {
+            if (p.id == pane_id) holder = &w;
+        }
+    }
+    if (!holder || holder->parked) return false;
+    const TerminalSettings settings = state.store.settings.terminal;
+    const TerminalConfig config =
+        make_config_ ? make_config_(settings) : terminal_config_from_settings(settings, current_theme());
+    report_shell_refusal(settings);
+    bool refused = false;
+    Result<LiveTerminal> live =
+        start_shell(state, pane_id, start_dir(state, *holder, pane_id), settings, config, &refused);
+    if (!live) {
+        // The held terminal stays, saying why; Enter tries again.
+        std::fprintf(stderr, "could not start a shell for %s: %s\n", pane_id.c_str(),
+                     live.error().format_chain().c_str());
+        if (TerminalView* view = it->second.view())
+            show_line_in_ended_terminal(
+                *view, "Could not start a shell: " + live.error().format_chain() + "; Enter tries again.");
+        return false;
+    }
+    it->second.child().kill();
+    it->second = std::move(live).value();  // the held view goes
+    return true;
 }
 
 void LiveTerminals::report_shell_refusal(const TerminalSettings& settings) {
@@ -83,6 +167,10 @@ void LiveTerminals::kill_shells(const std::vector<std::string>& pane_ids) {
     std::vector<ChildProcess*> children;
     for (const std::string& id : pane_ids) {
         if (auto it = terminals_.find(id); it != terminals_.end()) children.push_back(&it->second.child());
+    }
+    for (const std::string& id : pane_ids) {
+        refusals_.erase(id);
+        notices_.erase(id);
     }
     if (children.empty()) return;
     // All at once: SIGHUP to every shell, then one shared wait.

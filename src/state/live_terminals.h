@@ -36,6 +36,8 @@ public:
     void kill_shells(const std::vector<std::string>& pane_ids) override;
     bool has_shell(const std::string& pane_id) const override;
     void refresh_pane_cwds(AppState& state) override;
+    bool hold_ended_shell(AppState& state, const std::string& pane_id) override;
+    bool restart_shell(AppState& state, const std::string& pane_id) override;
 
     // Every running shell at once; nothing is left running.
     void kill_all();
@@ -51,6 +53,10 @@ public:
     // The folder each shell last reported itself.
     std::vector<PaneFolder> reported_pane_folders() const;
 
+    // Panes that got no shell because too few file descriptors were left, with
+    // what their body says instead.
+    const std::map<std::string, std::string>& pane_notices() const { return notices_; }
+
     // Where lines for the user go (stderr unless replaced, for tests).
     void set_notice_sink(std::function<void(const std::string&)> sink) { notice_sink_ = std::move(sink); }
 
@@ -60,12 +66,22 @@ public:
 private:
     // Says once, not once per pane, that the `shell` setting was refused.
     void report_shell_refusal(const TerminalSettings& settings);
+    // Starts the shell of one pane: refused (with the reason) when it would leave
+    // too few descriptors free; its exit action and input watch are in place.
+    Result<LiveTerminal> start_shell(AppState& state, const std::string& pane_id, const QString& folder,
+                                     const TerminalSettings& settings, const TerminalConfig& config,
+                                     bool* refused);
+    // A pane that could not start for lack of descriptors: one line on stderr the
+    // first time, and the notice its body shows.
+    void note_refusal(const std::string& pane_id, const std::string& reason);
 
     QString state_dir_;
     ConfigFactory make_config_;
     std::function<void(const std::string&)> notice_sink_;
     std::string reported_refusal_;  // the last refusal said
     std::map<std::string, LiveTerminal> terminals_;
+    std::map<std::string, std::string> refusals_;  // pane id -> the reason said on stderr
+    std::map<std::string, std::string> notices_;   // pane id -> what its body shows
 };
 
 // The live terminals of the application state (its shell host), if it has them.

@@ -25,6 +25,20 @@ public:
     // Brings the state's remembered pane folders up to date from every running
     // shell, now. Neither notifies nor saves.
     virtual void refresh_pane_cwds(AppState& state) = 0;
+    // The pane's shell has ended by itself. True when its pane stays (the shell
+    // ended before anything was typed into it): its terminal is held with the last
+    // output, and Enter starts a new shell. False when the pane is to close.
+    virtual bool hold_ended_shell(AppState& state, const std::string& pane_id) {
+        (void)state;
+        (void)pane_id;
+        return false;
+    }
+    // Starts a new shell for a pane whose ended shell is held; true when it started.
+    virtual bool restart_shell(AppState& state, const std::string& pane_id) {
+        (void)state;
+        (void)pane_id;
+        return false;
+    }
 };
 
 }  // namespace korvid

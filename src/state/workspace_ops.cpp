@@ -214,7 +214,17 @@ void AppState::close_pane(const std::string& pane_id) {
 void AppState::pane_exited(const std::string& pane_id) {
     // A shell stopped by parking, closing or deleting has no entry any more:
     // its pane stays.
-    if (shells_ && shells_->has_shell(pane_id)) close_pane(pane_id);
+    if (!shells_ || !shells_->has_shell(pane_id)) return;
+    // A shell that ended before the user typed anything (a failing profile, a host
+    // that is down) did not end on request: its pane keeps its name, note and colour.
+    if (shells_->hold_ended_shell(*this, pane_id)) return;
+    close_pane(pane_id);
+}
+
+void AppState::restart_shell(const std::string& pane_id) {
+    if (!shells_ || !shells_->restart_shell(*this, pane_id)) return;
+    focus_request = pane_id;
+    notify();
 }
 
 void AppState::set_active_pane(const std::string& pane_id) {

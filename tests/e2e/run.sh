@@ -502,4 +502,86 @@ shot typed-in-new-window
 stop_korvid quit
 # Typed text and the keyboard focus (end).
 
+# ---------------------------------------------------------------------------
+# Shells that end at once: a profile that exits keeps the user's panes.
+# The `shell` setting runs a script that fails the way `exec ssh host` does when the
+# host is down. Both panes stay with their names and notes, each showing how its shell
+# ended; nothing restarts by itself; Enter starts a new shell once the profile is mended.
+failing="$tmp/failing-shell"
+printf '#!/bin/sh\necho "ssh: connect to host build port 22: No route to host"\nexit 1\n' >"$failing"
+chmod +x "$failing"
+jq -n --arg shell "$failing" '{settings: {terminal: {shell: $shell}},
+  workspaces: {workspaces: [{id: "wheld", name: "Workspace held", windowId: "main", parked: false,
+    folder: "", layout: "auto", panes: [{id: "h1", name: "Build server", note: "watch the logs", color: "rose"},
+    {id: "h2", name: "Deploy", note: "prod", color: "green"}], activePaneId: "h1"}],
+    activeByWindow: {main: "wheld"}}}' >"$store"
+held_panes() { jq -c '[.workspaces.workspaces[] | {name, panes: [.panes[] | {id, name, note, color}]}]' "$store"; }
+held_before=$(held_panes)
+start_korvid
+no_shells_left() { [ -z "$(ps -o pid= --ppid "$korvid_pid")" ]; }
+wait_for 30 "the failing shells have ended" no_shells_left
+sleep 2 # longer than the save delay: a closed pane would be gone from the store by now
+kill -0 "$korvid_pid" || fail "korvid ended with its shells"
+[ "$(held_panes)" = "$held_before" ] || fail "the panes changed after their shells ended: $(held_panes)"
+no_shells_left || fail "a shell was started again by itself"
+shot shells-ended-at-once
+printf '#!/bin/sh\nexec /bin/sh "$@"\n' >"$failing"
+xdotool key Return
+rm -f "$home/.held-restarted"
+wait_for 30 "Enter starts a new shell in the held pane" eval '[ -n "$(ps -o pid= --ppid "$korvid_pid")" ]'
+type_line 'echo restarted > ~/.held-restarted'
+wait_for 30 "the new shell takes the keys" file_is "$home/.held-restarted" restarted
+[ "$(ps -o pid= --ppid "$korvid_pid" | wc -l)" -eq 1 ] || fail "Enter started more than the one pane's shell"
+shot held-pane-restarted
+stop_korvid quit
+[ "$(held_panes)" = "$held_before" ] || fail "the store lost the held panes: $(held_panes)"
+# ---------------------------------------------------------------------------
+
+# ---------------------------------------------------------------------------
+# A low limit of open files: 40 live panes under `ulimit -n 128`. korvid keeps running
+# past the first seconds (where it used to abort), the panes that do not fit say why
+# with one line each, and the store keeps every pane. With a soft limit below the
+# hard one, korvid raises its own and its shells get the one it was started with.
+jq -n '{workspaces: {workspaces: [{id: "wfd", name: "Workspace many", windowId: "main", parked: false,
+    folder: "", layout: "auto", panes: [range(40) | {id: "fd\(.)", name: "Pane \(.)", note: "note \(.)", color: "rose"}],
+    activePaneId: "fd0"}], activeByWindow: {main: "wfd"}}}' >"$store"
+many_before=$(held_panes)
+# start_limited LIMIT-OPTION VALUE: korvid started under `ulimit LIMIT-OPTION VALUE`.
+start_limited() {
+  (ulimit "$1" "$2" && HOME="$home" XDG_CONFIG_HOME="$cfg" QT_QPA_PLATFORM=xcb exec "$bin") 2>"$tmp/stderr" &
+  korvid_pid=$!
+  wait_for 60 "korvid shows a window" has_window
+  win=$(korvid_window)
+  xdotool windowactivate --sync "$win" >/dev/null 2>&1 || true
+  xdotool windowfocus --sync "$win"
+}
+start_limited -n 128
+sleep 15
+kill -0 "$korvid_pid" || fail "korvid did not survive 15 s with 40 panes under ulimit -n 128"
+shells=$(ps -o pid= --ppid "$korvid_pid" | wc -l)
+refused=$(grep -c '^could not start a shell for fd[0-9]*: too few file descriptors are left' "$tmp/stderr" || true)
+[ "$shells" -gt 0 ] && [ "$shells" -lt 40 ] || fail "$shells of 40 shells started under ulimit -n 128"
+[ "$refused" -eq $((40 - shells)) ] || fail "$refused refusal lines for $((40 - shells)) panes without a shell"
+[ "$(grep -c 'could not start a shell' "$tmp/stderr")" -eq "$refused" ] || fail "more than one line per refused pane"
+fds=$(ls "/proc/$korvid_pid/fd" | wc -l)
+log "ulimit -n 128: $shells of 40 shells started, $refused refused, $fds descriptors open"
+type_line 'ulimit -Sn > ~/.fd-limit'
+wait_for 30 "the first pane's shell has the limit korvid was started with" file_is "$home/.fd-limit" 128
+shot low-descriptor-limit
+stop_korvid quit
+[ "$(held_panes)" = "$many_before" ] || fail "the store changed under ulimit -n 128: $(held_panes)"
+
+if [ "$(ulimit -Hn)" = unlimited ] || [ "$(ulimit -Hn)" -gt 256 ]; then
+  start_limited -Sn 256
+  hard=$(awk '/^Max open files/ { print $5 }' "/proc/$korvid_pid/limits")
+  soft=$(awk '/^Max open files/ { print $4 }' "/proc/$korvid_pid/limits")
+  [ "$soft" = "$hard" ] || fail "korvid's own soft limit $soft is not its hard limit $hard"
+  [ "$(ps -o pid= --ppid "$korvid_pid" | wc -l)" -eq 40 ] || fail "not every pane got its shell with the raised limit"
+  rm -f "$home/.fd-limit"
+  type_line 'ulimit -Sn > ~/.fd-limit'
+  wait_for 30 "a shell gets the soft limit korvid was started with" file_is "$home/.fd-limit" 256
+  stop_korvid quit
+fi
+# ---------------------------------------------------------------------------
+
 log "passed; screenshots in $out"

@@ -87,9 +87,10 @@ protected:
 
     // Starts the state over the workspaces (the first is window "main"'s active
     // one) and shows the main area in a 1000 x 640 window.
-    AppState& start(std::vector<Workspace> workspaces, int width = 1000, int height = 640) {
+    AppState& start(std::vector<Workspace> workspaces, int width = 1000, int height = 640,
+                    const std::string& shell = "/bin/sh") {
         StoreData data;
-        data.settings.terminal.shell = "/bin/sh";
+        data.settings.terminal.shell = shell;
         PersistedWorkspaces pw;
         pw.workspaces = std::move(workspaces);
         if (!pw.workspaces.empty()) pw.active_by_window["main"] = pw.workspaces.front().id;
@@ -126,8 +127,10 @@ protected:
         if (s.active_workspace && s.active_workspace->parked)
             for (const auto& p : s.active_workspace->panes)
                 if (auto f = pane_folder(st, p.id)) s.pane_folders[p.id] = *f;
-        if (auto* shells = live_terminals_of(st))
+        if (auto* shells = live_terminals_of(st)) {
             for (const auto& [id, live] : shells->terminals()) s.terminal_views[id] = live.view();
+            s.pane_notices = shells->pane_notices();
+        }
         s.focused_panes = focused_panes;
         s.show_update_banner = st.open_windows.empty() || st.open_windows.front() == "main";
         s.sidebar_hidden = st.sidebar_hidden.contains("main");

@@ -186,18 +186,21 @@ TEST_F(Grid, DroppingAPaneOnItselfOrOutsideChangesNothing) {
 
 TEST_F(Grid, AnExitedShellClosesItsPaneWhenItIsShown) {
     start({make_workspace("w1", panes(2), LayoutKind::Columns), make_workspace("w2", {make_pane("q1")})});
-    // Visible: `exit` closes the pane.
+    // Visible: `exit` typed closes the pane.
     ASSERT_TRUE(view_of("p2"));
-    view_of("p2")->write_to_pty("exit\n");
+    QTest::keyClicks(view_of("p2"), "exit");
+    QTest::keyClick(view_of("p2"), Qt::Key_Return);
     ASSERT_TRUE(wait_until([&] { return ws("w1").panes.size() == 1; }, kShellWaitMs));
     settle();
     EXPECT_FALSE(find(element_id("pane", 1)));
-    // Hidden: w2's shell exits while w1 is shown; its pane stays until w2 is shown.
+    // Hidden: w2's shell exits while w1 is shown (`exit` was typed into it); its pane
+    // stays until w2 is shown.
     TerminalView* hidden = view_of("q1");
     ASSERT_TRUE(hidden);
     EXPECT_FALSE(hidden->isVisible());
     const pid_t pid = pid_of("q1");
-    hidden->write_to_pty("exit\n");
+    QTest::keyClicks(hidden, "exit");
+    QTest::keyClick(hidden, Qt::Key_Return);
     ASSERT_TRUE(wait_until(
         [&] {
             return !QFileInfo::exists(QString("/proc/%1/cmdline").arg(pid)) ||

@@ -2,16 +2,20 @@
 // exit, parking, construction and shutdown.
 #include "state/live_terminals.h"
 #include "common/test_util.h"
+#include "shell/descriptors.h"
 #include "shell/folders.h"
 #include "state/app_state.h"
 #include "state/construction.h"
 #include "terminal-view/view.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTest>
 
 using namespace korvid;
 using korvid::testing::wait_until;
@@ -124,6 +128,38 @@ TEST_F(LivePanes, ShellStartsInTheWorkspaceFolderWithTheTerminalsEnvironment) {
               QString("xterm-256color|truecolor|korvid|%1|%2").arg(kVersion, folder));
 }
 
+// What korvid was launched with (its AppImage, the self-update's relaunch, the desktop's
+// start-up token) stays with korvid: a program started in a shell must not take it for its own.
+TEST_F(LivePanes, ShellsDoNotInheritKorvidsLaunchVariables) {
+    const std::vector<std::pair<const char*, const char*>> launch = {
+        {"KORVID_RELAUNCH", "/apps/korvid.AppImage"},
+        {"APPIMAGE", "/apps/korvid.AppImage"},
+        {"APPDIR", "/tmp/.mount_korvidX"},
+        {"ARGV0", "korvid.AppImage"},
+        {"OWD", "/apps"},
+        {"KORVID_UPDATE_URL", "http://127.0.0.1:9/feed"},
+        {"KORVID_UPDATE_AUTOINSTALL", "1"},
+        {"XDG_ACTIVATION_TOKEN", "token-1"},
+        {"DESKTOP_STARTUP_ID", "korvid-1_TIME0"},
+    };
+    for (const auto& [name, value] : launch) qputenv(name, value);
+    qputenv("KORVID_TEST_KEPT", "kept");
+    start(store_with({workspace("w1", {"p1"})}));
+    for (const auto& [name, value] : launch) qunsetenv(name);
+    qunsetenv("KORVID_TEST_KEPT");
+    // korvid itself still has them while the shell starts: only the shell's environment lacks them.
+    run("p1", "env > \"$HOME/shell-env.txt\"");
+    const QStringList lines = read_text(home_ + "/shell-env.txt").split('\n');
+    for (const auto& [name, value] : launch) {
+        EXPECT_TRUE(lines.filter(QRegularExpression("^" + QString(name) + "=")).isEmpty()) << name;
+    }
+    EXPECT_TRUE(lines.contains("KORVID_TEST_KEPT=kept"));
+    EXPECT_TRUE(lines.contains("TERM=xterm-256color"));
+    EXPECT_TRUE(lines.contains("COLORTERM=truecolor"));
+    EXPECT_TRUE(lines.contains("TERM_PROGRAM=korvid"));
+    EXPECT_TRUE(lines.contains(QString("TERM_PROGRAM_VERSION=") + kVersion));
+}
+
 TEST_F(LivePanes, PollFollowsTheFolderAndReportedFoldersWin) {
     start(store_with({workspace("w1", {"p1"})}));
     state_->poll_task = start_pane_cwd_poll(*state_, *shells_, 50);
@@ -158,7 +194,9 @@ TEST_F(LivePanes, ExitClosesThePane) {
     start(store_with({workspace("w1", {"p1", "p2"})}));
     view("p1").show();  // the exit is handled when the view renders
     const pid_t pid = pid_of("p1");
-    view("p1").write_to_pty("exit\n");
+    // Typed, as the user does: a shell that ends after typing closes its pane.
+    QTest::keyClicks(&view("p1"), "exit");
+    QTest::keyClick(&view("p1"), Qt::Key_Return);
     ASSERT_TRUE(wait_until([&] { return !shells_->has_shell("p1"); }, kWaitMs));
     const Workspace& w = state_->workspaces().front();
     ASSERT_EQ(w.panes.size(), 1u);
@@ -312,4 +350,127 @@ TEST_F(LivePanes, RefusedShellSettingIsSaidOnceAndTheFallbackStarts) {
     ASSERT_EQ(lines.size(), 1u) << "two rounds of two panes";
     EXPECT_EQ(lines[0],
               "could not use the shell " + bad + ": No such file or directory; starting /bin/sh instead");
+}
+
+namespace {
+
+// Sets this process's soft limit of open files for the scope; the old one comes back after.
+class SoftOpenFilesLimit {
+public:
+    explicit SoftOpenFilesLimit(rlim_t soft) {
+        ::getrlimit(RLIMIT_NOFILE, &saved_);
+        struct rlimit lowered = saved_;
+        lowered.rlim_cur = soft;
+        ok_ = soft <= saved_.rlim_max && ::setrlimit(RLIMIT_NOFILE, &lowered) == 0;
+    }
+    ~SoftOpenFilesLimit() { ::setrlimit(RLIMIT_NOFILE, &saved_); }
+    bool ok() const { return ok_; }
+
+private:
+    struct rlimit saved_ {};
+    bool ok_ = false;
+};
+
+std::vector<Pane> stored_panes(const QString& state_dir) {
+    Result<StoreData> saved = StoreData::from_json(read_text(state_dir + "/korvid-native.json").toStdString());
+    EXPECT_TRUE(saved.ok());
+    if (!saved.ok() || !saved->workspaces || saved->workspaces->workspaces.empty()) return {};
+    return saved->workspaces->workspaces.front().panes;
+}
+
+}  // namespace
+
+// With the open-file limit of `ulimit -n 128`, 40 live panes do not all fit: those that
+// would eat into korvid's reserve get no shell, each says so once, and nothing is lost.
+TEST_F(LivePanes, ALowDescriptorLimitStartsWhatFitsAndKeepsEveryPane) {
+    SoftOpenFilesLimit limit(128);
+    if (!limit.ok()) GTEST_SKIP() << "cannot set the soft limit of open files to 128";
+    Workspace many = workspace("w1", {});
+    for (int i = 0; i < 40; ++i) {
+        const std::string n = std::to_string(i);
+        many.panes.push_back(Pane{"p" + n, "Pane " + n, "note " + n, PaneColor::Rose});
+    }
+    many.active_pane_id = "p0";
+    const std::vector<Pane> panes = many.panes;
+    ::testing::internal::CaptureStderr();
+    start(store_with({many}));
+    // Retries (a new workspace, an unparked one) try again quietly.
+    for (int round = 0; round < 3; ++round) state_->ensure_terminals();
+    const std::string err = ::testing::internal::GetCapturedStderr();
+
+    const size_t started = shells_->terminals().size();
+    EXPECT_GT(started, 0u);
+    EXPECT_LT(started, 40u);
+    std::string expected;
+    for (const Pane& p : panes) {
+        if (shells_->has_shell(p.id)) {
+            EXPECT_FALSE(shells_->pane_notices().contains(p.id)) << p.id;
+            continue;
+        }
+        expected += "could not start a shell for " + p.id +
+                    ": too few file descriptors are left: korvid keeps 64 of its 128 free (ulimit -n)\n";
+        ASSERT_TRUE(shells_->pane_notices().contains(p.id)) << p.id;
+        EXPECT_NE(shells_->pane_notices().at(p.id).find("too few file descriptors are left"), std::string::npos);
+    }
+    EXPECT_EQ(err, expected) << "one line per refused pane";
+    const std::optional<size_t> open = count_open_descriptors();
+    ASSERT_TRUE(open);
+    EXPECT_LE(*open + kDescriptorReserve, 128u) << "the reserve is kept free";
+
+    // The shells that started work, and korvid still opens files: the store is written.
+    run("p0", "true");
+    state_->save();
+    EXPECT_EQ(stored_panes(state_dir_), panes);
+    shutdown_app_state(*state_);
+    EXPECT_EQ(stored_panes(state_dir_), panes);
+}
+
+// Once panes close, a retry starts a refused pane; its notice goes.
+TEST_F(LivePanes, ARefusedPaneStartsWhenDescriptorsAreFreeAgain) {
+    const std::optional<size_t> open = count_open_descriptors();
+    ASSERT_TRUE(open);
+    // Room for a few shells above what is open now (threads of earlier tests may still
+    // let go of a descriptor or two meanwhile), not for six.
+    SoftOpenFilesLimit limit(*open + kDescriptorReserve + kDescriptorsPerShellStart + 6);
+    if (!limit.ok()) GTEST_SKIP() << "cannot lower the soft limit of open files";
+    const std::vector<std::string> ids = {"p1", "p2", "p3", "p4", "p5", "p6"};
+    ::testing::internal::CaptureStderr();
+    start(store_with({workspace("w1", ids)}));
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    std::vector<std::string> started, refused;
+    for (const auto& id : ids) (shells_->has_shell(id) ? started : refused).push_back(id);
+    ASSERT_FALSE(started.empty());
+    ASSERT_GE(refused.size(), 2u);
+    EXPECT_EQ(size_t(std::count(err.begin(), err.end(), '\n')), refused.size()) << err;
+
+    for (const auto& id : started) state_->close_pane(id);
+    state_->close_pane(refused.back());  // a refused pane closes like any other
+    EXPECT_FALSE(shells_->pane_notices().contains(refused.back()));
+    // The closed views go at the next deferred delete; their readers let the masters go a moment later.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(wait_until([&] { return !current_descriptor_refusal(); }, kWaitMs));
+    state_->ensure_terminals();
+    const std::string& first = refused.front();
+    EXPECT_TRUE(shells_->has_shell(first));
+    EXPECT_FALSE(shells_->pane_notices().contains(first));
+    run(first, "true");
+}
+
+// korvid raises its own soft limit of open files to the hard one; the shells get the
+// limit korvid was started with.
+TEST_F(LivePanes, ShellsGetTheOpenFilesLimitKorvidWasStartedWith) {
+    struct rlimit own {};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &own), 0);
+    if (own.rlim_max < 1000) GTEST_SKIP() << "hard limit of open files below 1000";
+    SoftOpenFilesLimit started_with(512);
+    ASSERT_TRUE(started_with.ok());
+    raise_open_files_limit();
+    struct rlimit raised {};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &raised), 0);
+    EXPECT_EQ(raised.rlim_cur, own.rlim_max);
+
+    start(store_with({workspace("w1", {"p1"})}));
+    run("p1", "echo \"$(ulimit -Sn) $(ulimit -Hn)\" > \"$HOME/limits.txt\"");
+    const QString hard = own.rlim_max == RLIM_INFINITY ? "unlimited" : QString::number(own.rlim_max);
+    EXPECT_EQ(read_text(home_ + "/limits.txt"), "512 " + hard);
 }

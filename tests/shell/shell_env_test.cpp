@@ -35,18 +35,31 @@ TEST(ShellEnvironment, StripsVariablesOfWhoeverStartedUs) {
         {"CLAUDE_CODE_ENTRYPOINT", "cli"},
         {"CLAUDE_CODE_CHILD_SESSION", "1"},
         {"CLAUDE_CODE_MESSAGING_X", "1"},
+        {"KORVID_RELAUNCH", "/a/korvid.AppImage"},
+        {"APPIMAGE", "/a/korvid.AppImage"},
+        {"APPDIR", "/tmp/.mount_korvid"},
+        {"ARGV0", "korvid.AppImage"},
+        {"OWD", "/a"},
+        {"KORVID_UPDATE_URL", "http://127.0.0.1:1/"},
+        {"KORVID_UPDATE_AUTOINSTALL", ""},
+        {"XDG_ACTIVATION_TOKEN", "t"},
+        {"DESKTOP_STARTUP_ID", "id"},
         // These look alike but stay.
         {"NPM_TOKEN_FILE", "/t"},
         {"CLAUDE_CODE_SESSION", "s"},
         {"INIT_CWD_X", "/w"},
         {"npm", "x"},
         {"MY_npm_x", "y"},
+        {"KORVID_UPDATE", "u"},
+        {"APPIMAGE_EXTRACT_AND_RUN", "1"},
+        {"appdir", "d"},
         {"PATH", "/usr/bin"},
     };
     const Environment env = env_for(own);
     for (const auto& [name, value] : own) {
         const bool kept = name == "NPM_TOKEN_FILE" || name == "CLAUDE_CODE_SESSION" || name == "INIT_CWD_X" ||
-                          name == "npm" || name == "MY_npm_x" || name == "PATH";
+                          name == "npm" || name == "MY_npm_x" || name == "PATH" || name == "KORVID_UPDATE" ||
+                          name == "APPIMAGE_EXTRACT_AND_RUN" || name == "appdir";
         EXPECT_EQ(env.contains(name), kept) << name;
         if (kept) {
             EXPECT_EQ(env.at(name), value) << name;

@@ -3,12 +3,14 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <thread>
 
 #include "pty_helpers.h"
@@ -182,4 +184,65 @@ TEST(Pty, WriterNeverBlocks) {
     }
     EXPECT_LT(total, 1024u * 4096u) << "the PTY never reported itself full";
     s.child.kill();
+}
+
+namespace {
+
+size_t open_descriptors() {
+    size_t n = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        (void)entry;
+        ++n;
+    }
+    return n;  // the same listing descriptor is counted before and after
+}
+
+}  // namespace
+
+// Hundreds of panes each hold a running PTY: the reader and the writer use the master
+// itself, so a running PTY costs the master and the reader's stop event, nothing more.
+TEST(Pty, ARunningPtyHoldsTwoDescriptorsAndReleasesThemWithItsLastHandle) {
+    const size_t before = open_descriptors();
+    std::optional<PtyWriter> writer;
+    std::optional<PtyReader> reader;
+    std::optional<ChildProcess> child;
+    {
+        auto pty = Pty::open({});
+        ASSERT_TRUE(pty);
+        auto started = pty->spawn(Command::with_own_environment("/bin/sh", {"-c", "read line; echo \"got $line\""}));
+        ASSERT_TRUE(started);
+        child.emplace(std::move(started).value());
+        auto r = pty->clone_reader();
+        auto w = pty->take_writer();
+        ASSERT_TRUE(r && w);
+        pty->release_slave();
+        EXPECT_EQ(open_descriptors(), before + 2);
+        reader.emplace(std::move(r).value());
+        writer.emplace(std::move(w).value());
+    }
+    // The PTY itself is gone; its reader and writer still work on the master.
+    EXPECT_EQ(open_descriptors(), before + 2);
+    ASSERT_EQ(writer->write_some("hello\n", 6), 6);
+    std::string out;
+    EXPECT_TRUE(read_until(*reader, out, "got hello")) << out;
+    EXPECT_EQ(exit_code(*child), 0);
+    writer.reset();
+    EXPECT_EQ(open_descriptors(), before + 2) << "the reader still holds the master";
+    reader.reset();
+    EXPECT_EQ(open_descriptors(), before);
+}
+
+TEST(Pty, ProgramStartsWithTheGivenSoftLimitOfOpenFiles) {
+    struct rlimit own {};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &own), 0);
+    if (own.rlim_max < 300) GTEST_SKIP() << "hard limit of open files below 300";
+    Command base = Command::with_own_environment("");
+    base.open_files_limit = 300;
+    auto s = spawn_sh("echo \"soft=$(ulimit -Sn) hard=$(ulimit -Hn)\"", {}, base);
+    const std::string hard = own.rlim_max == RLIM_INFINITY ? "unlimited" : std::to_string(own.rlim_max);
+    EXPECT_NE(read_all(s.reader).find("soft=300 hard=" + hard), std::string::npos);
+
+    // Without one it has this process's own.
+    auto plain = spawn_sh("echo \"soft=$(ulimit -Sn)\"");
+    EXPECT_NE(read_all(plain.reader).find("soft=" + std::to_string(own.rlim_cur)), std::string::npos);
 }

@@ -1,6 +1,7 @@
 #include "ui/panes/pane_widget.h"
 
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -225,6 +226,30 @@ void PaneWidget::release_view() {
         view_->setParent(nullptr);
     }
     view_ = nullptr;
+}
+
+void PaneWidget::set_notice(const QString& text) {
+    if (text.isEmpty()) {
+        if (notice_) notice_->hide();
+        return;
+    }
+    if (!notice_) {
+        notice_ = new QLabel(body_);
+        notice_->setObjectName("pane-notice");
+        notice_->setWordWrap(true);
+        notice_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        notice_->setContentsMargins(10, 4, 10, 4);
+        notice_->setTextFormat(Qt::PlainText);
+        notice_->setGeometry(body_->rect());
+    }
+    QPalette p = notice_->palette();
+    p.setColor(QPalette::WindowText, to_qcolor(theme_.muted));
+    notice_->setPalette(p);
+    if (notice_->text() != text) {
+        notice_->setText(text);
+        notice_->setToolTip(text);  // the whole text, also where the pane is too small for it
+    }
+    notice_->show();
 }
 
 Hsla PaneWidget::border_color() const {

@@ -5,6 +5,7 @@
 // from render to render; the terminal view is lent to it while the pane is
 // shown and handed back (hidden, without a parent) when it goes.
 
+#include <QLabel>
 #include <QPointer>
 #include <QWidget>
 #include <string>
@@ -53,6 +54,9 @@ public:
 
     // Hands the terminal view back: hidden, without a parent, so it survives this widget.
     void release_view();
+    // The text the body shows while the pane has no terminal (why it has none);
+    // empty: nothing.
+    void set_notice(const QString& text);
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -75,6 +79,7 @@ private:
     IconButton* folder_;
     IconButton* close_;
     QWidget* body_;
+    QLabel* notice_ = nullptr;
 };
 
 // The pane's colour: its PaneColor's theme colour, Theme.accent without one.

@@ -302,13 +302,18 @@ void PanesView::render_panes_body(const Workspace& ws, const WindowSnapshot& s, 
     for (std::size_t i = 0; i < ws.panes.size(); ++i) {
         const Pane& pane = ws.panes[i];
         auto view = s.terminal_views.find(pane.id);
-        if (view == s.terminal_views.end() || !view->second) {
+        TerminalView* terminal = view == s.terminal_views.end() ? nullptr : view->second.data();
+        auto notice = s.pane_notices.find(pane.id);
+        // A pane without a terminal shows only when it has something to say.
+        if (!terminal && notice == s.pane_notices.end()) {
             widgets.push_back(nullptr);
             continue;
         }
         PaneWidget*& w = pane_widgets_[pane.id];
         if (!w) w = new PaneWidget(grid_);
-        w->set(pane, i, view->second.data(), s.focused_panes.contains(pane.id), theme, state);
+        w->set(pane, i, terminal, s.focused_panes.contains(pane.id), theme, state);
+        w->set_notice(terminal || notice == s.pane_notices.end() ? QString()
+                                                                 : QString::fromStdString(notice->second));
         widgets.push_back(w);
         shown.insert(pane.id);
     }

@@ -426,6 +426,7 @@ void Root::build_snapshot() {
             snap.terminal_views[id] = live.view();
             if (focused && live.view() && focused == live.view()) snap.focused_panes.insert(id);
         }
+        snap.pane_notices = shells->pane_notices();
     }
     snap.viewport_height = float(height());
     snapshot_ = std::move(snap);

@@ -58,6 +58,8 @@ struct WindowSnapshot {
     std::map<std::string, std::string> pane_folders;
     // Every running terminal, all windows: pane id -> its view.
     std::map<std::string, QPointer<TerminalView>> terminal_views;
+    // Panes that have no terminal and say why in their body: pane id -> that text.
+    std::map<std::string, std::string> pane_notices;
     // Panes whose terminal holds this window's keyboard focus (at most one).
     std::set<std::string> focused_panes;
     // The settings page's text fields by field id ("shell", "start_directory", "custom_font").

@@ -1,0 +1,237 @@
+// A shell that ends by itself: typed `exit` closes its pane; one that ends before
+// anything was typed (a profile that fails) keeps its pane, shows how it ended and
+// starts again on Enter. Panes refused for lack of descriptors say so in their body.
+#include "fixture.h"
+#include "shell/descriptors.h"
+#include "vt/dump.h"
+
+#include <sys/resource.h>
+
+#include <mutex>
+
+using namespace korvid;
+using namespace korvid::testing;
+
+namespace {
+
+std::string screen_of(TerminalView* view) {
+    if (!view) return {};
+    SharedEmulator& shared = *view->terminal().term();
+    std::lock_guard lock(shared.mutex);
+    return vt::screen_text(shared.emulator);
+}
+
+// Ended: gone, or a zombie nobody has waited for yet.
+bool process_ended(pid_t pid) {
+    QFile stat(QString("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly)) return true;
+    const QByteArray text = stat.readAll();
+    const qsizetype paren = text.lastIndexOf(')');
+    return paren >= 0 && text.mid(paren + 2, 1) == "Z";
+}
+
+std::vector<Workspace> stored_workspaces(const QString& text) {
+    Result<StoreData> data = StoreData::from_json(text.toStdString());
+    EXPECT_TRUE(data.ok()) << text.toStdString();
+    return data.ok() && data->workspaces ? data->workspaces->workspaces : std::vector<Workspace>{};
+}
+
+struct EndCase {
+    const char* name;
+    // The user's shell: a script that ends at once; none: /bin/sh, ended by typing `exit`.
+    const char* script;
+    const char* line;  // what a held pane shows
+};
+
+class EndedShellTest : public PaneGridTest, public ::testing::WithParamInterface<EndCase> {};
+
+}  // namespace
+
+TEST_P(EndedShellTest, PanesKeepTheirLabelsUnlessExitWasTyped) {
+    const EndCase& c = GetParam();
+    std::string shell = "/bin/sh";
+    if (c.script) {
+        const QString path = tmp_.path() + "/failing-shell";
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray("#!/bin/sh\n") + c.script);
+        f.close();
+        f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        shell = path.toStdString();
+    }
+    const QString project = tmp_.path() + "/project";
+    QDir().mkpath(project);
+    Workspace shown_ws = make_workspace("w1", {make_pane("p1", PaneColor::Rose, "Build server", "watch the logs"),
+                                               make_pane("p2", PaneColor::Green, "Deploy", "")},
+                                        LayoutKind::Columns);
+    shown_ws.folder = project.toStdString();
+    Workspace hidden_ws = make_workspace("w2", {make_pane("p3", PaneColor::Amber, "Logs", "tail -f")});
+    start({shown_ws, hidden_ws}, 1000, 640, shell);
+    const std::vector<Workspace> before = state_->workspaces();
+    state_->save();
+    ASSERT_EQ(stored_workspaces(store_text()), before);
+    const pid_t hidden_pid = pid_of("p3");
+
+    if (!c.script) {
+        // The user types `exit`: the pane closes, the others stay.
+        QTest::keyClicks(view_of("p1"), "exit");
+        QTest::keyClick(view_of("p1"), Qt::Key_Return);
+        ASSERT_TRUE(wait_until([&] { return ws("w1").panes.size() == 1; }, kShellWaitMs));
+        EXPECT_EQ(ws("w1").panes[0].id, "p2");
+        state_->save();
+        std::vector<Workspace> expected = before;
+        expected[0].panes.erase(expected[0].panes.begin());
+        expected[0].active_pane_id = "p2";
+        EXPECT_EQ(stored_workspaces(store_text()), expected);
+        return;
+    }
+
+    // Nothing was typed: both panes stay, each showing its last output and how it ended.
+    ::testing::internal::CaptureStderr();
+    TerminalView* held = view_of("p1");
+    for (const char* id : {"p1", "p2"}) {
+        EXPECT_TRUE(wait_until([&] { return screen_of(view_of(id)).find(c.line) != std::string::npos; },
+                               kShellWaitMs))
+            << id << ":\n"
+            << screen_of(view_of(id));
+    }
+    if (std::string(c.script).find("No route") != std::string::npos) {
+        EXPECT_NE(screen_of(held).find("No route to host"), std::string::npos) << "the last output stays";
+    }
+    // No restart by itself: the same ended terminal a while later.
+    const pid_t ended_pid = pid_of("p1");
+    spin(600);
+    EXPECT_EQ(view_of("p1"), held);
+    EXPECT_EQ(pid_of("p1"), ended_pid);
+    EXPECT_TRUE(process_ended(ended_pid));
+    EXPECT_EQ(area_->pane_widget("p1")->view(), held);
+    state_->save();
+    EXPECT_EQ(stored_workspaces(store_text()), before);
+
+    // Other keys do nothing; Enter starts a new shell (the profile mended meanwhile) in
+    // the pane's folder, and it takes the focus.
+    state_->store.settings.terminal.shell = "/bin/sh";
+    state_->focus_request.reset();
+    QTest::keyClicks(held, "x");
+    settle();
+    EXPECT_EQ(view_of("p1"), held);
+    QTest::keyClick(held, Qt::Key_Return);
+    ASSERT_TRUE(wait_until([&] { return view_of("p1") && view_of("p1") != held; }, kShellWaitMs));
+    EXPECT_EQ(state_->focus_request, "p1");
+    settle();
+    EXPECT_EQ(area_->pane_widget("p1")->view(), view_of("p1"));
+    view_of("p1")->write_to_pty("pwd > \"$HOME/restarted\"\n");
+    EXPECT_TRUE(wait_until(
+        [&] {
+            QFile f(tmp_.path() + "/home/restarted");
+            return f.open(QIODevice::ReadOnly) && QString::fromUtf8(f.readAll()).trimmed() == project;
+        },
+        kShellWaitMs));
+    EXPECT_NE(screen_of(view_of("p2")).find(c.line), std::string::npos) << "the other held pane waits for its own Enter";
+
+    // The hidden workspace's shell ended unseen; shown, its pane stays too.
+    EXPECT_TRUE(wait_until([&] { return process_ended(hidden_pid); }, kShellWaitMs));
+    state_->select_workspace("w2");
+    settle();
+    EXPECT_TRUE(wait_until([&] { return screen_of(view_of("p3")).find(c.line) != std::string::npos; },
+                           kShellWaitMs))
+        << screen_of(view_of("p3"));
+    state_->save();
+    std::vector<Workspace> after = stored_workspaces(store_text());
+    ASSERT_EQ(after.size(), 2u);
+    EXPECT_EQ(after[0].panes, before[0].panes);
+    EXPECT_EQ(after[1].panes, before[1].panes);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Shells, EndedShellTest,
+                         ::testing::Values(
+                             EndCase{"EndsAtOnceWithStatus1",
+                                     "echo 'ssh: connect to host build port 22: No route to host'\nexit 1\n",
+                                     "The shell ended with status 1; Enter starts it again."},
+                             EndCase{"EndsAtOnceWithStatus0", "exit 0\n",
+                                     "The shell ended with status 0; Enter starts it again."},
+                             EndCase{"TypedExit", nullptr, nullptr}),
+                         [](const ::testing::TestParamInfo<EndCase>& info) { return std::string(info.param.name); });
+
+namespace {
+
+class RefusedPaneTest : public PaneGridTest {};
+
+}  // namespace
+
+// A pane that got no shell because too few descriptors were left keeps its header and
+// says why in its body.
+TEST_F(RefusedPaneTest, SaysWhyInItsBody) {
+    const std::optional<std::size_t> open = count_open_descriptors();
+    ASSERT_TRUE(open);
+    struct rlimit saved {};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+    struct rlimit low = saved;
+    // Room for a few of the six shells (each keeps two of the descriptors it needs to start).
+    low.rlim_cur = *open + kDescriptorReserve + kDescriptorsPerShellStart + 6;
+    if (low.rlim_cur > saved.rlim_max || ::setrlimit(RLIMIT_NOFILE, &low) != 0)
+        GTEST_SKIP() << "cannot lower the soft limit of open files";
+    std::vector<Pane> panes;
+    for (int i = 0; i < 6; ++i) panes.push_back(make_pane("p" + std::to_string(i), PaneColor::Rose, "Pane"));
+    ::testing::internal::CaptureStderr();
+    start({make_workspace("w1", panes)});
+    ::testing::internal::GetCapturedStderr();
+    ::setrlimit(RLIMIT_NOFILE, &saved);
+    std::optional<std::size_t> with_shell, without;
+    for (std::size_t i = 0; i < panes.size(); ++i) {
+        std::optional<std::size_t>& slot = view_of(panes[i].id) ? with_shell : without;
+        if (!slot) slot = i;
+    }
+    ASSERT_TRUE(with_shell && without);
+    const std::string refused_id = panes[*without].id;
+    PaneWidget* refused = area_->pane_widget(refused_id);
+    ASSERT_NE(refused, nullptr) << "the pane shows although it has no terminal";
+    EXPECT_TRUE(shown(element_id("pane-header", *without)));
+    auto* notice = refused->findChild<QLabel*>("pane-notice");
+    ASSERT_NE(notice, nullptr);
+    EXPECT_TRUE(notice->isVisibleTo(window_.get()));
+    EXPECT_TRUE(notice->text().startsWith("No shell was started in this pane: too few file descriptors are left"))
+        << notice->text().toStdString();
+    EXPECT_EQ(area_->pane_widget(panes[*with_shell].id)->findChild<QLabel*>("pane-notice"), nullptr);
+
+    // Descriptors free again (the limit is back up): a retry starts it and the notice goes.
+    state_->ensure_terminals();
+    render();
+    ASSERT_TRUE(view_of(refused_id));
+    EXPECT_EQ(area_->pane_widget(refused_id)->view(), view_of(refused_id));
+    EXPECT_FALSE(notice->isVisibleTo(window_.get()));
+}
+
+namespace {
+
+class HeldShellTest : public PaneGridTest {};
+
+}  // namespace
+
+// Holding Shift or Ctrl over a pane types nothing: its shell ending later still holds
+// the pane. A key with text does count, and the pane then closes with its shell.
+TEST_F(HeldShellTest, ModifiersAloneAreNotTyping) {
+    const QString script = tmp_.path() + "/waiting-shell";
+    QFile f(script);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("#!/bin/sh\nwhile [ ! -e \"$HOME/go\" ]; do sleep 0.02; done\nexit 4\n");
+    f.close();
+    f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    start({make_workspace("w1", {make_pane("p1"), make_pane("p2")}, LayoutKind::Columns)}, 1000, 640,
+          script.toStdString());
+    for (const char* id : {"p1", "p2"}) {
+        TerminalView* v = view_of(id);
+        ASSERT_TRUE(v);
+        for (Qt::Key modifier : {Qt::Key_Shift, Qt::Key_Control, Qt::Key_Alt, Qt::Key_Meta})
+            QTest::keyClick(v, modifier);
+    }
+    QTest::keyClick(view_of("p2"), Qt::Key_A);  // typed: `a` reaches the shell
+    QFile(tmp_.path() + "/home/go").open(QIODevice::WriteOnly);  // both shells end now
+    EXPECT_TRUE(wait_until(
+        [&] { return screen_of(view_of("p1")).find("The shell ended with status 4;") != std::string::npos; },
+        kShellWaitMs))
+        << screen_of(view_of("p1"));
+    EXPECT_TRUE(wait_until([&] { return ws("w1").panes.size() == 1; }, kShellWaitMs));
+    EXPECT_EQ(ws("w1").panes[0].id, "p1");
+}
