@@ -9,7 +9,7 @@
 
 #include "core/error.h"
 #include "state/update_state.h"
-#include "terminal-view/unique_fd.h"
+#include "terminal-view/pty/unique_fd.h"
 
 namespace korvid::updater {
 

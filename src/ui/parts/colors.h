@@ -3,7 +3,7 @@
 
 #include <QColor>
 
-#include "terminal-view/colors.h"
+#include "terminal-view/emulator/colors.h"
 
 namespace korvid {
 

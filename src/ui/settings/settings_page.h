@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "theme/theme.h"
+#include "ui/glue/window_snapshot.h"
 #include "ui/parts/controls.h"
-#include "ui/root/window_snapshot.h"
 
 class QLabel;
 class QScrollArea;

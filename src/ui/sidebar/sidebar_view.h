@@ -10,8 +10,8 @@
 #include <string>
 
 #include "theme/theme.h"
+#include "ui/glue/window_snapshot.h"
 #include "ui/parts/render.h"
-#include "ui/root/window_snapshot.h"
 #include "ui/sidebar/workspace_menu.h"
 
 class QScrollArea;
