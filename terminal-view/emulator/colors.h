@@ -1,8 +1,7 @@
 #pragma once
-// Terminal colours: the 275-slot palette, colours held as hue/saturation/lightness/alpha
-// floats, and the rule that turns a cell's colour reference into a colour.
+// Terminal colours: the 275-slot palette and the rule that turns a cell's colour
+// reference into a colour.
 
-#include <QColor>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -10,25 +9,20 @@
 
 #include <vector>
 
+#include "core/color.h"
 #include "vt/cell.h"
 #include "vt/emulator.h"
 
 namespace korvid {
 
-// A colour as the palette, the cells and the theme hold it: hue in turns (0..1),
-// saturation, lightness and alpha (0..1).
-struct Hsla {
-    float h = 0, s = 0, l = 0, a = 1;
-    friend constexpr bool operator==(const Hsla&, const Hsla&) = default;
-};
-
-Hsla rgb_to_hsla(uint8_t r, uint8_t g, uint8_t b);
 inline Hsla rgb_to_hsla(vt::Rgb c) {
     return rgb_to_hsla(c.r, c.g, c.b);
 }
 // Bytes of the colour (alpha ignored), each channel rounded to the nearest byte.
-vt::Rgb hsla_to_rgb(const Hsla& c);
-QColor to_qcolor(const Hsla& c);
+inline vt::Rgb hsla_to_rgb(const Hsla& c) {
+    const auto [r, g, b] = hsla_to_bytes(c);
+    return {r, g, b};
+}
 
 // Optional RGB replacements set by OSC 4 / 10 / 11 / 12, indexed by named colour number
 // (the emulator's table).

@@ -5,7 +5,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-#include "terminal-view/emulator/colors.h"
+#include "core/color.h"
 #include "ui/parts/view_style.h"
 
 namespace korvid {

@@ -3,7 +3,7 @@
 
 #include <QColor>
 
-#include "terminal-view/emulator/colors.h"
+#include "core/color.h"
 
 namespace korvid {
 

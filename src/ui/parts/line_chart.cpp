@@ -4,7 +4,7 @@
 #include <QPainterPath>
 #include <algorithm>
 
-#include "terminal-view/emulator/colors.h"
+#include "core/color.h"
 
 namespace korvid {
 

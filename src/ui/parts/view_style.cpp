@@ -3,7 +3,7 @@
 #include <QApplication>
 #include <QPainter>
 
-#include "terminal-view/emulator/colors.h"
+#include "core/color.h"
 
 namespace korvid {
 

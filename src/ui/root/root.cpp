@@ -7,11 +7,11 @@
 #include <array>
 #include <vector>
 
+#include "core/color.h"
 #include "resources/resource_feed.h"
 #include "state/app_state.h"
 #include "state/live_terminals.h"
 #include "state/settings_changes.h"
-#include "terminal-view/emulator/colors.h"
 #include "terminal-view/widgets/view.h"
 #include "theme/global_theme.h"
 #include "ui/glue/glue.h"
@@ -55,6 +55,7 @@ Root::Root(MainWindow* window, std::string window_id, AppState& state)
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
     sidebar_ = new SidebarView(this);
+    sidebar_->set_window_opener([](AppState& s, const std::string& id) { return open_main_window(s, id); });
     row->addWidget(sidebar_);
     panes_ = new PanesView(this);
     row->addWidget(panes_, 1);

@@ -22,7 +22,6 @@
 #include "ui/parts/scroll_bars.h"
 #include "ui/parts/tooltip.h"
 #include "ui/parts/view_style.h"
-#include "ui/root/main_window.h"
 #include "ui/sidebar/menu_rules.h"
 #include "ui/sidebar/sidebar_widgets.h"
 #include "ui/sidebar/workspace_row.h"
@@ -66,7 +65,6 @@ const char* brand_address() {
 SidebarView::SidebarView(QWidget* parent) : QWidget(parent), brand_address_(brand_address()) {
     setObjectName("sidebar");
     setFixedWidth(kWidth);
-    open_window_ = [](AppState& s, const std::string& id) { return open_main_window(s, id); };
     build();
 }
 
