@@ -107,6 +107,18 @@ TEST_F(LongList, ChangeReachesOnlyTheRowsItChanged) {
     EXPECT_EQ(opacity_of(find("parked:4")), 0.7);
 }
 
+TEST_F(LongList, RowDeletedFromOutsideIsMadeAgain) {
+    SidebarWindow& w = open();
+    delete find("parked:3");
+    w.render();
+    settle();
+    auto* row = find<WorkspaceRow>("parked:3");
+    ASSERT_NE(row, nullptr);
+    EXPECT_TRUE(row->isVisible());
+    EXPECT_EQ(row->name()->text(), "Parked 3");
+    EXPECT_EQ(row->y() - find("parked:2")->y(), find("parked:4")->y() - row->y());
+}
+
 // Rows in the order the list shows them, with their names, and whether each one is shown.
 std::vector<std::string> shown_rows(SidebarWindow& w) {
     std::vector<std::string> out;

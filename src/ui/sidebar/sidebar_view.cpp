@@ -104,7 +104,12 @@ SidebarView::SidebarView(QWidget* parent) : QWidget(parent), brand_address_(bran
     build();
 }
 
-SidebarView::~SidebarView() = default;
+SidebarView::~SidebarView() {
+    // The rows go with the widget, after the slots they would empty.
+    for (auto* rows : {&ws_rows_, &parked_rows_})
+        for (RowSlot& slot : *rows)
+            if (slot.row) slot.row->disconnect(this);
+}
 
 void SidebarView::build() {
     auto* column = new QVBoxLayout(this);
@@ -255,6 +260,7 @@ void SidebarView::render(const WindowSnapshot& snapshot, const Theme& theme, App
     // whole queue of posted events for each layout request that a new row
     // posts, and the queue is emptied only between turns.
     std::size_t new_rows = 0;
+    std::vector<QWidget*> fresh_rows, parts;
     rows_pending_ = false;
     // False when the row is left for the next render.
     const auto place_row = [&](std::vector<RowSlot>& rows, const char* prefix, std::size_t i,
@@ -269,6 +275,8 @@ void SidebarView::render(const WindowSnapshot& snapshot, const Theme& theme, App
             }
             ++new_rows;
             slot.row = new WorkspaceRow(element_id(prefix, i), list_);
+            connect(slot.row, &QObject::destroyed, this, &SidebarView::forget_row);
+            fresh_rows.push_back(slot.row);
             fresh = true;
         }
         const bool active = active_id && *active_id == w.id;
@@ -331,6 +339,7 @@ void SidebarView::render(const WindowSnapshot& snapshot, const Theme& theme, App
             show_new(items);
             drop_slots(pane_items_, w.panes.size());
             order.push_back(panes);
+            parts.push_back(panes);
         }
     }
     if (!panes_shown) {
@@ -347,6 +356,7 @@ void SidebarView::render(const WindowSnapshot& snapshot, const Theme& theme, App
             if (s) on_parked_toggle_click(*s);
         });
         order.push_back(box);
+        parts.push_back(box);
         if (parked_shown) {
             for (std::size_t i = 0; i < parked.size(); ++i) {
                 if (!place_row(parked_rows_, "parked", i, *parked[i], tops.parked[i])) break;
@@ -355,7 +365,9 @@ void SidebarView::render(const WindowSnapshot& snapshot, const Theme& theme, App
         }
     }
     sync_layout(*list_layout_, list_order_, order, true);
-    show_new(order);
+    show_new(parts);
+    // Only new rows can be hidden: asking every row would reach into all of them.
+    show_new(fresh_rows);
     // Rows that went are dropped only now that the layout no longer holds them.
     drop_slots(ws_rows_, ws_rows);
     drop_slots(parked_rows_, parked_rows);
@@ -404,10 +416,12 @@ template <class Slot>
 void SidebarView::drop_slots(std::vector<Slot>& rows, std::size_t keep) {
     for (std::size_t i = keep; i < rows.size(); ++i) {
         QWidget* w = nullptr;
-        if constexpr (requires { rows[i].row; })
-            w = rows[i].row.data();
-        else
+        if constexpr (requires { rows[i].row; }) {
+            w = rows[i].row;
+            if (w) w->disconnect(this);
+        } else {
             w = rows[i].item.data();
+        }
         if (!w) continue;
         // Out of reach of lookups by id at once; deleted once the event in hand is over.
         w->hide();
@@ -415,6 +429,14 @@ void SidebarView::drop_slots(std::vector<Slot>& rows, std::size_t keep) {
         w->deleteLater();
     }
     if (rows.size() > keep) rows.resize(keep);
+}
+
+void SidebarView::forget_row(QObject* row) {
+    for (auto* rows : {&ws_rows_, &parked_rows_})
+        for (RowSlot& slot : *rows)
+            if (slot.row == row) slot = RowSlot{};
+    // The layout lets go of a deleted widget by itself; what it holds is made again at the next render.
+    list_order_.clear();
 }
 
 void render_sidebar(SidebarView& sidebar, const WindowSnapshot& snapshot, const Theme& theme, AppState& state) {

@@ -72,7 +72,9 @@ private:
         const TextInput* rename = nullptr;
     };
     struct RowSlot {
-        QPointer<WorkspaceRow> row;
+        // Plain, so that an unchanged render does not reach into each row's
+        // guard; a row deleted from outside empties its slot (forget_row).
+        WorkspaceRow* row = nullptr;
         ShownRow shown;
     };
     // What a pane item was last rendered from.
@@ -87,9 +89,10 @@ private:
     };
 
     void build();
+    void forget_row(QObject* row);
     // Deletes the rows from position `keep` on.
     template <class Slot>
-    static void drop_slots(std::vector<Slot>& rows, std::size_t keep);
+    void drop_slots(std::vector<Slot>& rows, std::size_t keep);
 
     KeptWidgets kept_;
     // The rows of the workspace list, of the parked list and of the active
