@@ -62,7 +62,7 @@ constexpr SidebarMetric kMetrics[] = {
 bool sync_layout(QBoxLayout& layout, std::vector<QWidget*>& last, std::vector<QWidget*> widgets, bool stretch) {
     if (widgets == last && layout.count() == int(widgets.size()) + (stretch ? 1 : 0)) return false;
     while (layout.count() > 0) delete layout.takeAt(layout.count() - 1);  // the widgets stay
-    for (QWidget* w : widgets) layout.addItem(new QWidgetItem(w));
+    for (QWidget* w : widgets) layout.addItem(new QWidgetItemV2(w));
     if (stretch) layout.addStretch(1);
     last = std::move(widgets);
     return true;
