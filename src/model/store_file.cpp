@@ -5,13 +5,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <sys/file.h>
 #include <cctype>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
-#include <sys/file.h>
 
 #include "state/text_limits.h"
 
@@ -278,8 +278,10 @@ LoadedStore load_store_in(const fs::path& dir) {
         if (data) return {std::move(*data), std::nullopt};
         if (refusal != Refusal::None) {
             // Not a store korvid can read at all: neither moved nor ever written over.
-            std::fprintf(stderr, "could not read the store: %s; korvid starts with the defaults and leaves it untouched\n",
-                         data.error().format_chain().c_str());
+            std::fprintf(
+                stderr,
+                "could not read the store: %s; korvid starts with the defaults and leaves it untouched\n",
+                data.error().format_chain().c_str());
             return {StoreData{}, data.error().context("the store was not read"), true};
         }
         auto moved = move_aside(store);
@@ -353,10 +355,11 @@ StoreLock& StoreLock::operator=(StoreLock&& other) noexcept {
 StoreLock::Outcome StoreLock::acquire(const fs::path& dir, int wait_ms) {
     std::error_code ec;
     fs::create_directories(dir, ec);
-    const fs::path path = dir / kLockFileName;
-    // Close-on-exec: a shell (or anything it leaves running) must never hold the lock.
-    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666);
-    if (fd < 0) return {Outcome::Unavailable, errno_error("open " + path.string(), errno), {}};
+    // The lock is taken on the state folder itself, so no file is left beside
+    // the store. Close-on-exec: a shell (or anything it leaves running) must
+    // never hold it.
+    int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return {Outcome::Unavailable, errno_error("open " + dir.string(), errno), {}};
     constexpr int kStepMs = 50;
     for (int waited = 0;; waited += kStepMs) {
         if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
@@ -368,13 +371,13 @@ StoreLock::Outcome StoreLock::acquire(const fs::path& dir, int wait_ms) {
         if (err == EINTR) continue;
         if (err != EWOULDBLOCK) {
             ::close(fd);
-            return {Outcome::Unavailable, errno_error("lock " + path.string(), err), {}};
+            return {Outcome::Unavailable, errno_error("lock " + dir.string(), err), {}};
         }
         if (waited >= wait_ms) break;
         ::usleep(kStepMs * 1000);
     }
     ::close(fd);
-    return {Outcome::Busy, Error("another korvid holds " + path.string()), {}};
+    return {Outcome::Busy, Error("another korvid holds " + dir.string()), {}};
 }
 
 Task debounced_save(QObject* context, std::function<void()> save) {

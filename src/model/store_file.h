@@ -24,8 +24,6 @@ inline constexpr const char* kStoreFileName = "korvid-native.json";
 inline constexpr const char* kLegacyStoreFileName = "korvid.json";
 inline constexpr const char* kTempFilePrefix = "korvid-native.json.tmp";
 inline constexpr const char* kBrokenFileName = "korvid-native.json.broken";
-// Held by the one korvid that runs on the store of this folder.
-inline constexpr const char* kLockFileName = "korvid-native.json.lock";
 // A store file is read only when it is a regular file of at most this size.
 inline constexpr std::size_t kMaxStoreBytes = std::size_t(64) << 20;
 // A burst of changes is written once, this long after the last of them.
@@ -98,9 +96,9 @@ private:
     bool blocked_reported_ = false;
 };
 
-// The lock that lets one korvid run per store: an flock on the lock file in
-// the state folder, released by the kernel when the process ends however it
-// ends, and never inherited by the shells.
+// The lock that lets one korvid run per store: an flock on the state folder,
+// released by the kernel when the process ends however it ends, and never
+// inherited by the shells.
 class StoreLock {
 public:
     StoreLock() = default;
@@ -122,7 +120,7 @@ struct StoreLock::Outcome {
     enum Kind {
         Held,         // this process holds the lock
         Busy,         // another process holds it
-        Unavailable,  // no lock can be taken here (read-only folder, no locks on this file system)
+        Unavailable,  // no lock can be taken here (no folder, no locks on this file system)
     } kind;
     Error why;
     StoreLock lock;

@@ -8,10 +8,10 @@
 #include <QTemporaryDir>
 #include <csignal>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <thread>
-#include <functional>
 
 #include "common/test_util.h"
 #include "model/store_file.h"
@@ -267,10 +267,10 @@ TEST_F(StoreFileTest, PendingSaveDiesWithItsOwner) {
     EXPECT_EQ(writes, 0);
 }
 
-
 // ---- the store as the user keeps it ----
 
-std::string store_with(const std::string& workspace_name, const std::string& pane_name, const std::string& note) {
+std::string store_with(const std::string& workspace_name, const std::string& pane_name,
+                       const std::string& note) {
     StoreData d;
     PersistedWorkspaces pw;
     Workspace w;
@@ -299,7 +299,7 @@ TEST_F(StoreFileTest, LongNamesAndNotesAreCutWhenRead) {
     };
     const Case cases[] = {
         {"ascii", "x"},
-        {"two-byte characters", "\xc3\xa9"},        // é
+        {"two-byte characters", "\xc3\xa9"},           // é
         {"four-byte characters", "\xf0\x9f\x98\x80"},  // an emoji
         {"mixed widths", "a\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80"},
     };
@@ -345,7 +345,8 @@ TEST_F(StoreFileTest, StoreThatIsNoRegularFileIsRefusedAndLeftAlone) {
         std::string kind;
     };
     const Case cases[] = {
-        {"a FIFO without a writer", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }, "fifo"},
+        {"a FIFO without a writer", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); },
+         "fifo"},
         {"a link to /dev/zero", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); }, "link"},
         {"a folder", [](const fs::path& p) { fs::create_directories(p / "inside"); }, "dir"},
         {"a file over the bound",
@@ -391,7 +392,8 @@ TEST_F(StoreFileTest, StoreThatIsNoRegularFileIsRefusedAndLeftAlone) {
 TEST_F(StoreFileTest, LinkedStoreIsSavedThroughItsLink) {
     struct Case {
         const char* what;
-        std::function<fs::path(const fs::path& target)> link;  // makes the store a link; returns what it names
+        std::function<fs::path(const fs::path& target)>
+            link;  // makes the store a link; returns what it names
         bool target_exists;
     };
     const Case cases[] = {
@@ -447,7 +449,8 @@ TEST_F(StoreFileTest, LinkedStoreIsSavedThroughItsLink) {
         EXPECT_EQ(kind_of(store()), "link") << "the link stays";
         EXPECT_EQ(slurp(target), StoreData::to_json(changed)) << "the target holds the new store";
         EXPECT_EQ(slurp(store()), StoreData::to_json(changed));
-        EXPECT_EQ(names_in(dir()), std::vector<std::string>{kStoreFileName}) << "no temporary file beside the link";
+        EXPECT_EQ(names_in(dir()), std::vector<std::string>{kStoreFileName})
+            << "no temporary file beside the link";
         EXPECT_EQ(names_in(target.parent_path()), std::vector<std::string>{"store.json"});
         auto resolved = resolve_store_path(store());
         ASSERT_TRUE(resolved.ok());
@@ -462,7 +465,7 @@ TEST_F(StoreFileTest, LinkedStoreIsSavedThroughItsLink) {
     EXPECT_EQ(kind_of(store()), "link");
 }
 
-// Exit status of `flock -n FILE true` (1 when another holder has it, 0 when free).
+// Exit status of `flock -n PATH true` (1 when another holder has it, 0 when free).
 int flock_probe(const fs::path& file) {
     const std::string cmd = "flock -n '" + file.string() + "' true";
     const int rc = std::system(cmd.c_str());
@@ -471,11 +474,11 @@ int flock_probe(const fs::path& file) {
 
 TEST_F(StoreFileTest, OneProcessHoldsTheStoreLock) {
     if (std::system("command -v flock >/dev/null 2>&1") != 0) GTEST_SKIP() << "no flock";
-    const fs::path lock_file = dir() / kLockFileName;
+    const fs::path lock_path = dir();
     StoreLock::Outcome first = StoreLock::acquire(dir());  // makes the folder
     ASSERT_EQ(first.kind, StoreLock::Outcome::Held) << first.why.format_chain();
     EXPECT_TRUE(first.lock.held());
-    EXPECT_EQ(flock_probe(lock_file), 1) << "another process cannot take it";
+    EXPECT_EQ(flock_probe(lock_path), 1) << "another process cannot take it";
     StoreLock::Outcome second = StoreLock::acquire(dir());
     EXPECT_EQ(second.kind, StoreLock::Outcome::Busy);
     EXPECT_FALSE(second.lock.held());
@@ -497,7 +500,7 @@ TEST_F(StoreFileTest, OneProcessHoldsTheStoreLock) {
     EXPECT_FALSE(first.lock.held());
     EXPECT_TRUE(moved.held());
     moved = StoreLock();
-    EXPECT_EQ(flock_probe(lock_file), 0) << "released while the child still runs";
+    EXPECT_EQ(flock_probe(lock_path), 0) << "released while the child still runs";
     ::kill(child, SIGKILL);
     ::waitpid(child, nullptr, 0);
 
@@ -512,7 +515,9 @@ TEST_F(StoreFileTest, OneProcessHoldsTheStoreLock) {
     release.join();
     EXPECT_EQ(waited.kind, StoreLock::Outcome::Held);
 
-    // A folder that cannot hold a lock file does not stop korvid.
+    // No file is left beside the store.
+    EXPECT_EQ(names_in(dir()), std::vector<std::string>{});
+    // A state folder that cannot be made does not stop korvid.
     spit(root_ / "plain", "x");
     EXPECT_EQ(StoreLock::acquire(root_ / "plain" / "korvid").kind, StoreLock::Outcome::Unavailable);
 }

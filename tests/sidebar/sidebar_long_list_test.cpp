@@ -145,21 +145,25 @@ struct VeryLongList : SidebarTest {
 TEST_F(VeryLongList, ListLongerThanOneRenderIsFinishedByTheNextOnes) {
     SidebarWindow& w = open();
     // What the window's root view does: render again on a later turn.
-    QObject::connect(w.sidebar, &SidebarView::more_rows, &w,
-                     [&w] { QMetaObject::invokeMethod(&w, [&w] { w.render(); }, Qt::QueuedConnection); });
+    QObject::connect(w.sidebar, &SidebarView::more_rows, &w, [&w] {
+        QMetaObject::invokeMethod(
+            &w, [&w] { w.render(); }, Qt::QueuedConnection);
+    });
     w.render();
     for (int i = 0; i < 10 && w.sidebar->rows_pending(); ++i) settle();
     ASSERT_FALSE(w.sidebar->rows_pending());
     std::vector<std::string> rows = shown_rows(w);
-    ASSERT_EQ(rows.size(), std::size_t(2 + 1 + 1 + kParked + 0)) << "ws:0, pane-list, ws:1, parked-box, the rows";
+    ASSERT_EQ(rows.size(), std::size_t(2 + 1 + 1 + kParked + 0))
+        << "ws:0, pane-list, ws:1, parked-box, the rows";
     EXPECT_EQ(rows[0], "ws:0=Name wa");
     EXPECT_EQ(rows[1], "pane-list");
     EXPECT_EQ(rows[3], "parked-box");
     for (int i = 0; i < kParked; ++i)
         ASSERT_EQ(rows[std::size_t(4 + i)], "parked:" + std::to_string(i) + "=Parked " + std::to_string(i));
     // Rows are laid out one under the other.
-    EXPECT_EQ(find("parked:1")->y() - find("parked:0")->y(), find(QString("parked:%1").arg(kParked - 1))->y() -
-                                                                  find(QString("parked:%1").arg(kParked - 2))->y());
+    EXPECT_EQ(
+        find("parked:1")->y() - find("parked:0")->y(),
+        find(QString("parked:%1").arg(kParked - 1))->y() - find(QString("parked:%1").arg(kParked - 2))->y());
 
     // Closing the list drops its rows; opening it again makes them anew.
     click("parked-toggle");

@@ -282,8 +282,8 @@ constexpr int kRelaunchLockWaitMs = 10000;
 void refuse_second_start(const std::filesystem::path& dir) {
     std::fprintf(stderr, "korvid is already running (its store is %s)\n", (dir / kStoreFileName).c_str());
     std::fflush(stderr);
-    auto* box = new QMessageBox(QMessageBox::Information, "korvid", "korvid is already running.",
-                                QMessageBox::Ok);
+    auto* box =
+        new QMessageBox(QMessageBox::Information, "korvid", "korvid is already running.", QMessageBox::Ok);
     box->setObjectName("already-running");
     box->setAttribute(Qt::WA_DeleteOnClose);
     QObject::connect(box, &QMessageBox::finished, qApp, [] { QCoreApplication::exit(1); });

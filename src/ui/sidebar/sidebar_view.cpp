@@ -59,7 +59,8 @@ constexpr SidebarMetric kMetrics[] = {
 // Nothing is touched when that is unchanged. Otherwise the items are made
 // afresh: addWidget() would search the whole layout for every widget already
 // in it, which makes a long list quadratic. Returns whether anything changed.
-bool sync_layout(QBoxLayout& layout, std::vector<QWidget*>& last, std::vector<QWidget*> widgets, bool stretch) {
+bool sync_layout(QBoxLayout& layout, std::vector<QWidget*>& last, std::vector<QWidget*> widgets,
+                 bool stretch) {
     if (widgets == last && layout.count() == int(widgets.size()) + (stretch ? 1 : 0)) return false;
     while (layout.count() > 0) delete layout.takeAt(layout.count() - 1);  // the widgets stay
     for (QWidget* w : widgets) layout.addItem(new QWidgetItemV2(w));
@@ -439,7 +440,8 @@ void SidebarView::forget_row(QObject* row) {
     list_order_.clear();
 }
 
-void render_sidebar(SidebarView& sidebar, const WindowSnapshot& snapshot, const Theme& theme, AppState& state) {
+void render_sidebar(SidebarView& sidebar, const WindowSnapshot& snapshot, const Theme& theme,
+                    AppState& state) {
     sidebar.render(snapshot, theme, state);
 }
 

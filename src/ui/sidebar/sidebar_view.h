@@ -127,6 +127,7 @@ private:
 };
 
 // Renders the window's sidebar from its snapshot.
-void render_sidebar(SidebarView& sidebar, const WindowSnapshot& snapshot, const Theme& theme, AppState& state);
+void render_sidebar(SidebarView& sidebar, const WindowSnapshot& snapshot, const Theme& theme,
+                    AppState& state);
 
 }  // namespace korvid
