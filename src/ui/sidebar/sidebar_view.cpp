@@ -424,9 +424,12 @@ void SidebarView::drop_slots(std::vector<Slot>& rows, std::size_t keep) {
             w = rows[i].item.data();
         }
         if (!w) continue;
-        // Out of reach of lookups by id at once; deleted once the event in hand is over.
+        // Out of reach of lookups by id at once, deleted once the event in hand
+        // is over. Not by taking it out of the window: that walks the window's
+        // whole focus chain for each row, which a long list makes quadratic.
         w->hide();
-        w->setParent(nullptr);
+        w->setObjectName(QString());
+        for (QObject* child : w->findChildren<QObject*>()) child->setObjectName(QString());
         w->deleteLater();
     }
     if (rows.size() > keep) rows.resize(keep);
