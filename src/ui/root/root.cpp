@@ -56,6 +56,8 @@ Root::Root(MainWindow* window, std::string window_id, AppState& state)
     row->setSpacing(0);
     sidebar_ = new SidebarView(this);
     row->addWidget(sidebar_);
+    // A long workspace list is made over several renders.
+    connect(sidebar_, &SidebarView::more_rows, this, [this] { schedule_render(); });
     panes_ = new PanesView(this);
     row->addWidget(panes_, 1);
 
