@@ -729,13 +729,7 @@ void paint_rows(QPainter& p, const QRectF& bounds, const PaintSnapshot& s, FontS
     fonts.begin_paint(deadline);
     const QColor background = to_qcolor(frame.default_bg);
     p.save();
-    for (uint32_t first = 0; first < frame.rows && first < rows.size();) {
-        if (!rows[first]) {
-            ++first;
-            continue;
-        }
-        uint32_t last = first;
-        while (last + 1 < frame.rows && last + 1 < rows.size() && rows[last + 1]) ++last;
+    for_each_row_run(rows, frame.rows, [&](uint32_t first, uint32_t last) {
         const QRectF area = band(bounds, grid, frame, first, last);
         p.setClipRect(area);
         p.fillRect(area, background);
@@ -746,8 +740,7 @@ void paint_rows(QPainter& p, const QRectF& bounds, const PaintSnapshot& s, FontS
         for (uint32_t r = from; r <= to; ++r)
             if ((r >= first && r <= last) || reaches_out(frame, r)) paint_row(p, s, fonts, frame, r, grid);
         paint_cursor(p, s, fonts, frame, grid);
-        first = last + 1;
-    }
+    });
     p.restore();
 }
 

@@ -10,6 +10,7 @@
 #include <QRawFont>
 #include <QRectF>
 #include <QString>
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <functional>
@@ -208,6 +209,22 @@ void capture_for_paint(const QRectF& bounds, PaintSnapshot& snapshot, FontSet& f
 
 // Rows of a frame, one flag each.
 using RowSet = std::vector<uint8_t>;
+
+// Calls f(first, last) for every run of consecutive marked rows among the first `count`.
+template <typename F>
+void for_each_row_run(const RowSet& rows, uint32_t count, F&& f) {
+    const uint32_t n = std::min<uint32_t>(count, uint32_t(rows.size()));
+    for (uint32_t first = 0; first < n;) {
+        if (!rows[first]) {
+            ++first;
+            continue;
+        }
+        uint32_t last = first;
+        while (last + 1 < n && rows[last + 1]) ++last;
+        f(first, last);
+        first = last + 1;
+    }
+}
 
 // What differs on screen between a paint of `before` and a paint of `now` with the same
 // settings. `cursor_look_changed`: the cursor's blink phase or the focus changed.

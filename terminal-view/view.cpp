@@ -330,16 +330,9 @@ QRegion TerminalView::rows_region(const PaintSnapshot& s, const GridFrame& frame
     QRegion region;
     const QRectF bounds(rect());
     const float dpr = float(devicePixelRatioF());
-    for (uint32_t first = 0; first < frame.rows && first < rows.size();) {
-        if (!rows[first]) {
-            ++first;
-            continue;
-        }
-        uint32_t last = first;
-        while (last + 1 < frame.rows && last + 1 < rows.size() && rows[last + 1]) ++last;
+    for_each_row_run(rows, frame.rows, [&](uint32_t first, uint32_t last) {
         region += row_band(bounds, s, dpr, frame, first, last).toAlignedRect();
-        first = last + 1;
-    }
+    });
     return region;
 }
 
