@@ -1,7 +1,10 @@
 // korvid: a terminal workspace for Linux.
+#include <fontconfig/fontconfig.h>
+
 #include <QApplication>
 #include <QPointer>
 #include <QTimer>
+#include <thread>
 
 #include "assets/assets.h"
 #include "shell/descriptors.h"
@@ -13,6 +16,10 @@ int main(int argc, char** argv) {
     // Before any thread or window: hundreds of panes need more than the usual 1024.
     korvid::raise_open_files_limit();
     korvid::install_quit_signal_handlers();
+    // Fontconfig reads its configuration and font caches (about ten milliseconds here)
+    // the first time fonts are used: that runs beside the connection to the display, and
+    // the start-up routine waits for it before it registers the bundled fonts.
+    std::thread font_config([] { FcInit(); });
     QApplication app(argc, argv);
     QApplication::setApplicationName("korvid");
     QApplication::setApplicationVersion(korvid::kVersion);
@@ -22,8 +29,12 @@ int main(int argc, char** argv) {
     korvid::init_embedded_resources();
     // Start-up runs once the event loop runs, so that it can quit.
     QPointer<korvid::App> korvid_app;
-    QTimer::singleShot(0, &app, [&korvid_app] { korvid_app = korvid::run_app(); });
+    QTimer::singleShot(0, &app, [&korvid_app, &font_config] {
+        font_config.join();
+        korvid_app = korvid::run_app();
+    });
     const int status = app.exec();
+    if (font_config.joinable()) font_config.join();
     // Windows, then the state, while the application object still exists.
     delete korvid_app.data();
     return status;

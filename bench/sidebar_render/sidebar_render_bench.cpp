@@ -2,6 +2,9 @@
 // workspaces (8 panes in the active one, 10 parked and expanded) and full
 // 90-sample charts, laid out and painted; and one sample tick (a new sample
 // renders the sidebar again and repaints its charts).
+// The LongParked group does the same with a long parked list shown (10,000
+// rows unless an argument says otherwise): the first render, a render that
+// changes nothing, a sample tick and the render after one rename.
 // Runs on the offscreen platform unless QT_QPA_PLATFORM says otherwise.
 #include <benchmark/benchmark.h>
 
@@ -32,15 +35,16 @@ ResourceSample sample(int i) {
 }
 
 struct World {
-    World() {
+    // `extra_parked` parked workspaces of one pane each follow the 50 above.
+    explicit World(int extra_parked = 0) {
         StoreData d;
         PersistedWorkspaces pw;
-        for (int i = 0; i < 50; ++i) {
+        for (int i = 0; i < 50 + extra_parked; ++i) {
             Workspace w;
             w.id = "w" + std::to_string(i);
             w.name = "Workspace " + std::to_string(i + 1);
             w.parked = i >= 40;
-            const int panes = i == 0 ? 8 : 1 + i % 3;
+            const int panes = i == 0 ? 8 : i >= 50 ? 1 : 1 + i % 3;
             for (int k = 0; k < panes; ++k) {
                 Pane p;
                 p.id = w.id + "p" + std::to_string(k);
@@ -77,6 +81,11 @@ struct World {
         render_sidebar(*sidebar, snapshot(), current_theme(), *state);
         QApplication::sendPostedEvents();
         host->repaint();
+    }
+    // Renders until the list has all its rows.
+    void render_all() {
+        do render_and_paint();
+        while (sidebar->rows_pending());
     }
     QTemporaryDir dir;
     std::unique_ptr<AppState> state;
@@ -118,6 +127,60 @@ void BM_SidebarSampleTick(benchmark::State& st) {
     }
 }
 BENCHMARK(BM_SidebarSampleTick)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+
+// The long parked list: state.range(0) more parked workspaces, the list open.
+// A long list is made over several renders, one per turn of the event loop:
+// the first render counts until every row is there.
+void BM_LongParkedFirstRender(benchmark::State& st) {
+    for (auto _ : st) {
+        st.PauseTiming();
+        auto w = std::make_unique<World>(int(st.range(0)));
+        st.ResumeTiming();
+        do w->render_and_paint();
+        while (w->sidebar->rows_pending());
+        st.PauseTiming();
+        w.reset();
+        QApplication::processEvents();
+        st.ResumeTiming();
+    }
+}
+BENCHMARK(BM_LongParkedFirstRender)
+    ->Arg(10'000)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->Iterations(2);
+
+void BM_LongParkedUnchanged(benchmark::State& st) {
+    World w(int(st.range(0)));
+    w.render_all();
+    for (auto _ : st) w.render_and_paint();
+}
+BENCHMARK(BM_LongParkedUnchanged)->Arg(10'000)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+
+void BM_LongParkedSampleTick(benchmark::State& st) {
+    World w(int(st.range(0)));
+    w.render_all();
+    int i = 90;
+    for (auto _ : st) {
+        w.history.erase(w.history.begin());
+        w.history.push_back(sample(i++));
+        w.render_and_paint();
+    }
+}
+BENCHMARK(BM_LongParkedSampleTick)->Arg(10'000)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+
+// One parked workspace renamed (a different one each time), then the render.
+void BM_LongParkedRename(benchmark::State& st) {
+    World w(int(st.range(0)));
+    w.render_all();
+    int i = 0;
+    for (auto _ : st) {
+        const Workspace& ws = w.state->workspaces()[std::size_t(50 + i % st.range(0))];
+        w.state->rename_workspace(ws.id, "Renamed " + std::to_string(i++));
+        w.render_and_paint();
+    }
+}
+BENCHMARK(BM_LongParkedRename)->Arg(10'000)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 }  // namespace
 

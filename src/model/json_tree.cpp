@@ -158,6 +158,13 @@ bool parse(std::string_view bytes, Value& out, ParseError& error) {
         error = {"a byte-order mark is not allowed before the document", 0};
         return false;
     }
+    // The JSON reader takes a NUL byte for the end of the input, so "{}" followed by
+    // NULs (a file cut short by a crash and padded by the file system) would read
+    // as whole. No JSON text holds a raw NUL: refuse it where it stands.
+    if (const std::size_t nul = bytes.find('\0'); nul != std::string_view::npos) {
+        error = {"a NUL byte is not allowed in the document", nul};
+        return false;
+    }
     std::size_t read = 0;
     out = Value{};
     TreeBuilder builder(out, error, read);

@@ -14,6 +14,11 @@
 
 namespace korvid {
 
+// The longest workspace and pane names and pane notes, in characters: typing
+// stops there, and reading a store cuts there.
+inline constexpr std::size_t kMaxNameChars = 60;
+inline constexpr std::size_t kMaxNoteChars = 2000;
+
 struct WindowBounds {
     double x = 0;
     double y = 0;

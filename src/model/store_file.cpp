@@ -5,12 +5,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <sys/file.h>
 #include <cctype>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
+
+#include "state/text_limits.h"
 
 namespace korvid {
 
@@ -28,10 +31,37 @@ bool has_file_info(const fs::path& p) {
     return ::stat(p.c_str(), &st) == 0;
 }
 
-Result<std::string> read_file(const fs::path& path) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+// Why a store file was not read at all (as opposed to read and found damaged).
+enum class Refusal { None, NotRegular, TooLarge };
+
+// Reads a regular file of at most kMaxStoreBytes. Anything else is refused
+// without reading: opening never waits (a FIFO without a writer), and a device
+// or a file that keeps growing is never read into memory.
+Result<std::string> read_file(const fs::path& path, Refusal& refusal) {
+    refusal = Refusal::None;
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return errno_error("open " + path.string(), errno);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        int err = errno;
+        ::close(fd);
+        return errno_error("stat " + path.string(), err);
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        refusal = Refusal::NotRegular;
+        return Error(path.string() + " is not a regular file");
+    }
+    const auto too_large = [&] {
+        refusal = Refusal::TooLarge;
+        return Error(path.string() + " is larger than " + std::to_string(kMaxStoreBytes >> 20) + " MiB");
+    };
+    if (st.st_size > static_cast<off_t>(kMaxStoreBytes)) {
+        ::close(fd);
+        return too_large();
+    }
     std::string bytes;
+    bytes.reserve(static_cast<std::size_t>(st.st_size));
     char buf[65536];
     for (;;) {
         ssize_t n = ::read(fd, buf, sizeof buf);
@@ -42,10 +72,38 @@ Result<std::string> read_file(const fs::path& path) {
             return errno_error("read " + path.string(), err);
         }
         if (n == 0) break;
+        // A file that grows while it is read stops at the bound too.
+        if (bytes.size() + static_cast<std::size_t>(n) > kMaxStoreBytes) {
+            ::close(fd);
+            return too_large();
+        }
         bytes.append(buf, static_cast<std::size_t>(n));
     }
     ::close(fd);
     return bytes;
+}
+
+// Names and notes longer than typing allows (a hand-edited store) are cut
+// to the same limits, so a huge name cannot reach a window title.
+void cut_long_texts(StoreData& data) {
+    if (!data.workspaces) return;
+    for (Workspace& w : data.workspaces->workspaces) {
+        if (w.name.size() > kMaxNameChars) w.name = take_chars(w.name, kMaxNameChars);
+        for (Pane& p : w.panes) {
+            if (p.name.size() > kMaxNameChars) p.name = take_chars(p.name, kMaxNameChars);
+            if (p.note.size() > kMaxNoteChars) p.note = take_chars(p.note, kMaxNoteChars);
+        }
+    }
+}
+
+Result<StoreData> read_store_file(const fs::path& path, Refusal& refusal) {
+    auto bytes = read_file(path, refusal);
+    if (!bytes) return bytes.error();
+    auto data = StoreData::from_json(*bytes);
+    if (!data) return data.error().context("read " + path.string());
+    data->settings = Settings::normalize(std::move(data->settings));
+    cut_long_texts(*data);
+    return data;
 }
 
 // Renames `from` to `to` unless `to` exists; false with errno set otherwise.
@@ -169,12 +227,24 @@ fs::path state_dir() {
 }
 
 Result<StoreData> read_store(const fs::path& path) {
-    auto bytes = read_file(path);
-    if (!bytes) return bytes.error();
-    auto data = StoreData::from_json(*bytes);
-    if (!data) return data.error().context("read " + path.string());
-    data->settings = Settings::normalize(std::move(data->settings));
-    return data;
+    Refusal refusal = Refusal::None;
+    return read_store_file(path, refusal);
+}
+
+Result<fs::path> resolve_store_path(const fs::path& path) {
+    // Links are followed one by one, so that a link whose target does not
+    // exist yet still names where the store goes.
+    constexpr int kMaxLinks = 40;
+    fs::path p = path;
+    for (int i = 0; i <= kMaxLinks; ++i) {
+        struct stat st {};
+        if (::lstat(p.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return p;
+        std::error_code ec;
+        const fs::path target = fs::read_symlink(p, ec);
+        if (ec) return Error(ec.message()).context("read the link " + p.string());
+        p = target.is_absolute() ? target : p.parent_path() / target;
+    }
+    return errno_error("follow the links of " + path.string(), ELOOP);
 }
 
 int remove_stale_temp_files(const fs::path& dir) {
@@ -199,9 +269,21 @@ int remove_stale_temp_files(const fs::path& dir) {
 LoadedStore load_store_in(const fs::path& dir) {
     remove_stale_temp_files(dir);
     const fs::path store = dir / kStoreFileName;
+    // A linked store is saved beside its target: clear what killed saves left there too.
+    if (auto target = resolve_store_path(store); target && target->parent_path() != dir)
+        remove_stale_temp_files(target->parent_path());
     if (has_file_info(store)) {
-        auto data = read_store(store);
+        Refusal refusal = Refusal::None;
+        auto data = read_store_file(store, refusal);
         if (data) return {std::move(*data), std::nullopt};
+        if (refusal != Refusal::None) {
+            // Not a store korvid can read at all: neither moved nor ever written over.
+            std::fprintf(
+                stderr,
+                "could not read the store: %s; korvid starts with the defaults and leaves it untouched\n",
+                data.error().format_chain().c_str());
+            return {StoreData{}, data.error().context("the store was not read"), true};
+        }
         auto moved = move_aside(store);
         if (!moved) {
             // Leave the file where it is and never write over it this run.
@@ -226,20 +308,23 @@ Status write_store(const fs::path& dir, const StoreData& data) {
     fs::create_directories(dir, ec);
     if (ec) return Error(ec.message()).context("create " + dir.string());
     const std::string text = StoreData::to_json(data);
-    auto tmp = write_temp(dir, text);
+    // Through a link, the file the link ends at is replaced and the link stays.
+    auto store = resolve_store_path(dir / kStoreFileName);
+    if (!store) return store.error();
+    const fs::path folder = store->parent_path();
+    auto tmp = write_temp(folder, text);
     if (!tmp) return tmp.error();
-    const fs::path store = dir / kStoreFileName;
-    if (::rename(tmp->c_str(), store.c_str()) != 0) {
+    if (::rename(tmp->c_str(), store->c_str()) != 0) {
         int err = errno;
         ::unlink(tmp->c_str());
-        return errno_error("rename " + tmp->string() + " to " + store.string(), err);
+        return errno_error("rename " + tmp->string() + " to " + store->string(), err);
     }
-    sync_dir(dir);
+    sync_dir(folder);
     return {};
 }
 
-StoreSaver::StoreSaver(fs::path dir, std::optional<Error> blocked)
-    : dir_(std::move(dir)), blocked_(std::move(blocked)) {}
+StoreSaver::StoreSaver(fs::path dir, std::optional<Error> blocked, bool blocked_reported)
+    : dir_(std::move(dir)), blocked_(std::move(blocked)), blocked_reported_(blocked_reported) {}
 
 bool StoreSaver::save_now(const StoreData& data) {
     if (blocked_) {
@@ -251,6 +336,48 @@ bool StoreSaver::save_now(const StoreData& data) {
     Status st = write_store(dir_, data);
     if (!st) std::fprintf(stderr, "could not save: %s\n", st.error().format_chain().c_str());
     return st.ok();
+}
+
+StoreLock::~StoreLock() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+StoreLock::StoreLock(StoreLock&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+
+StoreLock& StoreLock::operator=(StoreLock&& other) noexcept {
+    if (this != &other) {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = std::exchange(other.fd_, -1);
+    }
+    return *this;
+}
+
+StoreLock::Outcome StoreLock::acquire(const fs::path& dir, int wait_ms) {
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    // The lock is taken on the state folder itself, so no file is left beside
+    // the store. Close-on-exec: a shell (or anything it leaves running) must
+    // never hold it.
+    int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return {Outcome::Unavailable, errno_error("open " + dir.string(), errno), {}};
+    constexpr int kStepMs = 50;
+    for (int waited = 0;; waited += kStepMs) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            Outcome out{Outcome::Held, {}, {}};
+            out.lock.fd_ = fd;
+            return out;
+        }
+        const int err = errno;
+        if (err == EINTR) continue;
+        if (err != EWOULDBLOCK) {
+            ::close(fd);
+            return {Outcome::Unavailable, errno_error("lock " + dir.string(), err), {}};
+        }
+        if (waited >= wait_ms) break;
+        ::usleep(kStepMs * 1000);
+    }
+    ::close(fd);
+    return {Outcome::Busy, Error("another korvid holds " + dir.string()), {}};
 }
 
 Task debounced_save(QObject* context, std::function<void()> save) {

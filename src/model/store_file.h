@@ -24,6 +24,8 @@ inline constexpr const char* kStoreFileName = "korvid-native.json";
 inline constexpr const char* kLegacyStoreFileName = "korvid.json";
 inline constexpr const char* kTempFilePrefix = "korvid-native.json.tmp";
 inline constexpr const char* kBrokenFileName = "korvid-native.json.broken";
+// A store file is read only when it is a regular file of at most this size.
+inline constexpr std::size_t kMaxStoreBytes = std::size_t(64) << 20;
 // A burst of changes is written once, this long after the last of them.
 inline constexpr int kSaveDelayMs = 400;
 
@@ -40,13 +42,21 @@ std::filesystem::path state_dir();
 
 struct LoadedStore {
     StoreData data;
-    // Set when a damaged store could not be moved aside: saving must stay off
-    // so the file is not overwritten. Holds the reason.
+    // Set when a damaged store could not be moved aside, or when the store is
+    // not a file korvid reads (not a regular file, or too large): saving must
+    // stay off so the file is not overwritten. Holds the reason.
     std::optional<Error> save_blocked;
+    // The reason was already told on standard error.
+    bool save_blocked_reported = false;
 };
 
-// Reads one store file and normalises its settings.
+// Reads one store file (a regular file of at most kMaxStoreBytes), normalises
+// its settings and cuts names and notes to what typing allows.
 Result<StoreData> read_store(const std::filesystem::path& path);
+
+// Where the store at `path` really is: the end of its chain of symbolic links
+// (which need not exist yet), or `path` itself when it is no link.
+Result<std::filesystem::path> resolve_store_path(const std::filesystem::path& path);
 
 // Removes the temporary files a save killed half-way left in `dir`: only
 // regular files named like the ones write_store makes, and only when the
@@ -62,14 +72,17 @@ inline LoadedStore load_store() {
 }
 
 // Writes `data` as the store in `dir` (created when missing), replacing the
-// old store in one rename after the new text is safely on disk.
+// old store in one rename after the new text is safely on disk. A store that
+// is a symbolic link is written through it: the temporary file is made beside
+// the link's final target and renamed over that, so the link stays.
 Status write_store(const std::filesystem::path& dir, const StoreData& data);
 
 // Saving for the application: writes now, reporting a failure as one
 // "could not save: {}" line on standard error.
 class StoreSaver {
 public:
-    StoreSaver(std::filesystem::path dir, std::optional<Error> blocked = std::nullopt);
+    StoreSaver(std::filesystem::path dir, std::optional<Error> blocked = std::nullopt,
+               bool blocked_reported = false);
 
     const std::filesystem::path& dir() const { return dir_; }
     bool blocked() const { return blocked_.has_value(); }
@@ -81,6 +94,36 @@ private:
     std::filesystem::path dir_;
     std::optional<Error> blocked_;
     bool blocked_reported_ = false;
+};
+
+// The lock that lets one korvid run per store: an flock on the state folder,
+// released by the kernel when the process ends however it ends, and never
+// inherited by the shells.
+class StoreLock {
+public:
+    StoreLock() = default;
+    ~StoreLock();
+    StoreLock(StoreLock&& other) noexcept;
+    StoreLock& operator=(StoreLock&& other) noexcept;
+    bool held() const { return fd_ >= 0; }
+
+    struct Outcome;
+    // Takes the lock of `dir` (created when missing), trying for up to
+    // `wait_ms` while another process holds it.
+    static Outcome acquire(const std::filesystem::path& dir, int wait_ms = 0);
+
+private:
+    int fd_ = -1;
+};
+
+struct StoreLock::Outcome {
+    enum Kind {
+        Held,         // this process holds the lock
+        Busy,         // another process holds it
+        Unavailable,  // no lock can be taken here (no folder, no locks on this file system)
+    } kind;
+    Error why;
+    StoreLock lock;
 };
 
 // The debounce: a task that runs `save` kSaveDelayMs from now on `context`'s

@@ -9,7 +9,9 @@
 namespace korvid {
 
 AppState::AppState(LoadedStore loaded, std::filesystem::path state_dir, QObject* parent)
-    : Entity(parent), store(std::move(loaded.data)), saver_(std::move(state_dir), std::move(loaded.save_blocked)) {
+    : Entity(parent),
+      store(std::move(loaded.data)),
+      saver_(std::move(state_dir), std::move(loaded.save_blocked), loaded.save_blocked_reported) {
     if (!store.workspaces || store.workspaces->workspaces.empty()) {
         // A fresh start: one workspace with one pane in the first colour,
         // whatever the auto-colour setting says.

@@ -33,8 +33,8 @@ class ResourceFeed;
 class AppState : public Entity {
     Q_OBJECT
 public:
-    static constexpr std::size_t kNameMaxChars = 60;
-    static constexpr std::size_t kNoteMaxChars = 2000;
+    static constexpr std::size_t kNameMaxChars = korvid::kMaxNameChars;
+    static constexpr std::size_t kNoteMaxChars = korvid::kMaxNoteChars;
     static constexpr double kMinSplit = 0.2, kMaxSplit = 0.8;
 
     // Takes over a loaded store (saving into `state_dir`); when it holds no

@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <curl/curl.h>
+#include <dlfcn.h>
 
 #include <chrono>
 #include <memory>
@@ -11,20 +12,74 @@ namespace korvid::updater {
 
 namespace {
 
-void init_curl_once() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+// libcurl is loaded when the first request is made, not with the program: it
+// brings two dozen libraries along (TLS, HTTP/2, SSH, LDAP, Kerberos) whose loading
+// held the first window back by about ten milliseconds, and most runs make no request.
+struct Curl {
+    decltype(&::curl_global_init) global_init = nullptr;
+    decltype(&::curl_easy_init) easy_init = nullptr;
+    decltype(&::curl_easy_cleanup) easy_cleanup = nullptr;
+    decltype(&::curl_easy_setopt) easy_setopt = nullptr;
+    decltype(&::curl_easy_getinfo) easy_getinfo = nullptr;
+    decltype(&::curl_easy_perform) easy_perform = nullptr;
+    decltype(&::curl_easy_strerror) easy_strerror = nullptr;
+    decltype(&::curl_free) free = nullptr;
+    decltype(&::curl_url) url = nullptr;
+    decltype(&::curl_url_cleanup) url_cleanup = nullptr;
+    decltype(&::curl_url_get) url_get = nullptr;
+    decltype(&::curl_url_set) url_set = nullptr;
+    decltype(&::curl_url_strerror) url_strerror = nullptr;
+    std::string error;  // why it could not be loaded; empty when it was
+};
+
+template <typename F>
+void find_symbol(void* library, const char* name, F& function, std::string& error) {
+    function = reinterpret_cast<F>(dlsym(library, name));
+    if (function || !error.empty()) return;
+    error = "libcurl lacks ";
+    error += name;
+}
+
+const Curl& curl() {
+    static const Curl loaded = [] {
+        Curl c;
+        void* library = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+        if (!library) {
+            const char* why = dlerror();
+            c.error = std::string("could not load libcurl: ") + (why ? why : "not found");
+            return c;
+        }
+        find_symbol(library, "curl_global_init", c.global_init, c.error);
+        find_symbol(library, "curl_easy_init", c.easy_init, c.error);
+        find_symbol(library, "curl_easy_cleanup", c.easy_cleanup, c.error);
+        find_symbol(library, "curl_easy_setopt", c.easy_setopt, c.error);
+        find_symbol(library, "curl_easy_getinfo", c.easy_getinfo, c.error);
+        find_symbol(library, "curl_easy_perform", c.easy_perform, c.error);
+        find_symbol(library, "curl_easy_strerror", c.easy_strerror, c.error);
+        find_symbol(library, "curl_free", c.free, c.error);
+        find_symbol(library, "curl_url", c.url, c.error);
+        find_symbol(library, "curl_url_cleanup", c.url_cleanup, c.error);
+        find_symbol(library, "curl_url_get", c.url_get, c.error);
+        find_symbol(library, "curl_url_set", c.url_set, c.error);
+        find_symbol(library, "curl_url_strerror", c.url_strerror, c.error);
+        if (c.error.empty() && c.global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK)
+            c.error = "could not start libcurl";
+        return c;
+    }();
+    return loaded;
 }
 
 struct CurlDeleter {
-    void operator()(CURL* h) const { curl_easy_cleanup(h); }
+    void operator()(CURL* h) const { curl().easy_cleanup(h); }
 };
 struct UrlDeleter {
-    void operator()(CURLU* h) const { curl_url_cleanup(h); }
+    void operator()(CURLU* h) const { curl().url_cleanup(h); }
 };
 struct CurlString {
     char* text = nullptr;
-    ~CurlString() { curl_free(text); }
+    ~CurlString() {
+        if (text) curl().free(text);
+    }
 };
 
 // What one transfer's callbacks share with http_get.
@@ -41,10 +96,10 @@ struct Transfer {
 
 bool redirect_target(CURL* h, std::string& target) {
     long code = 0;
-    curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &code);
+    curl().easy_getinfo(h, CURLINFO_RESPONSE_CODE, &code);
     if (code < 300 || code > 399) return false;
     char* location = nullptr;
-    if (curl_easy_getinfo(h, CURLINFO_REDIRECT_URL, &location) != CURLE_OK || !location) return false;
+    if (curl().easy_getinfo(h, CURLINFO_REDIRECT_URL, &location) != CURLE_OK || !location) return false;
     target = location;
     return true;
 }
@@ -60,9 +115,9 @@ bool begin_body(Transfer& t) {
     }
     t.started = true;
     HttpResponse response;
-    curl_easy_getinfo(t.handle, CURLINFO_RESPONSE_CODE, &response.status);
+    curl().easy_getinfo(t.handle, CURLINFO_RESPONSE_CODE, &response.status);
     curl_off_t length = -1;
-    if (curl_easy_getinfo(t.handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK && length >= 0)
+    if (curl().easy_getinfo(t.handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK && length >= 0)
         response.content_length = static_cast<std::uint64_t>(length);
     if (Status s = (*t.on_start)(response); !s) {
         t.failure = HttpFailure{HttpFailure::Stage::Consumer, s.error()};
@@ -115,13 +170,14 @@ bool is_loopback_host(std::string_view host) {
 }
 
 Status check_transport(const std::string& url) {
-    std::unique_ptr<CURLU, UrlDeleter> u(curl_url());
+    if (!curl().error.empty()) return Error(curl().error);
+    std::unique_ptr<CURLU, UrlDeleter> u(curl().url());
     if (!u) return Error("out of memory");
-    if (CURLUcode rc = curl_url_set(u.get(), CURLUPART_URL, url.c_str(), 0); rc != CURLUE_OK)
-        return Error(std::string(curl_url_strerror(rc)) + ": \"" + url + "\"");
+    if (CURLUcode rc = curl().url_set(u.get(), CURLUPART_URL, url.c_str(), 0); rc != CURLUE_OK)
+        return Error(std::string(curl().url_strerror(rc)) + ": \"" + url + "\"");
     CurlString scheme, host;
-    curl_url_get(u.get(), CURLUPART_SCHEME, &scheme.text, 0);
-    curl_url_get(u.get(), CURLUPART_HOST, &host.text, 0);
+    curl().url_get(u.get(), CURLUPART_SCHEME, &scheme.text, 0);
+    curl().url_get(u.get(), CURLUPART_HOST, &host.text, 0);
     const std::string s = scheme.text ? scheme.text : "", h = host.text ? host.text : "";
     if (s == "https") return {};
     if (s == "http") {
@@ -136,7 +192,7 @@ std::optional<HttpFailure> http_get(const std::string& url, const HttpOptions& o
                                     const std::function<Status(const HttpResponse&)>& on_start,
                                     const std::function<Status(std::string_view)>& on_data) {
     using Clock = std::chrono::steady_clock;
-    init_curl_once();
+    if (!curl().error.empty()) return HttpFailure{HttpFailure::Stage::Request, Error(curl().error)};
     const auto deadline = Clock::now() + std::chrono::milliseconds(options.total_timeout_ms);
     std::string current = url;
     for (int hop = 0;; ++hop) {
@@ -146,7 +202,7 @@ std::optional<HttpFailure> http_get(const std::string& url, const HttpOptions& o
         if (Status allowed = check_transport(current); !allowed)
             return HttpFailure{HttpFailure::Stage::Request, allowed.error()};
 
-        std::unique_ptr<CURL, CurlDeleter> handle(curl_easy_init());
+        std::unique_ptr<CURL, CurlDeleter> handle(curl().easy_init());
         if (!handle)
             return HttpFailure{HttpFailure::Stage::Request, Error("could not start the HTTP client")};
         CURL* h = handle.get();
@@ -157,23 +213,23 @@ std::optional<HttpFailure> http_get(const std::string& url, const HttpOptions& o
         t.on_data = &on_data;
         char message[CURL_ERROR_SIZE] = {};
 
-        curl_easy_setopt(h, CURLOPT_URL, current.c_str());
-        curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);  // followed here, each target checked
-        curl_easy_setopt(h, CURLOPT_FAILONERROR, 1L);
-        curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(h, CURLOPT_ERRORBUFFER, message);
-        curl_easy_setopt(h, CURLOPT_USERAGENT, "korvid-updater");
-        curl_easy_setopt(h, CURLOPT_BUFFERSIZE, 65536L);
-        curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, write_body);
-        curl_easy_setopt(h, CURLOPT_WRITEDATA, &t);
-        curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
-        curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, transfer_info);
-        curl_easy_setopt(h, CURLOPT_XFERINFODATA, &t);
-        curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, options.connect_timeout_ms);
+        curl().easy_setopt(h, CURLOPT_URL, current.c_str());
+        curl().easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+        curl().easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);  // followed here, each target checked
+        curl().easy_setopt(h, CURLOPT_FAILONERROR, 1L);
+        curl().easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+        curl().easy_setopt(h, CURLOPT_ERRORBUFFER, message);
+        curl().easy_setopt(h, CURLOPT_USERAGENT, "korvid-updater");
+        curl().easy_setopt(h, CURLOPT_BUFFERSIZE, 65536L);
+        curl().easy_setopt(h, CURLOPT_WRITEFUNCTION, write_body);
+        curl().easy_setopt(h, CURLOPT_WRITEDATA, &t);
+        curl().easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+        curl().easy_setopt(h, CURLOPT_XFERINFOFUNCTION, transfer_info);
+        curl().easy_setopt(h, CURLOPT_XFERINFODATA, &t);
+        curl().easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, options.connect_timeout_ms);
         if (options.low_speed_bytes > 0 && options.low_speed_seconds > 0) {
-            curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, options.low_speed_bytes);
-            curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, options.low_speed_seconds);
+            curl().easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, options.low_speed_bytes);
+            curl().easy_setopt(h, CURLOPT_LOW_SPEED_TIME, options.low_speed_seconds);
         }
         if (options.total_timeout_ms > 0) {
             const auto left =
@@ -182,13 +238,13 @@ std::optional<HttpFailure> http_get(const std::string& url, const HttpOptions& o
                 return HttpFailure{HttpFailure::Stage::Request,
                                    Error("the request took longer than " +
                                          std::to_string(options.total_timeout_ms) + " ms")};
-            curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(left));
+            curl().easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(left));
         }
 
-        const CURLcode rc = curl_easy_perform(h);
+        const CURLcode rc = curl().easy_perform(h);
         if (t.failure) return t.failure;
         if (rc != CURLE_OK) {
-            std::string text = message[0] ? message : curl_easy_strerror(rc);
+            std::string text = message[0] ? message : curl().easy_strerror(rc);
             while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
             return HttpFailure{t.started ? HttpFailure::Stage::Body : HttpFailure::Stage::Request,
                                Error(text)};

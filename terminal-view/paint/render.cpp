@@ -8,6 +8,7 @@
 #include <QTextLayout>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace korvid {
 
@@ -63,14 +64,17 @@ struct PixelGrid {
     }
 };
 
-PixelGrid make_grid(const QPainter& p, float x0, float y0, float cw, float L, uint32_t cols) {
-    PixelGrid g;
+float device_ratio(const QPainter& p) {
     // The engine's device is the real target (the backing store, or the image a
     // widget is rendered into), with its own pixel ratio.
     const QPaintDevice* device = p.paintEngine() ? p.paintEngine()->paintDevice() : p.device();
     if (!device) device = p.device();
-    g.dpr = device ? float(device->devicePixelRatioF()) : 1.0f;
-    if (g.dpr <= 0) g.dpr = 1;
+    return device ? float(device->devicePixelRatioF()) : 1.0f;
+}
+
+PixelGrid make_grid(float dpr, float x0, float y0, float cw, float L, uint32_t cols) {
+    PixelGrid g;
+    g.dpr = dpr > 0 ? dpr : 1;
     g.x0 = x0;
     g.y0 = y0;
     g.line_height = L;
@@ -353,6 +357,24 @@ void FontSet::ensure(const QString& family, float pixel_size) {
         ascent_ = float(fm.ascent());
         descent_ = float(fm.descent());
     }
+    ascii_top_ = ascii_bottom_ = 0;
+    for (int i = 0; i < 4; ++i) {
+        if (!raws_[i].isValid()) {
+            ascii_top_ = ascii_bottom_ = std::numeric_limits<float>::infinity();
+            break;
+        }
+        for (char32_t ch = 33; ch < 127; ++ch) {
+            if (!ascii_[i][ch]) continue;
+            const QRectF box = raws_[i].boundingRect(ascii_[i][ch]);
+            ascii_top_ = std::max(ascii_top_, float(-box.top()));
+            ascii_bottom_ = std::max(ascii_bottom_, float(box.bottom()));
+        }
+    }
+}
+
+bool FontSet::ascii_fits(float line_height) const {
+    const float above = baseline_offset(*this, line_height);
+    return ascii_top_ + 1 <= above && ascii_bottom_ + 1 <= line_height - above;
 }
 
 quint32 FontSet::own_glyph(int face, char32_t ch) const {
@@ -543,6 +565,7 @@ void capture_frame(const vt::Emulator& emu, const TerminalPalette& palette, Grid
     frame.cells.clear();
     frame.cells.reserve(size_t(frame.cols) * frame.rows);
     frame.clusters.clear();
+    frame.reaches_out.assign(frame.rows, 0);
     const auto selection = emu.selection_range();
     for (uint32_t r = 0; r < frame.rows; ++r) {
         const int32_t line = int32_t(r) - frame.offset;
@@ -553,9 +576,17 @@ void capture_frame(const vt::Emulator& emu, const TerminalPalette& palette, Grid
         blank.fg = frame.default_fg;
         blank.bg = frame.default_bg;
         frame.cells.resize(first + frame.cols, blank);
-        for (uint32_t c = 0; c < frame.cols; ++c)
-            if (frame.cells[first + c].joined)
+        bool reaches = false;
+        for (uint32_t c = 0; c < frame.cols; ++c) {
+            const RenderCell& cell = frame.cells[first + c];
+            if (cell.joined) {
                 frame.clusters.emplace_back(uint32_t(first + c), emu.grapheme(vt::Point{line, c}));
+                reaches = true;
+            } else if (cell.ch >= 128) {
+                reaches = reaches || !is_cell_shape_char(cell.ch);
+            }
+        }
+        frame.reaches_out[r] = reaches;
     }
     frame.cursor = emu.cursor();
     frame.cursor_shown = frame.offset == 0 && (emu.mode() & vt::mode::SHOW_CURSOR) &&
@@ -564,7 +595,7 @@ void capture_frame(const vt::Emulator& emu, const TerminalPalette& palette, Grid
                          frame.cursor.style.shape != vt::CursorShape::Hidden;
 }
 
-void paint_terminal(QPainter& painter, const QRectF& bounds, PaintSnapshot& s, FontSet& fonts) {
+void capture_for_paint(const QRectF& bounds, PaintSnapshot& s, FontSet& fonts, GridFrame& frame) {
     measure_cell(s, fonts);
     if (s.layout) {
         std::lock_guard lock(s.layout->mutex);
@@ -573,11 +604,13 @@ void paint_terminal(QPainter& painter, const QRectF& bounds, PaintSnapshot& s, F
         s.layout->layout.cell_size = QSizeF(s.cell_width, s.line_height);
     }
     auto [cols, rows] = grid_size_for(bounds, s.padding, s.cell_width, s.line_height);
-    if (!s.emulator.mutex || !s.emulator.emulator) return;
-    // The emulator is locked only while the frame is copied out of it: the output thread
-    // goes on parsing while this frame is drawn.
-    thread_local GridFrame frame;
+    if (!s.emulator.mutex || !s.emulator.emulator) {
+        frame = GridFrame{};
+        return;
+    }
     {
+        // The emulator is locked only while the frame is copied out of it: the output
+        // thread goes on parsing while this frame is drawn.
         std::lock_guard lock(*s.emulator.mutex);
         vt::Emulator& emu = *s.emulator.emulator;
         // Pixel-size queries (CSI 14 t / 16 t) answer with the cell size of this paint.
@@ -588,15 +621,133 @@ void paint_terminal(QPainter& painter, const QRectF& bounds, PaintSnapshot& s, F
         }
         capture_frame(emu, s.palette, frame);
     }
+    frame.ascii_fits = fonts.ascii_fits(s.line_height);
+}
+
+void paint_terminal(QPainter& painter, const QRectF& bounds, PaintSnapshot& s, FontSet& fonts) {
+    thread_local GridFrame frame;
+    capture_for_paint(bounds, s, fonts, frame);
+    if (!s.emulator.mutex || !s.emulator.emulator) return;
     paint_grid(painter, bounds, s, fonts, frame);
     if (s.marked_text) paint_marked_text(painter, bounds, s, fonts, frame);
+}
+
+namespace {
+
+// How many rows away text that reaches out of its row may draw: tall fallback glyphs
+// and emoji overhang one, stacked combining marks further.
+constexpr uint32_t reach_rows = 2;
+
+bool reaches_out(const GridFrame& frame, uint32_t row) {
+    return !frame.ascii_fits || (row < frame.reaches_out.size() && frame.reaches_out[row]);
+}
+
+bool same_cell(const RenderCell& a, const RenderCell& b) {
+    return a.ch == b.ch && a.flags == b.flags && a.selected == b.selected && a.joined == b.joined &&
+           a.fg == b.fg && a.bg == b.bg;
+}
+
+// The clusters of one row: [begin, end) of the frame's ascending list.
+std::pair<size_t, size_t> row_clusters(const GridFrame& frame, uint32_t row) {
+    const uint32_t first = row * frame.cols, end = first + frame.cols;
+    auto lower = [&](uint32_t index) {
+        return size_t(std::lower_bound(frame.clusters.begin(), frame.clusters.end(), index,
+                                       [](const auto& c, uint32_t i) { return c.first < i; }) -
+                      frame.clusters.begin());
+    };
+    return {lower(first), lower(end)};
+}
+
+bool same_row(const GridFrame& a, const GridFrame& b, uint32_t row) {
+    const size_t first = size_t(row) * a.cols;
+    for (size_t i = first; i < first + a.cols; ++i)
+        if (!same_cell(a.cells[i], b.cells[i])) return false;
+    const auto [ab, ae] = row_clusters(a, row);
+    const auto [bb, be] = row_clusters(b, row);
+    return std::equal(a.clusters.begin() + ptrdiff_t(ab), a.clusters.begin() + ptrdiff_t(ae),
+                      b.clusters.begin() + ptrdiff_t(bb), b.clusters.begin() + ptrdiff_t(be));
+}
+
+}  // namespace
+
+bool FrameChange::any() const {
+    return all || std::find(rows.begin(), rows.end(), uint8_t(1)) != rows.end();
+}
+
+FrameChange frame_change(const GridFrame& before, const GridFrame& now, bool cursor_look_changed) {
+    FrameChange change;
+    if (before.cols != now.cols || before.rows != now.rows || before.ascii_fits != now.ascii_fits ||
+        before.cells.size() != now.cells.size() || before.default_bg != now.default_bg ||
+        before.default_fg != now.default_fg || before.cursor_color != now.cursor_color) {
+        change.all = true;
+        return change;
+    }
+    RowSet changed(now.rows, 0);
+    for (uint32_t r = 0; r < now.rows; ++r) changed[r] = !same_row(before, now, r);
+    const bool cursor_moved = before.cursor_shown != now.cursor_shown ||
+                              before.cursor.point != now.cursor.point || before.cursor.style != now.cursor.style;
+    if (cursor_moved || cursor_look_changed) {
+        if (before.cursor_shown) changed[uint32_t(before.cursor.point.line)] = 1;
+        if (now.cursor_shown) changed[uint32_t(now.cursor.point.line)] = 1;
+    }
+    // A changed row whose text reaches out (before or now) changes the rows it reaches.
+    change.rows = changed;
+    for (uint32_t r = 0; r < now.rows; ++r) {
+        if (!changed[r] || !(reaches_out(before, r) || reaches_out(now, r))) continue;
+        const uint32_t from = r >= reach_rows ? r - reach_rows : 0;
+        const uint32_t to = std::min(now.rows - 1, r + reach_rows);
+        for (uint32_t n = from; n <= to; ++n) change.rows[n] = 1;
+    }
+    return change;
+}
+
+namespace {
+
+PixelGrid frame_grid(float dpr, const QRectF& bounds, const PaintSnapshot& s, const GridFrame& frame) {
+    return make_grid(dpr, float(bounds.x()) + s.padding[3], float(bounds.y()) + s.padding[0], s.cell_width,
+                     s.line_height, frame.cols);
+}
+
+QRectF band(const QRectF& bounds, const PixelGrid& g, const GridFrame& frame, uint32_t first, uint32_t last) {
+    const qreal top = first == 0 ? bounds.top() : qreal(g.top(first));
+    const qreal bottom = last + 1 >= frame.rows ? bounds.bottom() : qreal(g.top(last + 1));
+    return QRectF(bounds.left(), top, bounds.width(), std::max<qreal>(0, bottom - top));
+}
+
+}  // namespace
+
+QRectF row_band(const QRectF& bounds, const PaintSnapshot& s, float dpr, const GridFrame& frame, uint32_t first,
+                uint32_t last) {
+    return band(bounds, frame_grid(dpr, bounds, s, frame), frame, first, last);
+}
+
+void paint_rows(QPainter& p, const QRectF& bounds, const PaintSnapshot& s, FontSet& fonts, const GridFrame& frame,
+                const RowSet& rows) {
+    const PixelGrid grid = frame_grid(device_ratio(p), bounds, s, frame);
+    std::optional<std::chrono::steady_clock::time_point> deadline;
+    if (s.shaping_budget) deadline = std::chrono::steady_clock::now() + *s.shaping_budget;
+    fonts.begin_paint(deadline);
+    const QColor background = to_qcolor(frame.default_bg);
+    p.save();
+    for_each_row_run(rows, frame.rows, [&](uint32_t first, uint32_t last) {
+        const QRectF area = band(bounds, grid, frame, first, last);
+        p.setClipRect(area);
+        p.fillRect(area, background);
+        // In row order, as the whole paint draws them: the band's rows, and the rows
+        // around it whose text reaches into it.
+        const uint32_t from = first >= reach_rows ? first - reach_rows : 0;
+        const uint32_t to = std::min(frame.rows - 1, last + reach_rows);
+        for (uint32_t r = from; r <= to; ++r)
+            if ((r >= first && r <= last) || reaches_out(frame, r)) paint_row(p, s, fonts, frame, r, grid);
+        paint_cursor(p, s, fonts, frame, grid);
+    });
+    p.restore();
 }
 
 void paint_grid(QPainter& p, const QRectF& bounds, const PaintSnapshot& s, FontSet& fonts,
                 const GridFrame& frame) {
     p.fillRect(bounds, to_qcolor(frame.default_bg));
-    const float x0 = float(bounds.x()) + s.padding[3], y0 = float(bounds.y()) + s.padding[0];
-    const PixelGrid grid = make_grid(p, x0, y0, s.cell_width, s.line_height, frame.cols);
+    const PixelGrid grid = frame_grid(device_ratio(p), bounds, s, frame);
     std::optional<std::chrono::steady_clock::time_point> deadline;
     if (s.shaping_budget) deadline = std::chrono::steady_clock::now() + *s.shaping_budget;
     fonts.begin_paint(deadline);

@@ -10,6 +10,7 @@
 #include <QRawFont>
 #include <QRectF>
 #include <QString>
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <functional>
@@ -87,6 +88,9 @@ public:
     float ascent() const { return ascent_; }
     float descent() const { return descent_; }
     float pixel_size() const { return size_; }
+    // Whether every printable ASCII glyph of the four faces, on a row of this height,
+    // stays inside the row (with a pixel to spare for rounding).
+    bool ascii_fits(float line_height) const;
     // The shaped text of one cell; wide cells are centred in their two columns.
     // Pointers stay valid until the next begin_paint(). Once the paint's shaping
     // deadline has passed, text not shaped before is left for a later paint: null,
@@ -110,6 +114,7 @@ private:
     QString family_;
     float size_ = -1;
     float advance_ = 0, ascent_ = 0, descent_ = 0;
+    float ascii_top_ = 0, ascii_bottom_ = 0;  // the ASCII glyphs' extent above and below the baseline
     std::array<QFont, 4> fonts_;
     std::array<QRawFont, 4> raws_;
     std::array<bool, 4> synthetic_bold_{};
@@ -184,6 +189,12 @@ struct GridFrame {
     Hsla default_fg, default_bg, cursor_color;
     vt::CursorState cursor;
     bool cursor_shown = false;  // on screen, not hidden by mode or shape, not scrolled away
+    // Per row: whether its text may draw beyond the row's own band (characters other than
+    // ASCII and box shapes: fallback glyphs, emoji, stacked marks), onto the rows beside it.
+    std::vector<uint8_t> reaches_out;
+    // ASCII glyphs of the font stay inside their row (set by capture_for_paint): else
+    // every row counts as reaching out.
+    bool ascii_fits = false;
 
     // The text of the cell at (row, col): its cluster when it has one, else its character.
     std::u32string cluster(uint32_t row, uint32_t col) const;
@@ -191,6 +202,49 @@ struct GridFrame {
 
 // Copies the visible grid into `frame`. Call with the emulator lock held.
 void capture_frame(const vt::Emulator& emulator, const TerminalPalette& palette, GridFrame& frame);
+
+// The first part of a paint: measures the font into the snapshot, publishes the layout,
+// and under the emulator lock resizes the emulator to the bounds and copies the grid.
+void capture_for_paint(const QRectF& bounds, PaintSnapshot& snapshot, FontSet& fonts, GridFrame& frame);
+
+// Rows of a frame, one flag each.
+using RowSet = std::vector<uint8_t>;
+
+// Calls f(first, last) for every run of consecutive marked rows among the first `count`.
+template <typename F>
+void for_each_row_run(const RowSet& rows, uint32_t count, F&& f) {
+    const uint32_t n = std::min<uint32_t>(count, uint32_t(rows.size()));
+    for (uint32_t first = 0; first < n;) {
+        if (!rows[first]) {
+            ++first;
+            continue;
+        }
+        uint32_t last = first;
+        while (last + 1 < n && rows[last + 1]) ++last;
+        f(first, last);
+        first = last + 1;
+    }
+}
+
+// What differs on screen between a paint of `before` and a paint of `now` with the same
+// settings. `cursor_look_changed`: the cursor's blink phase or the focus changed.
+struct FrameChange {
+    bool all = false;  // the grid's size or default colours: the whole view
+    RowSet rows;       // else the rows to repaint (none set: nothing to paint)
+    bool any() const;
+};
+FrameChange frame_change(const GridFrame& before, const GridFrame& now, bool cursor_look_changed);
+
+// The area rows [first, last] take in the view: the whole width, and for the first and
+// last row the padding above and below the grid too. Edges on whole device pixels.
+QRectF row_band(const QRectF& bounds, const PaintSnapshot& snapshot, float device_pixel_ratio,
+                const GridFrame& frame, uint32_t first, uint32_t last);
+
+// Repaints only the marked rows, each left exactly as a whole paint of the frame leaves
+// it: its band cleared, then every row that draws into it (its own and neighbours whose
+// text reaches out), then the cursor, clipped to the band.
+void paint_rows(QPainter& painter, const QRectF& bounds, const PaintSnapshot& snapshot, FontSet& fonts,
+                const GridFrame& frame, const RowSet& rows);
 
 void paint_grid(QPainter& painter, const QRectF& bounds, const PaintSnapshot& snapshot, FontSet& fonts,
                 const GridFrame& frame);

@@ -3,6 +3,9 @@
 #include <pthread.h>
 
 #include <QApplication>
+#include <QBackingStore>
+#include <QPaintEngine>
+#include <QPaintEvent>
 #include <QInputMethod>
 #include <QPainter>
 #include <QThread>
@@ -90,7 +93,7 @@ TerminalView::TerminalView(PtyWriter writer, PtyReader reader, TerminalConfig co
         notify();
     });
     repaint_timer_.setSingleShot(true);
-    connect(&repaint_timer_, &QTimer::timeout, this, [this] { update(); });
+    connect(&repaint_timer_, &QTimer::timeout, this, &TerminalView::paint_changes);
     since_paint_.start();
 
     find_matches = std::make_shared<const std::vector<vt::Match>>();
@@ -287,12 +290,79 @@ void TerminalView::render() {
     schedule_repaint();
 }
 
+// The first change after a quiet moment is painted at once; while changes keep coming,
+// paints follow each other at least repaint_interval_ms apart. A render that changes
+// nothing on screen (a key whose echo has not come back yet) paints nothing, so it
+// cannot hold the echo back by a paint interval.
 void TerminalView::schedule_repaint() {
     const qint64 since = since_paint_.elapsed();
     if (since >= repaint_interval_ms) {
-        update();
+        paint_changes();
     } else if (!repaint_timer_.isActive()) {
         repaint_timer_.start(int(repaint_interval_ms - since));
+    }
+}
+
+TerminalView::PaintLook TerminalView::look_of(const PaintSnapshot& s) const {
+    PaintLook look;
+    look.font_family = s.font_family;
+    look.palette = s.palette;
+    look.font_size = s.font_size;
+    look.line_height_factor = s.line_height_factor;
+    look.padding = s.padding;
+    look.marked_text = s.marked_text;
+    look.find_current = s.find_current;
+    look.find_matches = s.find_matches;
+    look.hovered_link = s.hovered_link;
+    look.size = size();
+    look.device_pixel_ratio = devicePixelRatioF();
+    return look;
+}
+
+bool TerminalView::can_paint_rows(const PaintLook& look, const GridFrame& frame) const {
+    if (!shown_valid_ || look != shown_look_ || look.marked_text) return false;
+    // Find matches and the hovered link sit on history lines: they move with the view's offset.
+    const bool marks = (look.find_matches && !look.find_matches->empty()) || look.hovered_link;
+    return !(marks && frame.offset != shown_frame_.offset);
+}
+
+QRegion TerminalView::rows_region(const PaintSnapshot& s, const GridFrame& frame, const RowSet& rows) const {
+    QRegion region;
+    const QRectF bounds(rect());
+    const float dpr = float(devicePixelRatioF());
+    for_each_row_run(rows, frame.rows, [&](uint32_t first, uint32_t last) {
+        region += row_band(bounds, s, dpr, frame, first, last).toAlignedRect();
+    });
+    return region;
+}
+
+RowSet TerminalView::rows_in(const QRegion& region, const PaintSnapshot& s, const GridFrame& frame) const {
+    RowSet rows(frame.rows, 0);
+    const QRectF bounds(rect());
+    const float dpr = float(devicePixelRatioF());
+    for (uint32_t r = 0; r < frame.rows; ++r)
+        rows[r] = region.intersects(row_band(bounds, s, dpr, frame, r, r).toAlignedRect());
+    return rows;
+}
+
+void TerminalView::paint_changes() {
+    if (!isVisible()) return;
+    PaintSnapshot s = snapshot();
+    capture_for_paint(QRectF(rect()), s, fonts_, next_frame_);
+    next_look_ = look_of(s);
+    next_pending_ = true;
+    if (!can_paint_rows(next_look_, next_frame_)) {
+        update();
+        return;
+    }
+    const bool cursor_look = s.cursor_visible != shown_cursor_visible_ || s.focused != shown_focused_;
+    const FrameChange change = frame_change(shown_frame_, next_frame_, cursor_look);
+    if (change.all) {
+        update();
+    } else if (change.any()) {
+        update(rows_region(s, next_frame_, change.rows));
+    } else {
+        next_pending_ = false;  // the screen shows this already
     }
 }
 
@@ -352,16 +422,60 @@ PaintSnapshot TerminalView::snapshot() const {
     return s;
 }
 
-void TerminalView::paintEvent(QPaintEvent*) {
-    since_paint_.restart();
+void TerminalView::paintEvent(QPaintEvent* e) {
     QPainter p(this);
     PaintSnapshot s = snapshot();
+    const QRectF bounds(rect());
+    // Painting into the window's backing store, which keeps what was painted before; a grab
+    // or render() into another device gets the whole view and leaves the screen's record alone.
+    QBackingStore* store = window()->backingStore();
+    const bool on_screen = store && p.paintEngine() && p.paintEngine()->paintDevice() == store->paintDevice();
+    if (!on_screen) {
+        GridFrame frame;
+        capture_for_paint(bounds, s, fonts_, frame);
+        paint_grid(p, bounds, s, fonts_, frame);
+        if (s.marked_text) paint_marked_text(p, bounds, s, fonts_, frame);
+        return;
+    }
+    since_paint_.restart();
     // Output came in since the last paint, or that paint left text unshaped: new text is
     // shaped for a bounded time, the rest on the next frame.
     if (parsed_since_paint_.exchange(false, std::memory_order_relaxed) || fonts_.deferred())
         s.shaping_budget = output_shaping_budget;
-    paint_terminal(p, QRectF(rect()), s, fonts_);
+    const PaintLook look = look_of(s);
+    const bool whole = QRegion(rect()).subtracted(e->region()).isEmpty();
+    if (!next_pending_ || next_look_ != look) {
+        if (!whole && can_paint_rows(look, shown_frame_)) {
+            // Qt asks for part of the view again (a child moved off it): what the screen showed.
+            measure_cell(s, fonts_);
+            paint_rows(p, bounds, s, fonts_, shown_frame_, rows_in(e->region(), s, shown_frame_));
+            return;
+        }
+        capture_for_paint(bounds, s, fonts_, next_frame_);
+    } else {
+        measure_cell(s, fonts_);
+    }
+    next_pending_ = false;
+    bool complete = whole;
+    if (!whole && can_paint_rows(look, next_frame_)) {
+        const bool cursor_look = s.cursor_visible != shown_cursor_visible_ || s.focused != shown_focused_;
+        const FrameChange change = frame_change(shown_frame_, next_frame_, cursor_look);
+        const RowSet rows = rows_in(e->region(), s, next_frame_);
+        paint_rows(p, bounds, s, fonts_, next_frame_, rows);
+        // Rows that changed outside the region are still old on screen.
+        complete = !change.all;
+        for (size_t r = 0; complete && r < change.rows.size(); ++r) complete = !change.rows[r] || rows[r];
+    } else {
+        paint_grid(p, bounds, s, fonts_, next_frame_);
+        if (s.marked_text) paint_marked_text(p, bounds, s, fonts_, next_frame_);
+    }
+    std::swap(shown_frame_, next_frame_);
+    shown_look_ = look;
+    shown_cursor_visible_ = s.cursor_visible;
+    shown_focused_ = s.focused;
     // What was left unshaped is drawn by the next frame, whether or not more output comes.
+    shown_valid_ = complete && !fonts_.deferred();
+    if (!complete) update();
     if (fonts_.deferred() && !repaint_timer_.isActive()) repaint_timer_.start(repaint_interval_ms);
 }
 

@@ -11,6 +11,7 @@
 
 #include <QElapsedTimer>
 #include <QPointer>
+#include <QRegion>
 #include <QTimer>
 #include <QWidget>
 #include <atomic>
@@ -206,6 +207,28 @@ private:
     bool apply_events();
     void update_sync_timer();
     void schedule_repaint();
+    // Copies the grid and asks Qt to repaint what differs from what is on screen: the
+    // changed rows, or the whole view when its settings changed; nothing when nothing did.
+    void paint_changes();
+    // What a paint depends on beside the grid.
+    struct PaintLook {
+        QString font_family;
+        TerminalPalette palette;
+        float font_size = 0, line_height_factor = 0;
+        std::array<float, 4> padding{};
+        std::optional<QString> marked_text;
+        std::optional<size_t> find_current;
+        std::shared_ptr<const std::vector<vt::Match>> find_matches;
+        std::optional<vt::Match> hovered_link;
+        QSize size;
+        qreal device_pixel_ratio = 1;
+        friend bool operator==(const PaintLook&, const PaintLook&) = default;
+    };
+    PaintLook look_of(const PaintSnapshot& s) const;
+    // Whether a paint of `frame` with `look` may repaint only some rows over what is on screen.
+    bool can_paint_rows(const PaintLook& look, const GridFrame& frame) const;
+    QRegion rows_region(const PaintSnapshot& s, const GridFrame& frame, const RowSet& rows) const;
+    RowSet rows_in(const QRegion& region, const PaintSnapshot& s, const GridFrame& frame) const;
     void sync_children();
     PaintSnapshot snapshot() const;
     // What a key does in the view (see keyboard.cpp).
@@ -266,6 +289,15 @@ private:
     QTimer sync_timer_;
     QTimer repaint_timer_;
     QElapsedTimer since_paint_;
+    // The grid copied for the next paint, and what it was copied with.
+    GridFrame next_frame_;
+    PaintLook next_look_;
+    bool next_pending_ = false;
+    // What the window's backing store shows: the frame, look and cursor last painted there.
+    GridFrame shown_frame_;
+    PaintLook shown_look_;
+    bool shown_valid_ = false;
+    bool shown_cursor_visible_ = true, shown_focused_ = false;
     bool render_pending_ = false;
     FontSet fonts_;
     FindBar* find_bar_ = nullptr;

@@ -1,17 +1,21 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QObject>
 #include <QTemporaryDir>
 #include <csignal>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
+#include <thread>
 
 #include "common/test_util.h"
 #include "model/store_file.h"
+#include "state/text_limits.h"
 
 namespace korvid {
 namespace {
@@ -261,6 +265,261 @@ TEST_F(StoreFileTest, PendingSaveDiesWithItsOwner) {
     }
     testing::spin(2 * kSaveDelayMs);
     EXPECT_EQ(writes, 0);
+}
+
+// ---- the store as the user keeps it ----
+
+std::string store_with(const std::string& workspace_name, const std::string& pane_name,
+                       const std::string& note) {
+    StoreData d;
+    PersistedWorkspaces pw;
+    Workspace w;
+    w.id = "w1";
+    w.name = workspace_name;
+    Pane p;
+    p.id = "p1";
+    p.name = pane_name;
+    p.note = note;
+    w.panes.push_back(p);
+    pw.workspaces.push_back(w);
+    d.workspaces = pw;
+    return StoreData::to_json(d);
+}
+
+std::string repeat(const std::string& piece, std::size_t bytes) {
+    std::string out;
+    while (out.size() < bytes) out += piece;
+    return out;
+}
+
+TEST_F(StoreFileTest, LongNamesAndNotesAreCutWhenRead) {
+    struct Case {
+        const char* what;
+        std::string piece;  // repeated to about a megabyte
+    };
+    const Case cases[] = {
+        {"ascii", "x"},
+        {"two-byte characters", "\xc3\xa9"},           // é
+        {"four-byte characters", "\xf0\x9f\x98\x80"},  // an emoji
+        {"mixed widths", "a\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string big = repeat(c.piece, 1 << 20);
+        spit(store(), store_with(big, big, big));
+        auto data = read_store(store());
+        ASSERT_TRUE(data.ok()) << data.error().format_chain();
+        const Workspace& w = data->workspaces->workspaces.at(0);
+        const Pane& p = w.panes.at(0);
+        EXPECT_EQ(w.name, take_chars(big, kMaxNameChars));
+        EXPECT_EQ(count_chars(w.name), kMaxNameChars);
+        EXPECT_EQ(p.name, take_chars(big, kMaxNameChars));
+        EXPECT_EQ(p.note, take_chars(big, kMaxNoteChars));
+        EXPECT_EQ(count_chars(p.note), kMaxNoteChars);
+        EXPECT_TRUE(big.starts_with(p.note));
+    }
+    // Texts within the limits come back as written, spaces and all.
+    spit(store(), store_with("  Docs  ", std::string(kMaxNameChars, 'n'), "line one\nline two"));
+    auto data = read_store(store());
+    ASSERT_TRUE(data.ok());
+    EXPECT_EQ(data->workspaces->workspaces[0].name, "  Docs  ");
+    EXPECT_EQ(data->workspaces->workspaces[0].panes[0].name, std::string(kMaxNameChars, 'n'));
+    EXPECT_EQ(data->workspaces->workspaces[0].panes[0].note, "line one\nline two");
+}
+
+// What is at `p` without following a link: "link", "fifo", "dir", "file", "char" or "none".
+std::string kind_of(const fs::path& p) {
+    struct stat st {};
+    if (::lstat(p.c_str(), &st) != 0) return "none";
+    if (S_ISLNK(st.st_mode)) return "link";
+    if (S_ISFIFO(st.st_mode)) return "fifo";
+    if (S_ISDIR(st.st_mode)) return "dir";
+    if (S_ISCHR(st.st_mode)) return "char";
+    return "file";
+}
+
+TEST_F(StoreFileTest, StoreThatIsNoRegularFileIsRefusedAndLeftAlone) {
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path&)> make;
+        std::string kind;
+    };
+    const Case cases[] = {
+        {"a FIFO without a writer", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); },
+         "fifo"},
+        {"a link to /dev/zero", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); }, "link"},
+        {"a folder", [](const fs::path& p) { fs::create_directories(p / "inside"); }, "dir"},
+        {"a file over the bound",
+         [](const fs::path& p) {
+             spit(p, "{}");
+             fs::resize_file(p, kMaxStoreBytes + 1);  // sparse: costs no disk
+         },
+         "file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(dir());
+        fs::create_directories(dir());
+        spit(dir() / kLegacyStoreFileName, legacy_doc());
+        c.make(store());
+        ::testing::internal::CaptureStderr();
+        LoadedStore loaded = load_store_in(dir());
+        std::string err = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(loaded.data, StoreData{}) << "the defaults, not the older edition's file";
+        ASSERT_TRUE(loaded.save_blocked);
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+        EXPECT_EQ(err.rfind("could not read the store: " + store().string(), 0), 0u) << err;
+        EXPECT_EQ(kind_of(store()), c.kind);
+        EXPECT_EQ(kind_of(dir() / kBrokenFileName), "none") << "not moved aside";
+
+        // Saving never writes over it, and says nothing more.
+        StoreSaver saver(dir(), loaded.save_blocked, loaded.save_blocked_reported);
+        ::testing::internal::CaptureStderr();
+        EXPECT_FALSE(saver.save_now(StoreData{}));
+        err = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(err, "");
+        EXPECT_EQ(kind_of(store()), c.kind);
+        EXPECT_EQ(names_in(dir()), (std::vector<std::string>{kStoreFileName, kLegacyStoreFileName}));
+        // read_store refuses it the same way.
+        EXPECT_FALSE(read_store(store()).ok());
+    }
+    // A regular file at the bound is still read.
+    fs::remove_all(dir());
+    spit(store(), "{}" + std::string(kMaxStoreBytes - 2, ' '));
+    EXPECT_TRUE(read_store(store()).ok());
+}
+
+TEST_F(StoreFileTest, LinkedStoreIsSavedThroughItsLink) {
+    struct Case {
+        const char* what;
+        std::function<fs::path(const fs::path& target)>
+            link;  // makes the store a link; returns what it names
+        bool target_exists;
+    };
+    const Case cases[] = {
+        {"an absolute link",
+         [this](const fs::path& t) {
+             fs::create_symlink(t, store());
+             return t;
+         },
+         true},
+        {"a relative link",
+         [this](const fs::path& t) {
+             fs::create_symlink(fs::relative(t, dir()), store());
+             return t;
+         },
+         true},
+        {"a chain of two links",
+         [this](const fs::path& t) {
+             const fs::path middle = root_ / "middle" / "store.json";
+             fs::create_directories(middle.parent_path());
+             fs::create_symlink(t, middle);
+             fs::create_symlink("../../middle/store.json", store());
+             return t;
+         },
+         true},
+        {"a link whose target is not there yet",
+         [this](const fs::path& t) {
+             fs::create_symlink(t, store());
+             return t;
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(dir());
+        fs::remove_all(root_ / "dotfiles");
+        fs::remove_all(root_ / "middle");
+        fs::create_directories(dir());
+        const fs::path target = root_ / "dotfiles" / "korvid" / "store.json";
+        fs::create_directories(target.parent_path());
+        if (c.target_exists) spit(target, legacy_doc());
+        c.link(target);
+
+        LoadedStore loaded = load_store_in(dir());
+        EXPECT_FALSE(loaded.save_blocked);
+        if (c.target_exists) {
+            ASSERT_TRUE(loaded.data.workspaces);
+            EXPECT_EQ(loaded.data.workspaces->workspaces.at(0).name, "Old");
+        }
+        StoreData changed = loaded.data;
+        changed.pane_cwds["p9"] = "/srv";
+        ASSERT_TRUE(write_store(dir(), changed).ok());
+
+        EXPECT_EQ(kind_of(store()), "link") << "the link stays";
+        EXPECT_EQ(slurp(target), StoreData::to_json(changed)) << "the target holds the new store";
+        EXPECT_EQ(slurp(store()), StoreData::to_json(changed));
+        EXPECT_EQ(names_in(dir()), std::vector<std::string>{kStoreFileName})
+            << "no temporary file beside the link";
+        EXPECT_EQ(names_in(target.parent_path()), std::vector<std::string>{"store.json"});
+        auto resolved = resolve_store_path(store());
+        ASSERT_TRUE(resolved.ok());
+        EXPECT_EQ(fs::weakly_canonical(*resolved), fs::weakly_canonical(target));
+    }
+    // A loop of links is an error, and nothing is written.
+    fs::remove_all(dir());
+    fs::create_directories(dir());
+    fs::create_symlink("loop-b", store());
+    fs::create_symlink(kStoreFileName, dir() / "loop-b");
+    EXPECT_FALSE(write_store(dir(), StoreData{}).ok());
+    EXPECT_EQ(kind_of(store()), "link");
+}
+
+// Exit status of `flock -n PATH true` (1 when another holder has it, 0 when free).
+int flock_probe(const fs::path& file) {
+    const std::string cmd = "flock -n '" + file.string() + "' true";
+    const int rc = std::system(cmd.c_str());
+    return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+}
+
+TEST_F(StoreFileTest, OneProcessHoldsTheStoreLock) {
+    if (std::system("command -v flock >/dev/null 2>&1") != 0) GTEST_SKIP() << "no flock";
+    const fs::path lock_path = dir();
+    StoreLock::Outcome first = StoreLock::acquire(dir());  // makes the folder
+    ASSERT_EQ(first.kind, StoreLock::Outcome::Held) << first.why.format_chain();
+    EXPECT_TRUE(first.lock.held());
+    EXPECT_EQ(flock_probe(lock_path), 1) << "another process cannot take it";
+    StoreLock::Outcome second = StoreLock::acquire(dir());
+    EXPECT_EQ(second.kind, StoreLock::Outcome::Busy);
+    EXPECT_FALSE(second.lock.held());
+
+    // A program started meanwhile (as a shell is) does not inherit it.
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::execl("/bin/sleep", "sleep", "3", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ASSERT_GT(child, 0);
+    // Until the child has run its program it shares this process's descriptors.
+    for (int i = 0; i < 200; ++i) {
+        std::error_code ec;
+        if (fs::read_symlink("/proc/" + std::to_string(child) + "/exe", ec).filename() == "sleep") break;
+        ::usleep(10'000);
+    }
+    StoreLock moved = std::move(first.lock);
+    EXPECT_FALSE(first.lock.held());
+    EXPECT_TRUE(moved.held());
+    moved = StoreLock();
+    EXPECT_EQ(flock_probe(lock_path), 0) << "released while the child still runs";
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+
+    // Waiting: the lock is taken once the holder lets go.
+    StoreLock::Outcome held = StoreLock::acquire(dir());
+    ASSERT_EQ(held.kind, StoreLock::Outcome::Held);
+    std::thread release([&] {
+        ::usleep(200'000);
+        held.lock = StoreLock();
+    });
+    StoreLock::Outcome waited = StoreLock::acquire(dir(), 5000);
+    release.join();
+    EXPECT_EQ(waited.kind, StoreLock::Outcome::Held);
+
+    // No file is left beside the store.
+    EXPECT_EQ(names_in(dir()), std::vector<std::string>{});
+    // A state folder that cannot be made does not stop korvid.
+    spit(root_ / "plain", "x");
+    EXPECT_EQ(StoreLock::acquire(root_ / "plain" / "korvid").kind, StoreLock::Outcome::Unavailable);
 }
 
 }  // namespace

@@ -255,6 +255,8 @@ TEST(StoreReader, MalformedDocuments) {
         {"{\"a\": \"\\x\"}", {"backslash"}},
         {std::string(600, '[') + std::string(600, ']'), {"nesting"}},
         {"\v{}", {"line 1"}},
+        {std::string("{}\0\0", 4), {"NUL byte", "line 1 column 3"}},
+        {std::string("{\"settings\": {}}\0trailing", 25), {"NUL byte", "line 1 column 17"}},
     });
 }
 

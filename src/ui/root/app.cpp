@@ -4,6 +4,7 @@
 #include <unistd.h>
 #include <QAbstractNativeEventFilter>
 #include <QApplication>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QSocketNotifier>
 #include <QTimer>
@@ -280,29 +281,73 @@ void install_quit_signal_handlers() {
     for (int sig : {SIGTERM, SIGINT, SIGHUP}) sigaction(sig, &sa, nullptr);
 }
 
-void install_quit_signals(App& app) {
+namespace {
+
+// Calls on_signal on `owner`'s thread after each quit signal while `owner` lives.
+void watch_quit_signals(QObject* owner, std::function<void()> on_signal) {
     install_quit_signal_handlers();
     if (g_signal_pipe[0] < 0) return;
     // A signal that came before this point is waiting in the pipe.
-    auto* notifier = new QSocketNotifier(g_signal_pipe[0], QSocketNotifier::Read, &app);
-    QPointer<App> weak(&app);
-    QObject::connect(notifier, &QSocketNotifier::activated, &app, [weak] {
+    auto* notifier = new QSocketNotifier(g_signal_pipe[0], QSocketNotifier::Read, owner);
+    QObject::connect(notifier, &QSocketNotifier::activated, owner, [on_signal = std::move(on_signal)] {
         char buf[64];
         while (::read(g_signal_pipe[0], buf, sizeof buf) > 0) {
         }
+        on_signal();
+    });
+}
+
+}  // namespace
+
+void install_quit_signals(App& app) {
+    QPointer<App> weak(&app);
+    watch_quit_signals(&app, [weak] {
         if (weak) weak->quit();
     });
 }
 
 // ---- start-up ----
 
+namespace {
+
+// The store's lock, held until the process ends.
+StoreLock g_store_lock;
+
+// How long a relaunch after an update waits for the korvid it replaces to be gone.
+constexpr int kRelaunchLockWaitMs = 10000;
+
+// Another korvid runs on this store: say so and end without touching it.
+void refuse_second_start(const std::filesystem::path& dir) {
+    std::fprintf(stderr, "korvid is already running (its store is %s)\n", (dir / kStoreFileName).c_str());
+    std::fflush(stderr);
+    auto* box =
+        new QMessageBox(QMessageBox::Information, "korvid", "korvid is already running.", QMessageBox::Ok);
+    box->setObjectName("already-running");
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(box, &QMessageBox::finished, qApp, [] { QCoreApplication::exit(1); });
+    watch_quit_signals(box, [] { QCoreApplication::exit(1); });
+    box->show();
+}
+
+}  // namespace
+
 App* run_app() {
+    const std::filesystem::path dir = state_dir();
+    // One korvid per store. The relaunch after an update may start while the
+    // korvid it replaces is still ending, so it waits a while for the lock.
+    const bool relaunch = !qEnvironmentVariableIsEmpty("KORVID_RELAUNCH");
+    StoreLock::Outcome lock = StoreLock::acquire(dir, relaunch ? kRelaunchLockWaitMs : 0);
+    if (lock.kind == StoreLock::Outcome::Busy) {
+        refuse_second_start(dir);
+        return nullptr;
+    }
+    // A folder without locks still gets its store: saving reports what else fails.
+    g_store_lock = std::move(lock.lock);
     register_fonts();
     // What Qt draws for korvid (menus, scroll bars, dialogs) takes the theme's colours.
     follow_theme_in_application_look();
     // One read: the theme is chosen from it before any window exists, then
     // the state takes it over.
-    const std::filesystem::path dir = state_dir();
     LoadedStore loaded = load_store_in(dir);
     install_theme(Theme::for_mode(loaded.data.settings.appearance.theme, window_appearance()));
     AppState* state = create_app_state(std::move(loaded), dir, {}, nullptr);

@@ -57,6 +57,8 @@ Root::Root(MainWindow* window, std::string window_id, AppState& state)
     sidebar_ = new SidebarView(this);
     sidebar_->set_window_opener([](AppState& s, const std::string& id) { return open_main_window(s, id); });
     row->addWidget(sidebar_);
+    // A long workspace list is made over several renders.
+    connect(sidebar_, &SidebarView::more_rows, this, [this] { schedule_render(); });
     panes_ = new PanesView(this);
     row->addWidget(panes_, 1);
 

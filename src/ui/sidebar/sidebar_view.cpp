@@ -1,5 +1,6 @@
 #include "ui/sidebar/sidebar_view.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -52,9 +53,43 @@ constexpr SidebarMetric kMetrics[] = {
     {"Net", &SidebarMetrics::net, ResourceKind::Net, PopOutKind::Net},
 };
 
-void clear_layout(QLayout* layout) {
-    while (QLayoutItem* item = layout->takeAt(0)) delete item;  // the widgets stay
+// Makes `layout` hold exactly `widgets` (children of its widget), in order,
+// then a stretch when asked; `last` holds what it was last made to hold.
+// Nothing is touched when that is unchanged. Otherwise the items are made
+// afresh: addWidget() would search the whole layout for every widget already
+// in it, which makes a long list quadratic. Returns whether anything changed.
+bool sync_layout(QBoxLayout& layout, std::vector<QWidget*>& last, std::vector<QWidget*> widgets,
+                 bool stretch) {
+    if (widgets == last && layout.count() == int(widgets.size()) + (stretch ? 1 : 0)) return false;
+    while (layout.count() > 0) delete layout.takeAt(layout.count() - 1);  // the widgets stay
+    for (QWidget* w : widgets) layout.addItem(new QWidgetItemV2(w));
+    if (stretch) layout.addStretch(1);
+    last = std::move(widgets);
+    return true;
 }
+
+// Shows the widgets not shown yet. The caller keeps the layouts around them
+// switched off meanwhile, so that each show does not lay out the whole list.
+void show_new(const std::vector<QWidget*>& widgets) {
+    for (QWidget* w : widgets)
+        if (w->isHidden()) w->show();
+}
+
+// Switches a layout off while a list is changed, and on again (laying the
+// list out once, when anything changed) at the end of the scope.
+class LayoutPause {
+public:
+    explicit LayoutPause(QLayout& layout) : layout_(layout) { layout_.setEnabled(false); }
+    ~LayoutPause() {
+        layout_.setEnabled(true);
+        layout_.activate();
+    }
+    LayoutPause(const LayoutPause&) = delete;
+    LayoutPause& operator=(const LayoutPause&) = delete;
+
+private:
+    QLayout& layout_;
+};
 
 }  // namespace
 
@@ -68,7 +103,12 @@ SidebarView::SidebarView(QWidget* parent) : QWidget(parent), brand_address_(bran
     build();
 }
 
-SidebarView::~SidebarView() = default;
+SidebarView::~SidebarView() {
+    // The rows go with the widget, after the slots they would empty.
+    for (auto* rows : {&ws_rows_, &parked_rows_})
+        for (RowSlot& slot : *rows)
+            if (slot.row) slot.row->disconnect(this);
+}
 
 void SidebarView::build() {
     auto* column = new QVBoxLayout(this);
@@ -190,9 +230,9 @@ void SidebarView::render(const WindowSnapshot& snapshot, const Theme& theme, App
                             if (s) on_new_workspace_click(*s);
                         });
 
-    // The workspace list.
+    // The workspace list. Rows are rendered again only when what they show
+    // changed; the list is laid out once, after all its rows are in place.
     RenderPass pass(kept_);
-    clear_layout(list_layout_);
     const std::optional<std::string> active_id =
         snapshot.active_workspace ? std::optional(snapshot.active_workspace->id) : std::nullopt;
     std::vector<const Workspace*> unparked, parked;
@@ -202,58 +242,137 @@ void SidebarView::render(const WindowSnapshot& snapshot, const Theme& theme, App
     const bool parked_shown = snapshot.parked_expanded || active_parked;
     const RowTops tops = row_tops(unparked, active_id.value_or(""), parked_shown ? parked.size() : 0);
 
+    const bool restyle = !rows_theme_ || !(*rows_theme_ == theme) || rows_state_ != &state;
+    rows_theme_ = theme;
+    rows_state_ = &state;
+    const std::string* menu_for = nullptr;
+    if (snapshot.popover && (snapshot.popover->kind == Popover::Kind::WorkspaceMenu ||
+                             snapshot.popover->kind == Popover::Kind::ConfirmDelete))
+        menu_for = &snapshot.popover->workspace_id;
+    const std::string* rename_for = nullptr;
+    const TextInput* rename_input = nullptr;
+    if (snapshot.rename_editor && snapshot.rename_editor->target.kind == EditTarget::Kind::RenameWorkspace) {
+        rename_for = &snapshot.rename_editor->target.id;
+        rename_input = snapshot.rename_editor->input.data();
+    }
+    std::vector<QWidget*> order;
+    order.reserve(unparked.size() + parked.size() + 3);
+    // A long list is built over several turns of the event loop: Qt scans its
+    // whole queue of posted events for each layout request that a new row
+    // posts, and the queue is emptied only between turns.
+    std::size_t new_rows = 0;
+    std::vector<QWidget*> fresh_rows, parts;
+    rows_pending_ = false;
+    // False when the row is left for the next render.
+    const auto place_row = [&](std::vector<RowSlot>& rows, const char* prefix, std::size_t i,
+                               const Workspace& w, float top) {
+        if (rows.size() <= i) rows.resize(i + 1);
+        RowSlot& slot = rows[i];
+        bool fresh = false;
+        if (!slot.row) {
+            if (new_rows == kNewRowsPerRender) {
+                rows_pending_ = true;
+                return false;
+            }
+            ++new_rows;
+            slot.row = new WorkspaceRow(element_id(prefix, i), list_);
+            connect(slot.row, &QObject::destroyed, this, &SidebarView::forget_row);
+            fresh_rows.push_back(slot.row);
+            fresh = true;
+        }
+        const bool active = active_id && *active_id == w.id;
+        const bool menu_open = menu_for && *menu_for == w.id;
+        const TextInput* rename = rename_for && *rename_for == w.id ? rename_input : nullptr;
+        ShownRow& shown = slot.shown;
+        // A row with its menu open is placed again at every render.
+        const bool changed = fresh || restyle || menu_open || shown.menu_open != menu_open ||
+                             shown.active != active || shown.rename != rename || shown.parked != w.parked ||
+                             shown.panes != w.panes.size() || shown.id != w.id || shown.name != w.name ||
+                             shown.folder != w.folder;
+        if (changed) {
+            render_workspace_row(*slot.row, i, w, active_id, snapshot, top, theme, state, open_window_);
+            shown = ShownRow{w.id, w.name, w.folder, w.panes.size(), w.parked, active, menu_open, rename};
+        }
+        order.push_back(slot.row);
+        return true;
+    };
+
+    LayoutPause pause(*list_layout_);
+    bool panes_shown = false;
+    std::size_t ws_rows = 0;
     for (std::size_t i = 0; i < unparked.size(); ++i) {
         const Workspace& w = *unparked[i];
-        const QString id = element_id("ws", i);
-        auto* row = kept_.take<WorkspaceRow>(id, [&] { return new WorkspaceRow(id, list_); });
-        render_workspace_row(*row, i, w, active_id, snapshot, tops.unparked[i], theme, state, open_window_);
-        list_layout_->addWidget(row);
+        if (!place_row(ws_rows_, "ws", i, w, tops.unparked[i])) break;
+        ws_rows = i + 1;
         if (active_id && *active_id == w.id && !w.panes.empty()) {
+            panes_shown = true;
             auto* panes =
                 kept_.take<PaneList>("pane-list", [&] { return with_id(new PaneList(list_), "pane-list"); });
             panes->set_rule(theme.border);
-            auto* pl = static_cast<QVBoxLayout*>(panes->layout());
-            clear_layout(pl);
+            std::vector<QWidget*> items;
             for (std::size_t k = 0; k < w.panes.size(); ++k) {
                 const Pane& pane = w.panes[k];
-                const QString pid = element_id("pane-item", k);
-                auto* item = kept_.take<PaneItem>(pid, [&] { return with_id(new PaneItem(panes), pid); });
+                if (pane_items_.size() <= k) pane_items_.resize(k + 1);
+                PaneSlot& slot = pane_items_[k];
+                bool fresh = false;
+                if (!slot.item || slot.item->parentWidget() != panes) {
+                    const QString pid = element_id("pane-item", k);
+                    slot.item = with_id(new PaneItem(panes), pid);
+                    fresh = true;
+                }
                 const bool pane_active = w.active_pane_id && *w.active_pane_id == pane.id;
-                std::optional<Hsla> color;
-                if (pane.color) color = theme.pane_color(*pane.color);
-                item->set(qs(pane_list_title(pane, k)), qs(note_first_line(pane.note)), color, pane_active,
-                          theme, [s, pane_id = pane.id] {
-                              if (s) activate_pane(*s, pane_id);
-                          });
-                pl->addWidget(item);
-                item->show();
+                ShownPane& shown = slot.shown;
+                if (fresh || restyle || shown.active != pane_active || shown.color != pane.color ||
+                    shown.id != pane.id || shown.name != pane.name || shown.note != pane.note) {
+                    std::optional<Hsla> color;
+                    if (pane.color) color = theme.pane_color(*pane.color);
+                    slot.item->set(qs(pane_list_title(pane, k)), qs(note_first_line(pane.note)), color,
+                                   pane_active, theme, [s, pane_id = pane.id] {
+                                       if (s) activate_pane(*s, pane_id);
+                                   });
+                    shown = ShownPane{pane.id, pane.name, pane.note, pane.color, pane_active};
+                }
+                items.push_back(slot.item);
             }
-            list_layout_->addWidget(panes);
-            panes->show();
+            auto* pl = static_cast<QBoxLayout*>(panes->layout());
+            LayoutPause pane_pause(*pl);
+            sync_layout(*pl, pane_order_, items, false);
+            show_new(items);
+            drop_slots(pane_items_, w.panes.size());
+            order.push_back(panes);
+            parts.push_back(panes);
         }
-        row->show();
     }
-    if (!parked.empty()) {
+    if (!panes_shown) {
+        // The pane list goes with the render pass, and its items with it.
+        pane_items_.clear();
+        pane_order_.clear();
+    }
+    std::size_t parked_rows = 0;
+    if (!parked.empty() && !rows_pending_) {
         auto* box =
             kept_.take<ParkedBox>("parked-box", [&] { return with_id(new ParkedBox(list_), "parked-box"); });
         box->set_rule(theme.border);
         box->toggle()->set(parked_shown, parked.size(), theme, [s] {
             if (s) on_parked_toggle_click(*s);
         });
-        list_layout_->addWidget(box);
-        box->show();
+        order.push_back(box);
+        parts.push_back(box);
         if (parked_shown) {
             for (std::size_t i = 0; i < parked.size(); ++i) {
-                const QString id = element_id("parked", i);
-                auto* row = kept_.take<WorkspaceRow>(id, [&] { return new WorkspaceRow(id, list_); });
-                render_workspace_row(*row, i, *parked[i], active_id, snapshot, tops.parked[i], theme, state,
-                                     open_window_);
-                list_layout_->addWidget(row);
-                row->show();
+                if (!place_row(parked_rows_, "parked", i, *parked[i], tops.parked[i])) break;
+                parked_rows = i + 1;
             }
         }
     }
-    list_layout_->addStretch(1);
+    sync_layout(*list_layout_, list_order_, order, true);
+    show_new(parts);
+    // Only new rows can be hidden: asking every row would reach into all of them.
+    show_new(fresh_rows);
+    // Rows that went are dropped only now that the layout no longer holds them.
+    drop_slots(ws_rows_, ws_rows);
+    drop_slots(parked_rows_, parked_rows);
+    if (rows_pending_) emit more_rows();
 
     // Resources.
     set_label_style(*resources_label_, 12, QFont::Medium, theme.muted);
@@ -268,8 +387,8 @@ void SidebarView::render(const WindowSnapshot& snapshot, const Theme& theme, App
     const bool bits = snapshot.network_unit == NetworkUnit::Bits;
     const std::vector<ResourceSample>& history = snapshot.resource_history;
     const ResourceSample* latest = history.empty() ? nullptr : &history.back();
-    clear_layout(metrics_layout_);
     const SidebarMetrics& shown = snapshot.settings.resources.show_in_sidebar;
+    std::vector<QWidget*> metric_rows;
     for (const SidebarMetric& m : kMetrics) {
         if (!(shown.*m.flag)) continue;
         auto* row = kept_.take<MetricRow>(
@@ -279,9 +398,10 @@ void SidebarView::render(const WindowSnapshot& snapshot, const Theme& theme, App
                  chart_scale(m.kind, history), theme, [s, kind = m.pop_out] {
                      if (s) open_pop_out(*s, kind);
                  });
-        metrics_layout_->addWidget(row);
-        row->show();
+        metric_rows.push_back(row);
     }
+    sync_layout(*metrics_layout_, metric_order_, metric_rows, false);
+    show_new(metric_rows);
 
     // Footer.
     brand_->set(theme, [address = brand_address_] {
@@ -293,7 +413,38 @@ void SidebarView::render(const WindowSnapshot& snapshot, const Theme& theme, App
     });
 }
 
-void render_sidebar(SidebarView& sidebar, WindowSnapshot snapshot, const Theme& theme, AppState& state) {
+template <class Slot>
+void SidebarView::drop_slots(std::vector<Slot>& rows, std::size_t keep) {
+    for (std::size_t i = keep; i < rows.size(); ++i) {
+        QWidget* w = nullptr;
+        if constexpr (requires { rows[i].row; }) {
+            w = rows[i].row;
+            if (w) w->disconnect(this);
+        } else {
+            w = rows[i].item.data();
+        }
+        if (!w) continue;
+        // Out of reach of lookups by id at once, deleted once the event in hand
+        // is over. Not by taking it out of the window: that walks the window's
+        // whole focus chain for each row, which a long list makes quadratic.
+        w->hide();
+        w->setObjectName(QString());
+        for (QObject* child : w->findChildren<QObject*>()) child->setObjectName(QString());
+        w->deleteLater();
+    }
+    if (rows.size() > keep) rows.resize(keep);
+}
+
+void SidebarView::forget_row(QObject* row) {
+    for (auto* rows : {&ws_rows_, &parked_rows_})
+        for (RowSlot& slot : *rows)
+            if (slot.row == row) slot = RowSlot{};
+    // The layout lets go of a deleted widget by itself; what it holds is made again at the next render.
+    list_order_.clear();
+}
+
+void render_sidebar(SidebarView& sidebar, const WindowSnapshot& snapshot, const Theme& theme,
+                    AppState& state) {
     sidebar.render(snapshot, theme, state);
 }
 

@@ -6,14 +6,18 @@
 // settings button. It keeps nothing of its own between renders: everything
 // comes from the window's snapshot, and every click goes through the glue.
 
+#include <QPointer>
 #include <QWidget>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "theme/theme.h"
 #include "ui/glue/window_snapshot.h"
 #include "ui/parts/render.h"
 #include "ui/sidebar/workspace_menu.h"
 
+class QBoxLayout;
 class QScrollArea;
 class QVBoxLayout;
 class QLabel;
@@ -23,6 +27,9 @@ namespace korvid {
 class AppState;
 class BrandMark;
 class IconButton;
+class PaneItem;
+class TextInput;
+class WorkspaceRow;
 
 // The maker's web page the brand opens; set at build time, empty by default
 // (then the brand opens nothing).
@@ -42,16 +49,64 @@ public:
     // The brand's address (brand_address() by default).
     void set_brand_address(std::string address) { brand_address_ = std::move(address); }
 
+    // At most this many rows are made by one render; the rest come with the next ones.
+    static constexpr std::size_t kNewRowsPerRender = 400;
+
     void render(const WindowSnapshot& snapshot, const Theme& theme, AppState& state);
     int render_count() const { return render_count_; }
+    // The last render left rows of a long list to make (more_rows() was emitted).
+    bool rows_pending() const { return rows_pending_; }
+
+signals:
+    // A render left rows to make: render again on a later turn of the event loop.
+    void more_rows();
 
 protected:
     void paintEvent(QPaintEvent*) override;
 
 private:
+    // What a workspace row was last rendered from.
+    struct ShownRow {
+        std::string id, name, folder;
+        std::size_t panes = 0;
+        bool parked = false, active = false, menu_open = false;
+        const TextInput* rename = nullptr;
+    };
+    struct RowSlot {
+        // Plain, so that an unchanged render does not reach into each row's
+        // guard; a row deleted from outside empties its slot (forget_row).
+        WorkspaceRow* row = nullptr;
+        ShownRow shown;
+    };
+    // What a pane item was last rendered from.
+    struct ShownPane {
+        std::string id, name, note;
+        std::optional<PaneColor> color;
+        bool active = false;
+    };
+    struct PaneSlot {
+        QPointer<PaneItem> item;
+        ShownPane shown;
+    };
+
     void build();
+    void forget_row(QObject* row);
+    // Deletes the rows from position `keep` on.
+    template <class Slot>
+    void drop_slots(std::vector<Slot>& rows, std::size_t keep);
 
     KeptWidgets kept_;
+    // The rows of the workspace list, of the parked list and of the active
+    // workspace's panes are kept by position (row i shows item i), each with
+    // what it shows, so that a render touches only the rows that changed.
+    std::vector<RowSlot> ws_rows_, parked_rows_;
+    std::vector<PaneSlot> pane_items_;
+    // What each list's layout was last made to hold, in order.
+    std::vector<QWidget*> list_order_, pane_order_, metric_order_;
+    // The theme and state the rows were rendered with; another one renders every row.
+    std::optional<Theme> rows_theme_;
+    const AppState* rows_state_ = nullptr;
+    bool rows_pending_ = false;
     QScrollArea* list_area_ = nullptr;
     QWidget* list_ = nullptr;
     QVBoxLayout* list_layout_ = nullptr;
@@ -73,6 +128,7 @@ private:
 };
 
 // Renders the window's sidebar from its snapshot.
-void render_sidebar(SidebarView& sidebar, WindowSnapshot snapshot, const Theme& theme, AppState& state);
+void render_sidebar(SidebarView& sidebar, const WindowSnapshot& snapshot, const Theme& theme,
+                    AppState& state);
 
 }  // namespace korvid
