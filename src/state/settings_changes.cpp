@@ -2,10 +2,10 @@
 
 #include <utility>
 
+#include "model/text_limits.h"
 #include "resources/resource_feed.h"
 #include "state/app_state.h"
 #include "state/terminal_settings.h"
-#include "state/text_limits.h"
 #include "theme/appearance.h"
 #include "theme/global_theme.h"
 

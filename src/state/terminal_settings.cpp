@@ -1,7 +1,7 @@
 #include "state/terminal_settings.h"
 
 #include "assets/fonts.h"
-#include "state/text_limits.h"
+#include "model/text_limits.h"
 #include "terminal-view/widgets/view.h"
 
 namespace korvid {

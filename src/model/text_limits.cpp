@@ -1,4 +1,4 @@
-#include "state/text_limits.h"
+#include "model/text_limits.h"
 
 #include <cstdint>
 
