@@ -22,13 +22,13 @@
 #include "state/app_state.h"
 #include "state/construction.h"
 #include "state/live_terminals.h"
-#include "terminal-view/view.h"
+#include "terminal-view/widgets/view.h"
 #include "theme/theme.h"
+#include "ui/glue/glue.h"
+#include "ui/glue/window_snapshot.h"
 #include "ui/panes/pane_grid.h"
 #include "ui/panes/pane_widget.h"
 #include "ui/panes/panes_view.h"
-#include "ui/root/glue.h"
-#include "ui/root/window_snapshot.h"
 
 using namespace korvid;
 

@@ -9,11 +9,11 @@
 #include <QTemporaryDir>
 #include <memory>
 
-#include "monitors/monitor_view.h"
-#include "monitors/processes_view.h"
 #include "resources/process_refresh.h"
 #include "resources/resource_feed.h"
 #include "state/app_state.h"
+#include "ui/monitors/monitor_view.h"
+#include "ui/monitors/processes_view.h"
 
 namespace {
 

@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "model/store_file.h"
-#include "settings_changes/settings_changes.h"
 #include "state/app_state.h"
 #include "state/construction.h"
 #include "state/live_terminals.h"
+#include "state/settings_changes.h"
 #include "ui/root/app.h"
 #include "ui/root/main_window.h"
 #include "ui/settings/settings_page.h"

@@ -1,8 +1,8 @@
 #include <benchmark/benchmark.h>
 
-#include "terminal-view/colors.h"
-#include "terminal-view/links.h"
-#include "terminal-view/terminal.h"
+#include "terminal-view/emulator/colors.h"
+#include "terminal-view/emulator/terminal.h"
+#include "terminal-view/input/links.h"
 
 namespace korvid {
 namespace {

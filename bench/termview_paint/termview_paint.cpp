@@ -16,7 +16,7 @@
 #include <random>
 #include <vector>
 
-#include "terminal-view/view.h"
+#include "terminal-view/widgets/view.h"
 
 using namespace korvid;
 

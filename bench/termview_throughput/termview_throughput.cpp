@@ -19,8 +19,8 @@
 #include <string>
 #include <vector>
 
-#include "terminal-view/pty_io.h"
-#include "terminal-view/view.h"
+#include "terminal-view/pty/pty_io.h"
+#include "terminal-view/widgets/view.h"
 #include "vt/emulator.h"
 #include "vt/parser.h"
 

@@ -1,4 +1,4 @@
-#include "src/assets/assets.h"
+#include "assets/assets.h"
 
 #include <QResource>
 #include <QString>

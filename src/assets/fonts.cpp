@@ -1,10 +1,10 @@
-#include "src/assets/fonts.h"
+#include "assets/fonts.h"
 
 #include <QFontDatabase>
 #include <iostream>
 #include <string>
 
-#include "src/assets/assets.h"
+#include "assets/assets.h"
 
 namespace korvid {
 

@@ -1,4 +1,4 @@
-#include "src/assets/icon_pixmap.h"
+#include "assets/icon_pixmap.h"
 
 #include <QHash>
 #include <QImage>
@@ -7,7 +7,7 @@
 #include <cmath>
 #include <optional>
 
-#include "src/assets/assets.h"
+#include "assets/assets.h"
 
 namespace korvid {
 

@@ -13,7 +13,7 @@
 #include <cstdlib>
 #include <random>
 
-#include "state/text_limits.h"
+#include "model/text_limits.h"
 
 namespace korvid {
 

@@ -1,7 +1,7 @@
 #include "shell/shell_input_watch.h"
 
-#include "terminal-view/input.h"
-#include "terminal-view/view.h"
+#include "terminal-view/input/input.h"
+#include "terminal-view/widgets/view.h"
 
 #include <QCoreApplication>
 #include <QInputMethodEvent>

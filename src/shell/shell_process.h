@@ -2,7 +2,7 @@
 // A pane's shell started on a PTY, before its terminal view exists.
 
 #include "shell/launch_plan.h"
-#include "terminal-view/pty.h"
+#include "terminal-view/pty/pty.h"
 
 #include <cstdint>
 #include <functional>

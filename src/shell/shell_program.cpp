@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "terminal-view/pty.h"
+#include "terminal-view/pty/pty.h"
 
 namespace korvid {
 

@@ -2,7 +2,7 @@
 
 #include "shell/launch_plan.h"
 #include "shell/shell_process.h"
-#include "terminal-view/view.h"
+#include "terminal-view/widgets/view.h"
 
 #include <QCoreApplication>
 #include <memory>

@@ -4,8 +4,8 @@
 #include "core/error.h"
 #include "model/settings.h"
 #include "shell/shell_env.h"
-#include "terminal-view/process.h"
-#include "terminal-view/terminal_config.h"
+#include "terminal-view/emulator/terminal_config.h"
+#include "terminal-view/pty/process.h"
 
 #include <QPointer>
 #include <QString>

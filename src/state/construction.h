@@ -4,7 +4,7 @@
 #include "core/task.h"
 #include "model/store_data.h"
 #include "model/store_file.h"
-#include "terminal-view/terminal_config.h"
+#include "terminal-view/emulator/terminal_config.h"
 
 #include <QObject>
 #include <filesystem>

@@ -1,12 +1,12 @@
 #include "state/live_terminals.h"
 
-#include "settings_changes/terminal_settings.h"
 #include "shell/descriptors.h"
 #include "shell/folders.h"
 #include "shell/shell_input_watch.h"
 #include "shell/shell_program.h"
 #include "state/app_state.h"
-#include "terminal-view/view.h"
+#include "state/terminal_settings.h"
+#include "terminal-view/widgets/view.h"
 #include "theme/global_theme.h"
 
 #include <QPointer>

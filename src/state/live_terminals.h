@@ -4,9 +4,9 @@
 // folder on behalf of the application state.
 
 #include "model/store_data.h"
-#include "settings_changes/settings_changes.h"
 #include "shell/pane_cwds.h"
 #include "shell/spawn_shell.h"
+#include "state/settings_changes.h"
 #include "state/shell_host.h"
 
 #include <QObject>

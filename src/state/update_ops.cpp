@@ -6,8 +6,8 @@
 #include <QUrl>
 #include <cstdlib>
 
-#include "settings_changes/settings_changes.h"
 #include "state/app_state.h"
+#include "state/settings_changes.h"
 #include "updater/build_settings.h"
 #include "updater/feed.h"
 #include "updater/install.h"

@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "model/text_limits.h"
 #include "state/app_state.h"
 #include "state/ids.h"
-#include "state/text_limits.h"
 
 namespace korvid {
 

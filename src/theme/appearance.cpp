@@ -1,4 +1,4 @@
-#include "src/theme/appearance.h"
+#include "theme/appearance.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>

@@ -9,7 +9,7 @@
 #include <memory>
 #include <optional>
 
-#include "src/theme/theme.h"
+#include "theme/theme.h"
 
 namespace korvid {
 

@@ -1,4 +1,4 @@
-#include "src/theme/global_theme.h"
+#include "theme/global_theme.h"
 
 namespace korvid {
 

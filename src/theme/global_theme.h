@@ -7,7 +7,7 @@
 #include <functional>
 
 #include "core/subscription.h"
-#include "src/theme/theme.h"
+#include "theme/theme.h"
 
 namespace korvid {
 

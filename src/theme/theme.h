@@ -7,7 +7,7 @@
 #include <cstddef>
 
 #include "model/enums.h"
-#include "terminal-view/colors.h"
+#include "terminal-view/emulator/colors.h"
 
 namespace korvid {
 

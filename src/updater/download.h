@@ -8,8 +8,8 @@
 #include <string_view>
 
 #include "core/error.h"
-#include "state/update_state.h"
-#include "terminal-view/unique_fd.h"
+#include "terminal-view/pty/unique_fd.h"
+#include "updater/update_status.h"
 
 namespace korvid::updater {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/error.h"
-#include "state/update_state.h"
+#include "updater/update_status.h"
 
 namespace korvid::updater {
 

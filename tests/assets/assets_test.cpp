@@ -1,5 +1,5 @@
-#include "src/assets/assets.h"
-#include "src/assets/icon_pixmap.h"
+#include "assets/assets.h"
+#include "assets/icon_pixmap.h"
 
 #include <gtest/gtest.h>
 #include <QFile>

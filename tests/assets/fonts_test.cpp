@@ -1,4 +1,4 @@
-#include "src/assets/fonts.h"
+#include "assets/fonts.h"
 
 #include <gtest/gtest.h>
 #include <QFile>

@@ -7,8 +7,8 @@
 #include <QWidget>
 
 #include "state/state_fixture.h"
-#include "ui/parts/platform.h"
-#include "ui/root/glue.h"
+#include "ui/glue/glue.h"
+#include "ui/glue/platform.h"
 
 namespace korvid {
 namespace {

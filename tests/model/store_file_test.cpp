@@ -15,7 +15,7 @@
 
 #include "common/test_util.h"
 #include "model/store_file.h"
-#include "state/text_limits.h"
+#include "model/text_limits.h"
 
 namespace korvid {
 namespace {

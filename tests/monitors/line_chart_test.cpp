@@ -5,8 +5,8 @@
 #include <QPainter>
 #include <cmath>
 
-#include "monitors/line_chart.h"
-#include "terminal-view/colors.h"
+#include "terminal-view/emulator/colors.h"
+#include "ui/parts/line_chart.h"
 
 using namespace korvid;
 

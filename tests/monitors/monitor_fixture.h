@@ -11,13 +11,13 @@
 #include <mutex>
 
 #include "common/test_util.h"
-#include "monitors/line_chart.h"
-#include "monitors/monitor_view.h"
-#include "monitors/pop_out.h"
-#include "monitors/processes_view.h"
 #include "resources/resource_feed.h"
 #include "state/app_state.h"
 #include "state/state_fixture.h"
+#include "ui/monitors/monitor_view.h"
+#include "ui/monitors/pop_out.h"
+#include "ui/monitors/processes_view.h"
+#include "ui/parts/line_chart.h"
 
 namespace korvid::testing {
 

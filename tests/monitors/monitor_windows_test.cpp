@@ -4,8 +4,8 @@
 #include <QTest>
 
 #include "monitor_fixture.h"
-#include "monitors/view_style.h"
 #include "theme/global_theme.h"
+#include "ui/parts/view_style.h"
 
 namespace korvid::testing {
 namespace {

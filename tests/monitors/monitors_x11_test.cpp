@@ -12,9 +12,9 @@
 #include <memory>
 
 #include "common/test_util.h"
-#include "monitors/pop_out.h"
 #include "resources/resource_feed.h"
 #include "state/app_state.h"
+#include "ui/monitors/pop_out.h"
 #include "ui/root/app.h"
 #include "ui/root/main_window.h"
 

@@ -9,10 +9,10 @@
 
 #include "../resources/fixture_tree.h"
 #include "monitor_fixture.h"
-#include "monitors/view_style.h"
 #include "theme/global_theme.h"
 #include "ui/parts/colors.h"
 #include "ui/parts/elided_label.h"
+#include "ui/parts/view_style.h"
 #include "ui/text_input/text_input.h"
 
 namespace korvid::testing {

@@ -20,15 +20,15 @@
 #include "state/app_state.h"
 #include "state/construction.h"
 #include "state/live_terminals.h"
-#include "terminal-view/view.h"
+#include "terminal-view/widgets/view.h"
 #include "theme/theme.h"
+#include "ui/glue/platform.h"
+#include "ui/glue/window_snapshot.h"
 #include "ui/panes/pane_grid.h"
 #include "ui/panes/pane_widget.h"
 #include "ui/panes/panes_view.h"
 #include "ui/parts/element_id.h"
-#include "ui/parts/platform.h"
 #include "ui/parts/popover.h"
-#include "ui/root/window_snapshot.h"
 #include "ui/text_input/text_input.h"
 
 namespace korvid::testing {

@@ -11,7 +11,7 @@
 
 #include "common/window_pointer.h"
 #include "state/live_terminals.h"
-#include "terminal-view/view.h"
+#include "terminal-view/widgets/view.h"
 #include "ui/parts/element_id.h"
 #include "ui/parts/elided_label.h"
 #include "ui/parts/popover.h"

@@ -8,7 +8,7 @@
 #include <QVBoxLayout>
 #include "resources/resource_feed.h"
 #include "state/live_terminals.h"
-#include "terminal-view/view.h"
+#include "terminal-view/widgets/view.h"
 #include "ui/panes/panes_view.h"
 #include "ui/text_input/text_input.h"
 #include "windows/app_fixture.h"

@@ -9,8 +9,8 @@
 #include <QTest>
 
 #include "common/test_util.h"
+#include "ui/glue/platform.h"
 #include "ui/panes/panes_view.h"
-#include "ui/parts/platform.h"
 #include "ui/settings/settings_page.h"
 #include "windows/app_fixture.h"
 

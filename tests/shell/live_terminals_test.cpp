@@ -1,12 +1,12 @@
 // Panes with real shells on real PTYs: start folders, environment, folder polling,
 // exit, parking, construction and shutdown.
-#include "state/live_terminals.h"
 #include "common/test_util.h"
 #include "shell/descriptors.h"
 #include "shell/folders.h"
 #include "state/app_state.h"
 #include "state/construction.h"
-#include "terminal-view/view.h"
+#include "state/live_terminals.h"
+#include "terminal-view/widgets/view.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>

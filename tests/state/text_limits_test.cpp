@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "state/text_limits.h"
+#include "model/text_limits.h"
 
 namespace korvid {
 namespace {

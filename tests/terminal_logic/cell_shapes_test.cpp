@@ -7,7 +7,7 @@
 #include <QPainter>
 #include <string>
 
-#include "terminal-view/cell_shapes.h"
+#include "terminal-view/paint/cell_shapes.h"
 
 using namespace korvid;
 

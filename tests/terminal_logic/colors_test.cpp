@@ -1,4 +1,4 @@
-#include "terminal-view/colors.h"
+#include "terminal-view/emulator/colors.h"
 
 #include <gtest/gtest.h>
 

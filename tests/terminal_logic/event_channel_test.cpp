@@ -2,7 +2,7 @@
 
 #include <thread>
 
-#include "terminal-view/terminal_events.h"
+#include "terminal-view/emulator/terminal_events.h"
 
 namespace korvid {
 namespace {

@@ -1,9 +1,9 @@
 // Row cells and links read from a real emulator fed with escape sequences.
 #include <gtest/gtest.h>
 
-#include "terminal-view/colors.h"
-#include "terminal-view/links.h"
-#include "terminal-view/terminal.h"
+#include "terminal-view/emulator/colors.h"
+#include "terminal-view/emulator/terminal.h"
+#include "terminal-view/input/links.h"
 #include "tests/terminal_logic/terminal_fixture.h"
 
 namespace korvid {

@@ -1,4 +1,4 @@
-#include "terminal-view/input.h"
+#include "terminal-view/input/input.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "terminal-view/links.h"
+#include "terminal-view/input/links.h"
 
 #include <gtest/gtest.h>
 #include <QString>

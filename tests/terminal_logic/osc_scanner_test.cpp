@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "terminal-view/terminal.h"
+#include "terminal-view/emulator/terminal.h"
 
 namespace korvid {
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "terminal-view/terminal.h"
-#include "terminal-view/text_rules.h"
+#include "terminal-view/emulator/terminal.h"
+#include "terminal-view/input/text_rules.h"
 #include "tests/terminal_logic/terminal_fixture.h"
 
 namespace korvid {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "terminal-view/terminal.h"
+#include "terminal-view/emulator/terminal.h"
 
 namespace korvid::testing {
 

@@ -1,4 +1,4 @@
-#include "terminal-view/text_rules.h"
+#include "terminal-view/input/text_rules.h"
 
 #include <gtest/gtest.h>
 

@@ -11,8 +11,8 @@
 #include <string>
 #include <string_view>
 
-#include "terminal-view/unique_fd.h"
-#include "terminal-view/view.h"
+#include "terminal-view/pty/unique_fd.h"
+#include "terminal-view/widgets/view.h"
 
 namespace korvid::testing {
 

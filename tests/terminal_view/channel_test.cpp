@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "pty_helpers.h"
-#include "terminal-view/channel.h"
-#include "terminal-view/fair_mutex.h"
+#include "terminal-view/emulator/fair_mutex.h"
+#include "terminal-view/pty/channel.h"
 
 using namespace korvid;
 using korvid::testing::eventually;

@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "pty_helpers.h"
-#include "terminal-view/process.h"
+#include "terminal-view/pty/process.h"
 
 using namespace korvid;
 using korvid::testing::eventually;

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "terminal-view/pty.h"
+#include "terminal-view/pty/pty.h"
 
 namespace korvid::testing {
 

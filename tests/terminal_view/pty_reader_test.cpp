@@ -5,7 +5,7 @@
 #include <chrono>
 
 #include "pty_helpers.h"
-#include "terminal-view/pty_io.h"
+#include "terminal-view/pty/pty_io.h"
 
 using namespace korvid;
 using korvid::testing::spawn_sh;

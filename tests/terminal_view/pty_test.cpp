@@ -14,7 +14,7 @@
 #include <thread>
 
 #include "pty_helpers.h"
-#include "terminal-view/pty.h"
+#include "terminal-view/pty/pty.h"
 
 using namespace korvid;
 using korvid::testing::read_all;

@@ -10,7 +10,7 @@
 
 #include "common/test_util.h"
 #include "pty_helpers.h"
-#include "terminal-view/pty_io.h"
+#include "terminal-view/pty/pty_io.h"
 
 using namespace korvid;
 using korvid::testing::read_until;

@@ -12,7 +12,7 @@
 
 #include "capture_fixture.h"
 #include "common/test_util.h"
-#include "terminal-view/find_bar.h"
+#include "terminal-view/widgets/find_bar.h"
 #include "view_fixture.h"
 
 using namespace korvid;

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "terminal-view/view.h"
+#include "terminal-view/widgets/view.h"
 
 namespace korvid::testing {
 

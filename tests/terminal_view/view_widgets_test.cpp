@@ -10,8 +10,8 @@
 #include <QVBoxLayout>
 
 #include "common/test_util.h"
-#include "terminal-view/context_menu.h"
-#include "terminal-view/find_bar.h"
+#include "terminal-view/widgets/context_menu.h"
+#include "terminal-view/widgets/find_bar.h"
 #include "view_fixture.h"
 
 using namespace korvid;

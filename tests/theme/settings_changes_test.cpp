@@ -1,4 +1,4 @@
-#include "src/settings_changes/settings_changes.h"
+#include "state/settings_changes.h"
 
 #include <gtest/gtest.h>
 #include <QFile>
@@ -10,11 +10,11 @@
 
 #include "common/test_util.h"
 #include "resources/resource_feed.h"
-#include "src/settings_changes/terminal_settings.h"
-#include "src/theme/appearance.h"
-#include "src/theme/global_theme.h"
 #include "state/app_state.h"
+#include "state/terminal_settings.h"
 #include "terminal_fixture.h"
+#include "theme/appearance.h"
+#include "theme/global_theme.h"
 
 using namespace korvid;
 using korvid::testing::TestShellHost;

@@ -2,11 +2,11 @@
 #include <gtest/gtest.h>
 #include <QTemporaryDir>
 
-#include "src/settings_changes/settings_changes.h"
-#include "src/settings_changes/terminal_settings.h"
-#include "src/theme/appearance.h"
 #include "state/app_state.h"
+#include "state/settings_changes.h"
+#include "state/terminal_settings.h"
 #include "terminal_fixture.h"
+#include "theme/appearance.h"
 
 using namespace korvid;
 using namespace korvid::testing;

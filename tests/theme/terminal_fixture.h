@@ -4,10 +4,10 @@
 #include <memory>
 #include <vector>
 
-#include "src/settings_changes/settings_changes.h"
+#include "state/settings_changes.h"
 #include "state/shell_host.h"
-#include "terminal-view/pty.h"
-#include "terminal-view/view.h"
+#include "terminal-view/pty/pty.h"
+#include "terminal-view/widgets/view.h"
 
 namespace korvid::testing {
 

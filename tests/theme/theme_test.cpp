@@ -1,4 +1,4 @@
-#include "src/theme/theme.h"
+#include "theme/theme.h"
 
 #include <gtest/gtest.h>
 

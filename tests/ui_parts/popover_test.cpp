@@ -6,10 +6,10 @@
 
 #include "parts_fixture.h"
 #include "state/state_fixture.h"
+#include "ui/glue/glue.h"
 #include "ui/parts/controls.h"
 #include "ui/parts/element_id.h"
 #include "ui/parts/popover.h"
-#include "ui/root/glue.h"
 
 namespace korvid {
 namespace {

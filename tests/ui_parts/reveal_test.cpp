@@ -11,7 +11,7 @@
 #include <QTemporaryDir>
 
 #include "common/test_util.h"
-#include "ui/parts/platform.h"
+#include "ui/glue/platform.h"
 
 namespace korvid {
 namespace {

@@ -12,12 +12,12 @@
 #include <QStyle>
 
 #include "app_fixture.h"
-#include "monitors/processes_view.h"
 #include "theme/appearance.h"
 #include "theme/global_theme.h"
+#include "ui/glue/platform.h"
+#include "ui/glue/settings_glue.h"
+#include "ui/monitors/processes_view.h"
 #include "ui/parts/colors.h"
-#include "ui/parts/platform.h"
-#include "ui/root/settings_glue.h"
 
 namespace korvid::testing {
 namespace {

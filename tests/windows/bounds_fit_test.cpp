@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "ui/root/bounds_fit.h"
+#include "ui/glue/bounds_fit.h"
 
 namespace korvid {
 namespace {

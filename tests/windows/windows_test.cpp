@@ -5,7 +5,7 @@
 #include <QMenuBar>
 #include <sstream>
 
-#include "ui/root/glue.h"
+#include "ui/glue/glue.h"
 #include "windows/app_fixture.h"
 
 namespace korvid::testing {

@@ -6,7 +6,7 @@
 #include <fstream>
 
 #include "state/live_terminals.h"
-#include "terminal-view/view.h"
+#include "terminal-view/widgets/view.h"
 #include "windows/app_fixture.h"
 
 namespace korvid::testing {

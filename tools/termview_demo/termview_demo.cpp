@@ -29,7 +29,7 @@
 #include <functional>
 #include <utility>
 
-#include "terminal-view/view.h"
+#include "terminal-view/widgets/view.h"
 
 using namespace korvid;
 

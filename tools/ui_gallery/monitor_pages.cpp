@@ -8,11 +8,11 @@
 #include <memory>
 
 #include "gallery.h"
-#include "monitors/line_chart.h"
-#include "monitors/monitor_view.h"
-#include "monitors/processes_view.h"
 #include "resources/resource_feed.h"
 #include "state/app_state.h"
+#include "ui/monitors/monitor_view.h"
+#include "ui/monitors/processes_view.h"
+#include "ui/parts/line_chart.h"
 
 namespace korvid::gallery {
 namespace {

@@ -13,10 +13,10 @@
 #include "state/app_state.h"
 #include "state/construction.h"
 #include "state/live_terminals.h"
-#include "terminal-view/view.h"
+#include "terminal-view/widgets/view.h"
+#include "ui/glue/window_snapshot.h"
 #include "ui/panes/panes_view.h"
 #include "ui/parts/element_id.h"
-#include "ui/root/window_snapshot.h"
 #include "ui/text_input/text_input.h"
 
 namespace korvid::gallery {

@@ -10,6 +10,7 @@
 #include "layout/geometry.h"
 #include "state/app_state.h"
 #include "theme/global_theme.h"
+#include "ui/glue/glue.h"
 #include "ui/parts/colors.h"
 #include "ui/parts/element_id.h"
 #include "ui/parts/elided_label.h"
@@ -17,7 +18,6 @@
 #include "ui/parts/icons.h"
 #include "ui/parts/popover.h"
 #include "ui/parts/tooltip.h"
-#include "ui/root/glue.h"
 
 namespace korvid {
 

@@ -12,9 +12,9 @@
 
 #include "model/enums.h"
 #include "theme/theme.h"
+#include "ui/glue/window_snapshot.h"
 #include "ui/parts/controls.h"
 #include "ui/parts/popover.h"
-#include "ui/root/window_snapshot.h"
 
 namespace korvid {
 

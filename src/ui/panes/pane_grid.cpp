@@ -8,12 +8,12 @@
 #include <QStyleHints>
 
 #include "state/app_state.h"
+#include "ui/glue/glue.h"
 #include "ui/parts/colors.h"
 #include "ui/parts/drag.h"
 #include "ui/parts/element_id.h"
 #include "ui/parts/hover.h"
 #include "ui/parts/icons.h"
-#include "ui/root/glue.h"
 
 namespace korvid {
 

@@ -6,7 +6,8 @@
 #include <QPainterPath>
 
 #include "state/app_state.h"
-#include "terminal-view/view.h"
+#include "terminal-view/widgets/view.h"
+#include "ui/glue/glue.h"
 #include "ui/panes/pane_texts.h"
 #include "ui/parts/colors.h"
 #include "ui/parts/controls.h"
@@ -15,7 +16,6 @@
 #include "ui/parts/elided_label.h"
 #include "ui/parts/hover.h"
 #include "ui/parts/tooltip.h"
-#include "ui/root/glue.h"
 
 namespace korvid {
 

@@ -10,7 +10,8 @@
 
 #include "layout/layout.h"
 #include "state/app_state.h"
-#include "terminal-view/view.h"
+#include "terminal-view/widgets/view.h"
+#include "ui/glue/glue.h"
 #include "ui/panes/layout_picker.h"
 #include "ui/panes/pane_editor.h"
 #include "ui/panes/pane_grid.h"
@@ -21,7 +22,6 @@
 #include "ui/parts/controls.h"
 #include "ui/parts/elided_label.h"
 #include "ui/parts/icons.h"
-#include "ui/root/glue.h"
 
 namespace korvid {
 

@@ -16,7 +16,7 @@
 #include <string>
 
 #include "theme/theme.h"
-#include "ui/root/window_snapshot.h"
+#include "ui/glue/window_snapshot.h"
 
 class QLabel;
 

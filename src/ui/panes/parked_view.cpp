@@ -7,15 +7,15 @@
 #include <QVBoxLayout>
 
 #include "state/app_state.h"
+#include "ui/glue/glue.h"
+#include "ui/glue/platform.h"
 #include "ui/panes/pane_texts.h"
 #include "ui/parts/colors.h"
 #include "ui/parts/element_id.h"
 #include "ui/parts/elided_label.h"
 #include "ui/parts/hover.h"
 #include "ui/parts/icons.h"
-#include "ui/parts/platform.h"
 #include "ui/parts/scroll_bars.h"
-#include "ui/root/glue.h"
 
 namespace korvid {
 

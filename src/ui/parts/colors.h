@@ -3,7 +3,7 @@
 
 #include <QColor>
 
-#include "terminal-view/colors.h"
+#include "core/color.h"
 
 namespace korvid {
 

@@ -22,7 +22,7 @@
 #include <string>
 #include <typeinfo>
 
-#include "terminal-view/colors.h"
+#include "core/color.h"
 
 namespace korvid {
 

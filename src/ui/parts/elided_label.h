@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "terminal-view/colors.h"
+#include "core/color.h"
 
 namespace korvid {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "terminal-view/colors.h"
+#include "core/color.h"
 
 namespace korvid {
 

@@ -7,8 +7,8 @@
 #include <algorithm>
 
 #include "state/app_state.h"
+#include "ui/glue/glue.h"
 #include "ui/parts/colors.h"
-#include "ui/root/glue.h"
 
 namespace korvid {
 

@@ -21,11 +21,11 @@
 #include "state/construction.h"
 #include "theme/appearance.h"
 #include "theme/global_theme.h"
+#include "ui/glue/glue.h"
 #include "ui/parts/application_look.h"
-#include "ui/root/glue.h"
 #include "ui/root/main_window.h"
 
-#include "monitors/pop_out.h"
+#include "ui/monitors/pop_out.h"
 #include "ui/settings/settings_page.h"
 
 namespace korvid {

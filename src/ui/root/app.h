@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "resources/pop_out_kind.h"
+#include "ui/glue/bounds_fit.h"
 #include "ui/root/actions.h"
-#include "ui/root/bounds_fit.h"
 
 namespace korvid {
 

@@ -4,7 +4,7 @@
 #include <QMenuBar>
 
 #include "state/app_state.h"
-#include "terminal-view/view.h"
+#include "terminal-view/widgets/view.h"
 #include "ui/root/actions.h"
 #include "ui/root/app.h"
 #include "ui/root/root.h"

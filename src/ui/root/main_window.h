@@ -6,7 +6,7 @@
 #include <string>
 
 #include "model/store_data.h"
-#include "ui/root/bounds_fit.h"
+#include "ui/glue/bounds_fit.h"
 
 namespace korvid {
 

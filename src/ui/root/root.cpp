@@ -7,17 +7,17 @@
 #include <array>
 #include <vector>
 
+#include "core/color.h"
 #include "resources/resource_feed.h"
-#include "settings_changes/settings_changes.h"
 #include "state/app_state.h"
 #include "state/live_terminals.h"
-#include "terminal-view/colors.h"
-#include "terminal-view/view.h"
+#include "state/settings_changes.h"
+#include "terminal-view/widgets/view.h"
 #include "theme/global_theme.h"
+#include "ui/glue/glue.h"
 #include "ui/panes/panes_view.h"
 #include "ui/parts/popover.h"
 #include "ui/parts/render.h"
-#include "ui/root/glue.h"
 #include "ui/root/main_window.h"
 #include "ui/sidebar/sidebar_view.h"
 #include "ui/text_input/text_input.h"
@@ -55,6 +55,7 @@ Root::Root(MainWindow* window, std::string window_id, AppState& state)
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
     sidebar_ = new SidebarView(this);
+    sidebar_->set_window_opener([](AppState& s, const std::string& id) { return open_main_window(s, id); });
     row->addWidget(sidebar_);
     // A long workspace list is made over several renders.
     connect(sidebar_, &SidebarView::more_rows, this, [this] { schedule_render(); });

@@ -13,8 +13,8 @@
 #include <string>
 
 #include "core/subscription.h"
+#include "ui/glue/window_snapshot.h"
 #include "ui/root/actions.h"
-#include "ui/root/window_snapshot.h"
 
 namespace korvid {
 

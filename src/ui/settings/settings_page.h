@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "theme/theme.h"
+#include "ui/glue/window_snapshot.h"
 #include "ui/parts/controls.h"
-#include "ui/root/window_snapshot.h"
 
 class QLabel;
 class QScrollArea;
@@ -162,10 +162,6 @@ QWidget* settings_row(const Theme& theme, const QString& label, const QString& d
 // A switch whose shown value and click come from the snapshot at each render.
 SettingsSwitch* settings_switch(SectionBuild& b, const QString& id,
                                 std::function<bool(const Settings&)> value, void (*update)(AppState&, bool));
-// Chips (label, value); the selected one is the chip whose value equals value(settings).
-template <class T>
-ChipGroup* choice_chips(SectionBuild& b, const QString& name, std::vector<std::pair<QString, T>> chips,
-                        std::function<T(const Settings&)> value, void (*update)(AppState&, T));
 QWidget* key_badge(const Theme& theme, const QString& text);
 // The 300 px box that shows the window's settings text field of the id (empty while
 // the snapshot holds none).

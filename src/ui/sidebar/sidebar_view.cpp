@@ -9,21 +9,20 @@
 #include <QVBoxLayout>
 
 #include "core/version.h"
-#include "monitors/line_chart.h"
-#include "monitors/monitor_view.h"
-#include "monitors/pop_out.h"
-#include "monitors/view_style.h"
 #include "resources/resource_kind.h"
 #include "state/app_state.h"
+#include "ui/glue/glue.h"
+#include "ui/glue/platform.h"
+#include "ui/monitors/monitor_view.h"
+#include "ui/monitors/pop_out.h"
 #include "ui/parts/colors.h"
 #include "ui/parts/controls.h"
 #include "ui/parts/element_id.h"
-#include "ui/parts/platform.h"
+#include "ui/parts/line_chart.h"
 #include "ui/parts/popover.h"
 #include "ui/parts/scroll_bars.h"
 #include "ui/parts/tooltip.h"
-#include "ui/root/glue.h"
-#include "ui/root/main_window.h"
+#include "ui/parts/view_style.h"
 #include "ui/sidebar/menu_rules.h"
 #include "ui/sidebar/sidebar_widgets.h"
 #include "ui/sidebar/workspace_row.h"
@@ -101,7 +100,6 @@ const char* brand_address() {
 SidebarView::SidebarView(QWidget* parent) : QWidget(parent), brand_address_(brand_address()) {
     setObjectName("sidebar");
     setFixedWidth(kWidth);
-    open_window_ = [](AppState& s, const std::string& id) { return open_main_window(s, id); };
     build();
 }
 

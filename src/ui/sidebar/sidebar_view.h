@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "theme/theme.h"
+#include "ui/glue/window_snapshot.h"
 #include "ui/parts/render.h"
-#include "ui/root/window_snapshot.h"
 #include "ui/sidebar/workspace_menu.h"
 
 class QBoxLayout;
@@ -43,7 +43,8 @@ public:
     explicit SidebarView(QWidget* parent = nullptr);
     ~SidebarView() override;
 
-    // What "New window" uses to open a main window (open_main_window by default).
+    // What "New window" uses to open a main window: the root gives it
+    // open_main_window; without one the menu entry does nothing.
     void set_window_opener(MainWindowOpener opener) { open_window_ = std::move(opener); }
     // The brand's address (brand_address() by default).
     void set_brand_address(std::string address) { brand_address_ = std::move(address); }

@@ -7,11 +7,11 @@
 #include <QVBoxLayout>
 
 #include "assets/icon_pixmap.h"
-#include "monitors/view_style.h"
 #include "ui/parts/colors.h"
 #include "ui/parts/hover.h"
 #include "ui/parts/icons.h"
 #include "ui/parts/tooltip.h"
+#include "ui/parts/view_style.h"
 
 namespace korvid {
 

@@ -8,10 +8,10 @@
 #include <optional>
 #include <string>
 
-#include "monitors/line_chart.h"
 #include "theme/theme.h"
 #include "ui/parts/controls.h"
 #include "ui/parts/elided_label.h"
+#include "ui/parts/line_chart.h"
 
 class QGraphicsOpacityEffect;
 class QLabel;

@@ -4,12 +4,12 @@
 #include <QLabel>
 #include <algorithm>
 
-#include "monitors/view_style.h"
 #include "state/app_state.h"
+#include "ui/glue/glue.h"
 #include "ui/parts/controls.h"
 #include "ui/parts/element_id.h"
 #include "ui/parts/popover.h"
-#include "ui/root/glue.h"
+#include "ui/parts/view_style.h"
 #include "ui/sidebar/menu_rules.h"
 
 namespace korvid {

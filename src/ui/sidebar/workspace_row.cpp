@@ -7,15 +7,15 @@
 #include <QPainter>
 #include <QStyleHints>
 
-#include "monitors/view_style.h"
 #include "state/app_state.h"
+#include "ui/glue/glue.h"
 #include "ui/parts/colors.h"
 #include "ui/parts/controls.h"
 #include "ui/parts/drag.h"
 #include "ui/parts/element_id.h"
 #include "ui/parts/hover.h"
 #include "ui/parts/popover.h"
-#include "ui/root/glue.h"
+#include "ui/parts/view_style.h"
 #include "ui/sidebar/menu_rules.h"
 #include "ui/sidebar/sidebar_widgets.h"
 #include "ui/sidebar/workspace_menu.h"

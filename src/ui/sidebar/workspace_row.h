@@ -11,7 +11,7 @@
 
 #include "model/store_data.h"
 #include "theme/theme.h"
-#include "ui/root/window_snapshot.h"
+#include "ui/glue/window_snapshot.h"
 #include "ui/sidebar/workspace_menu.h"
 
 class QHBoxLayout;

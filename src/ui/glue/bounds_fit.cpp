@@ -1,0 +1,89 @@
+#include "ui/glue/bounds_fit.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <algorithm>
+#include <cmath>
+
+namespace korvid {
+
+Placement bounds_fit_displays(const std::optional<WindowBounds>& saved, const Placement& fallback,
+                              std::span<const DisplayRect> displays) {
+    Placement windowed_default = fallback;
+    windowed_default.maximized = false;
+    if (!saved) return windowed_default;
+    const WindowBounds& b = *saved;
+    // A rectangle that is not made of finite numbers is never used.
+    if (!std::isfinite(b.x) || !std::isfinite(b.y) || !std::isfinite(b.width) || !std::isfinite(b.height))
+        return windowed_default;
+    if (b.width < kMinSavedWidth || b.height < kMinSavedHeight) return windowed_default;
+    for (const DisplayRect& d : displays) {
+        const double overlap_x = std::min(b.x + b.width, d.x + d.width) - std::max(b.x, d.x);
+        if (overlap_x < kMinOverlapX) continue;
+        const double overlap_y = std::min(b.y + b.height, d.y + d.height) - std::max(b.y, d.y);
+        if (overlap_y >= kMinOverlapY) {
+            return Placement{static_cast<float>(b.x), static_cast<float>(b.y), static_cast<float>(b.width),
+                             static_cast<float>(b.height), b.maximized};
+        }
+    }
+    return windowed_default;
+}
+
+std::vector<DisplayRect> display_rects() {
+    std::vector<DisplayRect> out;
+    for (QScreen* s : QGuiApplication::screens()) {
+        const QRect g = s->geometry();
+        out.push_back({double(g.x()), double(g.y()), double(g.width()), double(g.height())});
+    }
+    return out;
+}
+
+Placement centred_default(double width, double height) {
+    QRectF area(0, 0, width, height);
+    if (QScreen* s = QGuiApplication::primaryScreen()) area.moveCenter(QRectF(s->geometry()).center());
+    return Placement{float(area.x()), float(area.y()), float(width), float(height), false};
+}
+
+Placement bounds_fit_displays(const std::optional<WindowBounds>& saved, const Placement& fallback) {
+    const std::vector<DisplayRect> displays = display_rects();
+    return bounds_fit_displays(saved, fallback, displays);
+}
+
+Placement cascade_from(const Placement& from, std::span<const Placement> open, const DisplayRect& area,
+                       double step) {
+    const bool bounded = area.width > 0 && area.height > 0;
+    double width = from.width, height = from.height;
+    if (bounded) {
+        width = std::min(width, area.width);
+        height = std::min(height, area.height);
+    }
+    const auto taken = [&](double x, double y) {
+        return std::any_of(open.begin(), open.end(), [&](const Placement& p) {
+            return std::abs(p.x - x) < 0.5 && std::abs(p.y - y) < 0.5;
+        });
+    };
+    double x = from.x, y = from.y;
+    // One try more than there are open windows passes them all on a straight
+    // run; when the steps come round to taken places only, the last one is used.
+    for (std::size_t tries = 0; tries <= open.size(); ++tries) {
+        x += step;
+        y += step;
+        if (bounded && (x < area.x || y < area.y || x + width > area.x + area.width ||
+                        y + height > area.y + area.height)) {
+            x = area.x;
+            y = area.y;
+        }
+        if (!taken(x, y)) break;
+    }
+    return Placement{float(x), float(y), float(width), float(height), false};
+}
+
+DisplayRect available_area_at(double x, double y) {
+    QScreen* screen = QGuiApplication::screenAt(QPointF(x, y).toPoint());
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    if (!screen) return {};
+    const QRect a = screen->availableGeometry();
+    return {double(a.x()), double(a.y()), double(a.width()), double(a.height())};
+}
+
+}  // namespace korvid
