@@ -104,6 +104,11 @@ no_shell_left() {
   done
 }
 
+# An address-sanitizer build checks korvid's exit for leaks. The Wayland client library and
+# the platform plugin keep a few hundred bytes that korvid cannot free; korvid's own leaks
+# are looked for by every other test of that build.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+
 # 1. First start: a shell runs, SIGTERM writes the store.
 log "first start on $socket"
 "$bin" >"$tmp/stdout" 2>"$tmp/stderr" &

@@ -96,13 +96,14 @@ struct X11Tooltips : ::testing::Test {
         // Qt needs a move over the widget before its tooltip timer starts.
         xdotool({"mousemove", QString::number(at.x() + 2), QString::number(at.y() + 1)});
         if (!wait_until([] { return shown_tip() != nullptr; }, 5000)) return nullptr;
-        Tip* tip = shown_tip();
-        if (!QTest::qWaitForWindowExposed(tip)) {
+        if (!QTest::qWaitForWindowExposed(shown_tip())) {
             ADD_FAILURE() << "the tip was never exposed";
             return nullptr;
         }
         spin(300);  // painted and flushed to the screen
-        return tip;
+        // A slow run can see a second tooltip event meanwhile, and the controller then
+        // replaces the tip (the first one deleted later): hand back the one shown now.
+        return shown_tip();
     }
 
     // What the screen shows where the tip's window is.
