@@ -146,6 +146,37 @@ TEST_F(SidebarRows, PaneCountsAndLooks) {
     EXPECT_EQ(opacity_of(find("ws-menu:1")), 1.0);
 }
 
+// Pixels of the widget's picture that differ from its corner (the background).
+int drawn_pixels(QWidget* w) {
+    const QImage img = w->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    const QRgb background = img.pixel(0, 0);
+    int n = 0;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) n += img.pixel(x, y) != background;
+    return n;
+}
+
+// The dots fade by painting: nothing of them is drawn at rest, and under the
+// pointer they are drawn in the text colour.
+TEST_F(SidebarRows, RowDotsAreDrawnOnlyWhileShown) {
+    open();
+    auto* dots = find<IconBox>("ws-menu:1");
+    ASSERT_NE(dots, nullptr);
+    EXPECT_EQ(drawn_pixels(dots), 0) << "at rest";
+    EXPECT_EQ(dots->shown_color(), current_theme().muted);
+
+    WindowPointer::move(dots, dots->rect().center(), Qt::NoButton);
+    settle();
+    EXPECT_EQ(opacity_of(dots), 1.0);
+    EXPECT_EQ(dots->shown_color(), current_theme().text);
+    EXPECT_GT(drawn_pixels(dots), 0) << "under the pointer";
+
+    WindowPointer::move(find("ws:0"), QPoint(4, 4), Qt::NoButton);
+    settle();
+    EXPECT_EQ(opacity_of(dots), 0.0);
+    EXPECT_EQ(drawn_pixels(dots), 0) << "the pointer gone";
+}
+
 TEST_F(SidebarRows, PaneDropMovesThePaneIntoTheRowsWorkspace) {
     state().parked_expanded = true;
     state().move_workspace_to_window("wc", "main");

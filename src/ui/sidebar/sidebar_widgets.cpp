@@ -1,6 +1,7 @@
 #include "ui/sidebar/sidebar_widgets.h"
 
 #include <QGraphicsOpacityEffect>
+#include <cmath>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -47,35 +48,56 @@ void ColorDot::paintEvent(QPaintEvent*) {
 
 IconBox::IconBox(int size, float icon_size, QWidget* parent) : Clickable(parent), icon_size_(icon_size) {
     setFixedSize(size, size);
-    auto* h = new QHBoxLayout(this);
-    h->setContentsMargins(0, 0, 0, 0);
-    icon_ = new IconView(this);
-    h->addWidget(icon_, 0, Qt::AlignCenter);
 }
 
 void IconBox::set(Icon which, std::string group, const Theme& theme, std::optional<Hsla> hover_background,
                   ClickHandler on_click) {
-    icon_->set(which, icon_size_, theme.muted);
-    if (!group.empty()) {
-        set_hover_group(this, group);
-        icon_->set_hover(group, theme.text);
-    }
+    const bool has_hover = !group.empty();
+    if (has_hover) set_hover_group(this, group);
+    if (which != icon_ || theme.muted != color_ || has_hover != has_hover_ || theme.text != hover_color_ ||
+        hover_background != hover_background_)
+        update();
+    icon_ = which;
+    color_ = theme.muted;
+    hover_color_ = theme.text;
+    has_hover_ = has_hover;
     hover_background_ = hover_background;
     set_on_click(std::move(on_click));
 }
 
+Hsla IconBox::shown_color() const {
+    return has_hover_ && is_hovered() ? hover_color_ : color_;
+}
+
+void IconBox::set_opacity(double opacity) {
+    if (opacity == opacity_) return;
+    opacity_ = opacity;
+    update();
+}
+
 void IconBox::paintEvent(QPaintEvent*) {
-    if (!hover_background_ || !is_hovered()) return;
+    if (opacity_ <= 0) return;
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing, true);
-    p.setPen(Qt::NoPen);
-    p.setBrush(qcolor(*hover_background_));
-    p.drawRoundedRect(QRectF(rect()), 4, 4);
+    p.setOpacity(opacity_);
+    if (hover_background_ && is_hovered()) {
+        p.setRenderHint(QPainter::Antialiasing, true);
+        p.setPen(Qt::NoPen);
+        p.setBrush(qcolor(*hover_background_));
+        p.drawRoundedRect(QRectF(rect()), 4, 4);
+    }
+    // Centred as a layout would centre a widget of the icon's size.
+    const int px = int(std::ceil(icon_size_));
+    const QRect box((width() - px) / 2, (height() - px) / 2, px, px);
+    p.drawPixmap(box, icon_pixmap(icon_path(icon_), qcolor(shown_color()), box.size(), devicePixelRatioF()));
 }
 
 // ---- opacity ----
 
 void set_opacity(QWidget* w, double opacity) {
+    if (auto* box = qobject_cast<IconBox*>(w)) {
+        box->set_opacity(opacity);
+        return;
+    }
     auto* effect = qobject_cast<QGraphicsOpacityEffect*>(w->graphicsEffect());
     if (opacity >= 1.0) {
         if (effect) w->setGraphicsEffect(nullptr);
@@ -89,6 +111,7 @@ void set_opacity(QWidget* w, double opacity) {
 }
 
 double opacity_of(const QWidget* w) {
+    if (auto* box = qobject_cast<const IconBox*>(w)) return box->opacity();
     auto* effect = qobject_cast<QGraphicsOpacityEffect*>(w->graphicsEffect());
     return effect ? effect->opacity() : 1.0;
 }

@@ -37,22 +37,31 @@ private:
 };
 
 // A clickable box holding one icon (the row's "⋯", the pop-out buttons): its
-// own hover look (background and icon colour).
+// own hover look (background and icon colour). It paints the icon itself and
+// fades by painting (set_opacity): one widget and no graphics effect for each
+// of the many rows that carry one.
 class IconBox : public Clickable {
     Q_OBJECT
 public:
     IconBox(int size, float icon_size, QWidget* parent = nullptr);
     void set(Icon icon, std::string group, const Theme& theme, std::optional<Hsla> hover_background,
              ClickHandler on_click);
-    IconView* icon_view() const { return icon_; }
+    Icon icon() const { return icon_; }
+    // The icon's colour now: the hover colour while the box is hovered.
+    Hsla shown_color() const;
+    double opacity() const { return opacity_; }
+    void set_opacity(double opacity);
 
 protected:
     void paintEvent(QPaintEvent*) override;
 
 private:
-    IconView* icon_;
+    Icon icon_ = Icon::Plus;
     float icon_size_;
+    Hsla color_, hover_color_;
+    bool has_hover_ = false;
     std::optional<Hsla> hover_background_;
+    double opacity_ = 1.0;
 };
 
 // Fades a widget: 0 hides it (it still takes its place and its clicks), 1 shows it.

@@ -116,11 +116,6 @@ WorkspaceRow::WorkspaceRow(const QString& id, QWidget* parent) : QWidget(parent)
     count_->setObjectName("ws-count");
     count_->setAttribute(Qt::WA_TransparentForMouseEvents);
     layout_->addWidget(count_);
-    launch_box_ = new QWidget(this);
-    auto* lb = new QHBoxLayout(launch_box_);
-    lb->setContentsMargins(0, 0, 0, 0);
-    launch_box_->hide();
-    layout_->addWidget(launch_box_);
 }
 
 WorkspaceRow::~WorkspaceRow() {
@@ -135,13 +130,15 @@ WorkspaceRow::~WorkspaceRow() {
 void WorkspaceRow::set_parts(IconButton* launch, IconBox* dots) {
     if (launch && launch != launch_) {
         launch_ = launch;
-        launch_box_->layout()->addWidget(launch);
+        // Between the count and the dots. The button itself takes the fade: a box
+        // around it would be one more widget in each of many rows.
+        layout_->insertWidget(layout_->indexOf(count_) + 1, launch);
     }
     if (dots && dots != dots_) {
         dots_ = dots;
         layout_->addWidget(dots);
     }
-    launch_box_->setVisible(launch_ != nullptr && look_.parked);
+    if (launch_) launch_->setVisible(look_.parked);
     sync_fades();
 }
 
@@ -155,7 +152,7 @@ void WorkspaceRow::set_look(const Look& look, const Theme& theme) {
     border_ = theme.accent;
     set_label_style(*count_, 12, QFont::Normal, look.active ? theme.text : theme.muted);
     set_opacity(this, look.parked && !look.active ? 0.7 : 1.0);
-    launch_box_->setVisible(launch_ != nullptr && look.parked);
+    if (launch_) launch_->setVisible(look.parked);
     sync_fades();
     if (repaint) update();
 }
@@ -194,7 +191,7 @@ void WorkspaceRow::set_menu(PopoverPanel* panel) {
 
 void WorkspaceRow::sync_fades() {
     const bool shown = hovered_ || hovered(this);
-    if (launch_) set_opacity(launch_box_, shown ? 1 : 0);
+    if (launch_) set_opacity(launch_, shown ? 1 : 0);
     if (dots_) set_opacity(dots_, shown || look_.menu_open ? 1 : 0);
 }
 

@@ -74,7 +74,6 @@ private:
     QWidget* name_box_;
     ElidedLabel* name_;
     QLabel* count_;
-    QWidget* launch_box_;
     IconButton* launch_ = nullptr;
     IconBox* dots_ = nullptr;
     QPointer<TextInput> rename_;
