@@ -4,17 +4,22 @@
 // renders the sidebar again and repaints its charts).
 // The LongParked group does the same with a long parked list shown (10,000
 // rows unless an argument says otherwise): the first render, a render that
-// changes nothing, a sample tick and the render after one rename.
+// changes nothing, a sample tick, the render after one rename, and the render
+// after the list's scroll bar is dragged far (the rows coming into view are
+// made from the ones scrolled away).
 // Runs on the offscreen platform unless QT_QPA_PLATFORM says otherwise.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <cmath>
 #include <memory>
 
 #include "state/app_state.h"
 #include "theme/global_theme.h"
+#include "ui/parts/element_id.h"
 #include "ui/sidebar/sidebar_view.h"
 
 namespace {
@@ -129,8 +134,7 @@ void BM_SidebarSampleTick(benchmark::State& st) {
 BENCHMARK(BM_SidebarSampleTick)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 // The long parked list: state.range(0) more parked workspaces, the list open.
-// A long list is made over several renders, one per turn of the event loop:
-// the first render counts until every row is there.
+// The first render counts until the render leaves nothing for the next one.
 void BM_LongParkedFirstRender(benchmark::State& st) {
     for (auto _ : st) {
         st.PauseTiming();
@@ -181,6 +185,20 @@ void BM_LongParkedRename(benchmark::State& st) {
     }
 }
 BENCHMARK(BM_LongParkedRename)->Arg(10'000)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+
+// The scroll bar's handle dragged a third of the list away and back, and the
+// render that follows each move.
+void BM_LongParkedScroll(benchmark::State& st) {
+    World w(int(st.range(0)));
+    w.render_all();
+    QScrollBar* bar = find_element<QScrollArea>(w.sidebar, "workspace-list")->verticalScrollBar();
+    int i = 0;
+    for (auto _ : st) {
+        bar->setValue(bar->maximum() * (1 + (i++ % 2)) / 3);
+        w.render_and_paint();
+    }
+}
+BENCHMARK(BM_LongParkedScroll)->Arg(10'000)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 }  // namespace
 

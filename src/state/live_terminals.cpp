@@ -10,9 +10,9 @@
 #include "theme/global_theme.h"
 
 #include <QPointer>
+#include <QTimer>
 #include <chrono>
 #include <cstdio>
-#include <thread>
 
 namespace korvid {
 
@@ -21,6 +21,9 @@ namespace {
 QString qs(const std::string& s) {
     return QString::fromStdString(s);
 }
+
+// How often a held pane looks whether its ended shell was reaped.
+constexpr std::chrono::milliseconds kEndedLinePoll{5};
 
 const std::string* remembered_cwd(const AppState& state, const std::string& pane_id) {
     auto it = state.store.pane_cwds.find(pane_id);
@@ -109,16 +112,27 @@ bool LiveTerminals::hold_ended_shell(AppState& state, const std::string& pane_id
     ShellInputWatch* watch = ShellInputWatch::of(view);
     if (!watch || watch->typed()) return false;
     if (watch->held()) return true;
-    // Its output has ended; the process leaves a moment later at most.
-    ChildProcess& child = it->second.child();
-    for (int check = 0; check < 40 && !child.try_wait(); ++check)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    show_line_in_ended_terminal(*view, ended_shell_line(child.wait_status()));
     // Through the state, so that the new shell takes the focus.
     watch->hold([app = QPointer<AppState>(&state), pane_id] {
         if (app) app->restart_shell(pane_id);
     });
+    show_ended_line(pane_id, view, kEndedLineTries);
     return true;
+}
+
+void LiveTerminals::show_ended_line(const std::string& pane_id, TerminalView* view, int tries_left) {
+    auto it = terminals_.find(pane_id);
+    if (it == terminals_.end() || it->second.view() != view) return;  // started again meanwhile
+    // Its output has ended; the process leaves a moment later at most. The line
+    // waits for it (to say how it ended) on later turns, not by holding up the window.
+    ChildProcess& child = it->second.child();
+    if (!child.try_wait() && tries_left > 0) {
+        QTimer::singleShot(kEndedLinePoll, view, [this, pane_id, view, tries_left] {
+            show_ended_line(pane_id, view, tries_left - 1);
+        });
+        return;
+    }
+    show_line_in_ended_terminal(*view, ended_shell_line(child.wait_status()));
 }
 
 bool LiveTerminals::restart_shell(AppState& state, const std::string& pane_id) {
@@ -146,6 +160,17 @@ bool LiveTerminals::restart_shell(AppState& state, const std::string& pane_id) {
             show_line_in_ended_terminal(
                 *view, "Could not start a shell: " + live.error().format_chain() + "; Enter tries again.");
         return false;
+    }
+    // The new terminal takes the held one's place and focus at once: keys typed
+    // before the window's next render reach the new shell.
+    TerminalView* held = it->second.view();
+    TerminalView* fresh = live->view();
+    if (held && fresh && held->parentWidget()) {
+        const bool focused = held->hasFocus();
+        fresh->setParent(held->parentWidget());
+        fresh->setGeometry(held->geometry());
+        fresh->setVisible(held->isVisibleTo(held->parentWidget()));
+        if (focused) fresh->setFocus(Qt::OtherFocusReason);
     }
     it->second.child().kill();
     it->second = std::move(live).value();  // the held view goes

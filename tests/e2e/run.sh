@@ -529,9 +529,8 @@ printf '#!/bin/sh\nexec /bin/sh "$@"\n' >"$failing"
 xdotool key Return
 rm -f "$home/.held-restarted"
 wait_for 30 "Enter starts a new shell in the held pane" eval '[ -n "$(ps -o pid= --ppid "$korvid_pid")" ]'
-# The new shell's terminal takes the held one's place, and the keyboard focus, at the
-# window's next render; on a slow build that comes a moment after the shell starts.
-sleep 1
+# The new shell's terminal takes the held one's place and the keys as it starts: typing
+# goes on at once.
 type_line 'echo restarted > ~/.held-restarted'
 wait_for 30 "the new shell takes the keys" file_is "$home/.held-restarted" restarted
 [ "$(ps -o pid= --ppid "$korvid_pid" | wc -l)" -eq 1 ] || fail "Enter started more than the one pane's shell"

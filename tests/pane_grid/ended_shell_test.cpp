@@ -112,15 +112,30 @@ TEST_P(EndedShellTest, PanesKeepTheirLabelsUnlessExitWasTyped) {
     // the pane's folder, and it takes the focus.
     state_->store.settings.terminal.shell = "/bin/sh";
     state_->focus_request.reset();
+    window_->activateWindow();
+    held->setFocus();
+    ASSERT_TRUE(wait_until([&] { return held->hasFocus(); }, kShellWaitMs));
     QTest::keyClicks(held, "x");
     settle();
     EXPECT_EQ(view_of("p1"), held);
+    const QRect held_at = held->geometry();
+    QWidget* held_in = held->parentWidget();
     QTest::keyClick(held, Qt::Key_Return);
-    ASSERT_TRUE(wait_until([&] { return view_of("p1") && view_of("p1") != held; }, kShellWaitMs));
+    // The restart, and nothing else: the window has not rendered since. The new
+    // terminal already sits in the held one's place with the keys, so typing at once
+    // reaches the new shell.
+    QCoreApplication::sendPostedEvents(QCoreApplication::instance(), QEvent::MetaCall);
+    TerminalView* fresh = view_of("p1");
+    ASSERT_NE(fresh, held);
     EXPECT_EQ(state_->focus_request, "p1");
+    EXPECT_EQ(fresh->parentWidget(), held_in);
+    EXPECT_EQ(fresh->geometry(), held_at);
+    EXPECT_TRUE(fresh->isVisible());
+    EXPECT_EQ(QApplication::focusWidget(), fresh);
+    QTest::keyClicks(QApplication::focusWidget(), "pwd > \"$HOME/restarted\"");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     settle();
     EXPECT_EQ(area_->pane_widget("p1")->view(), view_of("p1"));
-    view_of("p1")->write_to_pty("pwd > \"$HOME/restarted\"\n");
     EXPECT_TRUE(wait_until(
         [&] {
             QFile f(tmp_.path() + "/home/restarted");

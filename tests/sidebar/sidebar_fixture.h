@@ -41,6 +41,11 @@ public:
         main_area = new QWidget(this);
         main_area->setObjectName("main-area");
         row->addWidget(main_area, 1);
+        // What the window's root view does: render again on a later turn.
+        QObject::connect(sidebar, &SidebarView::more_rows, this, [this] {
+            QMetaObject::invokeMethod(
+                this, [this] { render(); }, Qt::QueuedConnection);
+        });
         observer_ = observe(&state, &Entity::changed, this, [this] { render(); });
         if (state.resources)
             feed_observer_ = observe(state.resources, &Entity::changed, this, [this] { render(); });

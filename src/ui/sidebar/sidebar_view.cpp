@@ -1,10 +1,13 @@
 #include "ui/sidebar/sidebar_view.h"
 
 #include <QCoreApplication>
+#include <QEvent>
+#include <algorithm>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -35,6 +38,8 @@
 namespace korvid {
 
 namespace {
+
+static_assert(ParkedRows::kRowHeight == WorkspaceRow::kHeight);
 
 QString qs(const std::string& s) {
     return QString::fromStdString(s);
@@ -105,9 +110,10 @@ SidebarView::SidebarView(QWidget* parent) : QWidget(parent), brand_address_(bran
 
 SidebarView::~SidebarView() {
     // The rows go with the widget, after the slots they would empty.
-    for (auto* rows : {&ws_rows_, &parked_rows_})
-        for (RowSlot& slot : *rows)
-            if (slot.row) slot.row->disconnect(this);
+    for (RowSlot& slot : ws_rows_)
+        if (slot.row) slot.row->disconnect(this);
+    for (auto& [i, slot] : parked_rows_)
+        if (slot.row) slot.row->disconnect(this);
 }
 
 void SidebarView::build() {
@@ -152,6 +158,15 @@ void SidebarView::build() {
     list_layout_->setSpacing(2);
     list_area_->setWidget(list_);
     list_->setAutoFillBackground(false);  // setWidget() turns it on; the column paints the background
+    parked_list_ = with_id(new ParkedRows(list_), "parked-list");
+    // Hidden, it keeps its place in the list: its rows are made before it is shown, all at once.
+    QSizePolicy keep_place = parked_list_->sizePolicy();
+    keep_place.setRetainSizeWhenHidden(true);
+    parked_list_->setSizePolicy(keep_place);
+    parked_list_->hide();
+    // Scrolling, or a taller list, brings parked rows into view that may not be made yet.
+    connect(list_area_->verticalScrollBar(), &QScrollBar::valueChanged, this, &SidebarView::check_parked_rows);
+    list_area_->viewport()->installEventFilter(this);
     column->addWidget(list_area_, 1);
 
     resources_ = new QWidget(this);
@@ -197,6 +212,11 @@ void SidebarView::build() {
     settings_ = with_id(new IconButton(footer_), "open-settings");
     fh->addWidget(settings_);
     column->addWidget(footer_);
+}
+
+bool SidebarView::eventFilter(QObject* watched, QEvent* e) {
+    if (watched == list_area_->viewport() && e->type() == QEvent::Resize) check_parked_rows();
+    return QWidget::eventFilter(watched, e);
 }
 
 void SidebarView::paintEvent(QPaintEvent*) {
@@ -255,8 +275,9 @@ void SidebarView::render(const WindowSnapshot& snapshot, const Theme& theme, App
         rename_for = &snapshot.rename_editor->target.id;
         rename_input = snapshot.rename_editor->input.data();
     }
+    const RowContext rows{snapshot, theme, state, active_id, menu_for, rename_for, rename_input, restyle};
     std::vector<QWidget*> order;
-    order.reserve(unparked.size() + parked.size() + 3);
+    order.reserve(unparked.size() + 4);
     // A long list is built over several turns of the event loop: Qt scans its
     // whole queue of posted events for each layout request that a new row
     // posts, and the queue is emptied only between turns.
@@ -264,10 +285,9 @@ void SidebarView::render(const WindowSnapshot& snapshot, const Theme& theme, App
     std::vector<QWidget*> fresh_rows, parts;
     rows_pending_ = false;
     // False when the row is left for the next render.
-    const auto place_row = [&](std::vector<RowSlot>& rows, const char* prefix, std::size_t i,
-                               const Workspace& w, float top) {
-        if (rows.size() <= i) rows.resize(i + 1);
-        RowSlot& slot = rows[i];
+    const auto place_row = [&](std::size_t i, const Workspace& w, float top) {
+        if (ws_rows_.size() <= i) ws_rows_.resize(i + 1);
+        RowSlot& slot = ws_rows_[i];
         bool fresh = false;
         if (!slot.row) {
             if (new_rows == kNewRowsPerRender) {
@@ -275,103 +295,66 @@ void SidebarView::render(const WindowSnapshot& snapshot, const Theme& theme, App
                 return false;
             }
             ++new_rows;
-            slot.row = new WorkspaceRow(element_id(prefix, i), list_);
+            slot.row = new WorkspaceRow(element_id("ws", i), list_);
             connect(slot.row, &QObject::destroyed, this, &SidebarView::forget_row);
             fresh_rows.push_back(slot.row);
             fresh = true;
         }
-        const bool active = active_id && *active_id == w.id;
-        const bool menu_open = menu_for && *menu_for == w.id;
-        const TextInput* rename = rename_for && *rename_for == w.id ? rename_input : nullptr;
-        ShownRow& shown = slot.shown;
-        // A row with its menu open is placed again at every render.
-        const bool changed = fresh || restyle || menu_open || shown.menu_open != menu_open ||
-                             shown.active != active || shown.rename != rename || shown.parked != w.parked ||
-                             shown.panes != w.panes.size() || shown.id != w.id || shown.name != w.name ||
-                             shown.folder != w.folder;
-        if (changed) {
-            render_workspace_row(*slot.row, i, w, active_id, snapshot, top, theme, state, open_window_);
-            shown = ShownRow{w.id, w.name, w.folder, w.panes.size(), w.parked, active, menu_open, rename};
-        }
+        update_row(slot, i, w, top, fresh, rows);
         order.push_back(slot.row);
         return true;
     };
 
-    LayoutPause pause(*list_layout_);
-    bool panes_shown = false;
-    std::size_t ws_rows = 0;
-    for (std::size_t i = 0; i < unparked.size(); ++i) {
-        const Workspace& w = *unparked[i];
-        if (!place_row(ws_rows_, "ws", i, w, tops.unparked[i])) break;
-        ws_rows = i + 1;
-        if (active_id && *active_id == w.id && !w.panes.empty()) {
-            panes_shown = true;
-            auto* panes =
-                kept_.take<PaneList>("pane-list", [&] { return with_id(new PaneList(list_), "pane-list"); });
-            panes->set_rule(theme.border);
-            std::vector<QWidget*> items;
-            for (std::size_t k = 0; k < w.panes.size(); ++k) {
-                const Pane& pane = w.panes[k];
-                if (pane_items_.size() <= k) pane_items_.resize(k + 1);
-                PaneSlot& slot = pane_items_[k];
-                bool fresh = false;
-                if (!slot.item || slot.item->parentWidget() != panes) {
-                    const QString pid = element_id("pane-item", k);
-                    slot.item = with_id(new PaneItem(panes), pid);
-                    fresh = true;
-                }
-                const bool pane_active = w.active_pane_id && *w.active_pane_id == pane.id;
-                ShownPane& shown = slot.shown;
-                if (fresh || restyle || shown.active != pane_active || shown.color != pane.color ||
-                    shown.id != pane.id || shown.name != pane.name || shown.note != pane.note) {
-                    std::optional<Hsla> color;
-                    if (pane.color) color = theme.pane_color(*pane.color);
-                    slot.item->set(qs(pane_list_title(pane, k)), qs(note_first_line(pane.note)), color,
-                                   pane_active, theme, [s, pane_id = pane.id] {
-                                       if (s) activate_pane(*s, pane_id);
-                                   });
-                    shown = ShownPane{pane.id, pane.name, pane.note, pane.color, pane_active};
-                }
-                items.push_back(slot.item);
-            }
-            auto* pl = static_cast<QBoxLayout*>(panes->layout());
-            LayoutPause pane_pause(*pl);
-            sync_layout(*pl, pane_order_, items, false);
-            show_new(items);
-            drop_slots(pane_items_, w.panes.size());
-            order.push_back(panes);
-            parts.push_back(panes);
-        }
-    }
-    if (!panes_shown) {
-        // The pane list goes with the render pass, and its items with it.
-        pane_items_.clear();
-        pane_order_.clear();
-    }
-    std::size_t parked_rows = 0;
-    if (!parked.empty() && !rows_pending_) {
-        auto* box =
-            kept_.take<ParkedBox>("parked-box", [&] { return with_id(new ParkedBox(list_), "parked-box"); });
-        box->set_rule(theme.border);
-        box->toggle()->set(parked_shown, parked.size(), theme, [s] {
-            if (s) on_parked_toggle_click(*s);
-        });
-        order.push_back(box);
-        parts.push_back(box);
-        if (parked_shown) {
-            for (std::size_t i = 0; i < parked.size(); ++i) {
-                if (!place_row(parked_rows_, "parked", i, *parked[i], tops.parked[i])) break;
-                parked_rows = i + 1;
+    bool parked_rows_shown = false;
+    {
+        LayoutPause pause(*list_layout_);
+        bool panes_shown = false;
+        std::size_t ws_rows = 0;
+        for (std::size_t i = 0; i < unparked.size(); ++i) {
+            const Workspace& w = *unparked[i];
+            if (!place_row(i, w, tops.unparked[i])) break;
+            ws_rows = i + 1;
+            if (active_id && *active_id == w.id && !w.panes.empty()) {
+                panes_shown = true;
+                order.push_back(render_pane_list(w, rows));
+                parts.push_back(order.back());
             }
         }
+        if (!panes_shown) {
+            // The pane list goes with the render pass, and its items with it.
+            pane_items_.clear();
+            pane_order_.clear();
+        }
+        if (!parked.empty() && !rows_pending_) {
+            auto* box = kept_.take<ParkedBox>("parked-box",
+                                              [&] { return with_id(new ParkedBox(list_), "parked-box"); });
+            box->set_rule(theme.border);
+            box->toggle()->set(parked_shown, parked.size(), theme, [s] {
+                if (s) on_parked_toggle_click(*s);
+            });
+            order.push_back(box);
+            parts.push_back(box);
+            if (parked_shown) {
+                parked_rows_shown = true;
+                parked_list_->set_count(parked.size());
+                order.push_back(parked_list_);
+            }
+        }
+        sync_layout(*list_layout_, list_order_, order, true);
+        show_new(parts);
+        // Only new rows can be hidden: asking every row would reach into all of them.
+        show_new(fresh_rows);
+        // Rows that went are dropped only now that the layout no longer holds them.
+        drop_slots(ws_rows_, ws_rows);
     }
-    sync_layout(*list_layout_, list_order_, order, true);
-    show_new(parts);
-    // Only new rows can be hidden: asking every row would reach into all of them.
-    show_new(fresh_rows);
-    // Rows that went are dropped only now that the layout no longer holds them.
-    drop_slots(ws_rows_, ws_rows);
-    drop_slots(parked_rows_, parked_rows);
+    // The parked rows go where the list, laid out now, shows them.
+    if (parked_rows_shown) {
+        render_parked_rows(parked, tops.parked, rows);
+    } else {
+        drop_parked_rows();
+        parked_list_->hide();
+        parked_list_->set_count(0);
+    }
     if (rows_pending_) emit more_rows();
 
     // Resources.
@@ -413,32 +396,165 @@ void SidebarView::render(const WindowSnapshot& snapshot, const Theme& theme, App
     });
 }
 
+void SidebarView::update_row(RowSlot& slot, std::size_t index, const Workspace& w, float top, bool fresh,
+                             const RowContext& c) {
+    const bool active = c.active_id && *c.active_id == w.id;
+    const bool menu_open = c.menu_for && *c.menu_for == w.id;
+    const TextInput* rename = c.rename_for && *c.rename_for == w.id ? c.rename_input : nullptr;
+    ShownRow& shown = slot.shown;
+    // A row with its menu open is placed again at every render.
+    const bool changed = fresh || c.restyle || menu_open || shown.menu_open != menu_open ||
+                         shown.active != active || shown.rename != rename || shown.parked != w.parked ||
+                         shown.panes != w.panes.size() || shown.id != w.id || shown.name != w.name ||
+                         shown.folder != w.folder;
+    if (!changed) return;
+    render_workspace_row(*slot.row, index, w, c.active_id, c.snapshot, top, c.theme, c.state, open_window_);
+    shown = ShownRow{w.id, w.name, w.folder, w.panes.size(), w.parked, active, menu_open, rename};
+}
+
+QWidget* SidebarView::render_pane_list(const Workspace& w, const RowContext& c) {
+    const Theme& theme = c.theme;
+    QPointer<AppState> s(&c.state);
+    auto* panes = kept_.take<PaneList>("pane-list", [&] { return with_id(new PaneList(list_), "pane-list"); });
+    panes->set_rule(theme.border);
+    std::vector<QWidget*> items;
+    for (std::size_t k = 0; k < w.panes.size(); ++k) {
+        const Pane& pane = w.panes[k];
+        if (pane_items_.size() <= k) pane_items_.resize(k + 1);
+        PaneSlot& slot = pane_items_[k];
+        bool fresh = false;
+        if (!slot.item || slot.item->parentWidget() != panes) {
+            slot.item = with_id(new PaneItem(panes), element_id("pane-item", k));
+            fresh = true;
+        }
+        const bool pane_active = w.active_pane_id && *w.active_pane_id == pane.id;
+        ShownPane& shown = slot.shown;
+        if (fresh || c.restyle || shown.active != pane_active || shown.color != pane.color ||
+            shown.id != pane.id || shown.name != pane.name || shown.note != pane.note) {
+            std::optional<Hsla> color;
+            if (pane.color) color = theme.pane_color(*pane.color);
+            slot.item->set(qs(pane_list_title(pane, k)), qs(note_first_line(pane.note)), color, pane_active,
+                           theme, [s, pane_id = pane.id] {
+                               if (s) activate_pane(*s, pane_id);
+                           });
+            shown = ShownPane{pane.id, pane.name, pane.note, pane.color, pane_active};
+        }
+        items.push_back(slot.item);
+    }
+    auto* pl = static_cast<QBoxLayout*>(panes->layout());
+    LayoutPause pane_pause(*pl);
+    sync_layout(*pl, pane_order_, items, false);
+    show_new(items);
+    drop_slots(pane_items_, w.panes.size());
+    return panes;
+}
+
+std::pair<std::size_t, std::size_t> SidebarView::parked_rows_in_view(std::size_t around) const {
+    const auto count = static_cast<long long>(parked_list_->count());
+    // list_ moves up as the list scrolls down.
+    const long long top = -static_cast<long long>(list_->y()) - parked_list_->y();
+    const long long bottom = top + list_area_->viewport()->height();
+    const long long pitch = ParkedRows::kPitch;
+    const long long first = top >= 0 ? top / pitch : -((-top + pitch - 1) / pitch);
+    const long long last = bottom >= 0 ? (bottom + pitch - 1) / pitch : -(-bottom / pitch);
+    const auto clamp = [count](long long i) { return static_cast<std::size_t>(std::clamp(i, 0LL, count)); };
+    return {clamp(first - static_cast<long long>(around)), clamp(last + static_cast<long long>(around))};
+}
+
+void SidebarView::render_parked_rows(const std::vector<const Workspace*>& parked, const std::vector<float>& tops,
+                                     const RowContext& c) {
+    const auto [first, last] = parked_rows_in_view(kParkedRowsAround);
+    // A row with its menu open or being renamed stays wherever the list is scrolled.
+    std::vector<std::size_t> kept;
+    if (c.menu_for || c.rename_for) {
+        for (std::size_t i = 0; i < parked.size(); ++i) {
+            if (i >= first && i < last) continue;
+            const std::string& id = parked[i]->id;
+            if ((c.menu_for && *c.menu_for == id) || (c.rename_for && *c.rename_for == id)) kept.push_back(i);
+        }
+    }
+    const auto wanted = [&](std::size_t i) {
+        return (i >= first && i < last) || std::find(kept.begin(), kept.end(), i) != kept.end();
+    };
+    // Rows no longer wanted are used again for the ones coming into view.
+    std::vector<WorkspaceRow*> spare;
+    for (auto it = parked_rows_.begin(); it != parked_rows_.end();) {
+        if (wanted(it->first)) {
+            ++it;
+            continue;
+        }
+        if (it->second.row) spare.push_back(it->second.row);
+        it = parked_rows_.erase(it);
+    }
+    const auto make = [&](std::size_t i) {
+        RowSlot& slot = parked_rows_[i];
+        bool fresh = false;
+        if (!slot.row) {
+            fresh = true;
+            if (!spare.empty()) {
+                slot.row = spare.back();
+                spare.pop_back();
+                slot.row->setObjectName(element_id("parked", i));
+            } else {
+                slot.row = new WorkspaceRow(element_id("parked", i), parked_list_);
+                connect(slot.row, &QObject::destroyed, this, &SidebarView::forget_row);
+            }
+        }
+        update_row(slot, i, *parked[i], tops[i], fresh, c);
+        parked_list_->place(slot.row, i);
+        if (slot.row->isHidden()) slot.row->show();
+    };
+    for (std::size_t i = first; i < last; ++i) make(i);
+    for (std::size_t i : kept) make(i);
+    for (WorkspaceRow* row : spare) drop_row(row);
+    parked_first_ = first;
+    parked_last_ = last;
+    if (parked_list_->isHidden()) parked_list_->show();
+}
+
+void SidebarView::check_parked_rows() {
+    if (parked_list_->isHidden() || parked_list_->count() == 0) return;
+    // Ask before the rows in view run out: a quarter of the rows kept around is left.
+    const auto [first, last] = parked_rows_in_view(kParkedRowsAround / 4);
+    if (first < parked_first_ || last > parked_last_) emit more_rows();
+}
+
+void SidebarView::drop_parked_rows() {
+    for (auto& [i, slot] : parked_rows_)
+        if (slot.row) drop_row(slot.row);
+    parked_rows_.clear();
+    parked_first_ = parked_last_ = 0;
+}
+
+void SidebarView::drop_row(QWidget* w) {
+    w->disconnect(this);
+    // Out of reach of lookups by id at once, deleted once the event in hand
+    // is over. Not by taking it out of the window: that walks the window's
+    // whole focus chain for each row, which a long list makes quadratic.
+    w->hide();
+    w->setObjectName(QString());
+    for (QObject* child : w->findChildren<QObject*>()) child->setObjectName(QString());
+    w->deleteLater();
+}
+
 template <class Slot>
 void SidebarView::drop_slots(std::vector<Slot>& rows, std::size_t keep) {
     for (std::size_t i = keep; i < rows.size(); ++i) {
         QWidget* w = nullptr;
-        if constexpr (requires { rows[i].row; }) {
+        if constexpr (requires { rows[i].row; })
             w = rows[i].row;
-            if (w) w->disconnect(this);
-        } else {
+        else
             w = rows[i].item.data();
-        }
-        if (!w) continue;
-        // Out of reach of lookups by id at once, deleted once the event in hand
-        // is over. Not by taking it out of the window: that walks the window's
-        // whole focus chain for each row, which a long list makes quadratic.
-        w->hide();
-        w->setObjectName(QString());
-        for (QObject* child : w->findChildren<QObject*>()) child->setObjectName(QString());
-        w->deleteLater();
+        if (w) drop_row(w);
     }
     if (rows.size() > keep) rows.resize(keep);
 }
 
 void SidebarView::forget_row(QObject* row) {
-    for (auto* rows : {&ws_rows_, &parked_rows_})
-        for (RowSlot& slot : *rows)
-            if (slot.row == row) slot = RowSlot{};
+    for (RowSlot& slot : ws_rows_)
+        if (slot.row == row) slot = RowSlot{};
+    for (auto& [i, slot] : parked_rows_)
+        if (slot.row == row) slot = RowSlot{};
     // The layout lets go of a deleted widget by itself; what it holds is made again at the next render.
     list_order_.clear();
 }

@@ -8,6 +8,7 @@
 
 #include <QPointer>
 #include <QWidget>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -28,6 +29,7 @@ class AppState;
 class BrandMark;
 class IconButton;
 class PaneItem;
+class ParkedRows;
 class TextInput;
 class WorkspaceRow;
 
@@ -49,20 +51,28 @@ public:
     // The brand's address (brand_address() by default).
     void set_brand_address(std::string address) { brand_address_ = std::move(address); }
 
-    // At most this many rows are made by one render; the rest come with the next ones.
+    // At most this many workspace rows are made by one render; the rest come with the next ones.
     static constexpr std::size_t kNewRowsPerRender = 400;
+    // The parked list makes only its rows in view and this many more above and
+    // below; rows scrolled further away are used again for the ones coming in.
+    static constexpr std::size_t kParkedRowsAround = 100;
 
     void render(const WindowSnapshot& snapshot, const Theme& theme, AppState& state);
     int render_count() const { return render_count_; }
     // The last render left rows of a long list to make (more_rows() was emitted).
     bool rows_pending() const { return rows_pending_; }
+    // The parked rows that exist, by position: [first, last), and the rows
+    // kept outside it (one with its menu open or being renamed).
+    std::pair<std::size_t, std::size_t> parked_rows_made() const { return {parked_first_, parked_last_}; }
 
 signals:
-    // A render left rows to make: render again on a later turn of the event loop.
+    // A render left rows to make, or the parked list was scrolled towards rows not
+    // made yet: render again on a later turn of the event loop.
     void more_rows();
 
 protected:
     void paintEvent(QPaintEvent*) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     // What a workspace row was last rendered from.
@@ -89,7 +99,31 @@ private:
         ShownPane shown;
     };
 
+    // What every row of one render is rendered from.
+    struct RowContext {
+        const WindowSnapshot& snapshot;
+        const Theme& theme;
+        AppState& state;
+        const std::optional<std::string>& active_id;
+        const std::string* menu_for;
+        const std::string* rename_for;
+        const TextInput* rename_input;
+        bool restyle;
+    };
+
     void build();
+    // Renders the row in `slot` again when what it shows changed (or `fresh`).
+    void update_row(RowSlot& slot, std::size_t index, const Workspace& w, float top, bool fresh,
+                    const RowContext& c);
+    QWidget* render_pane_list(const Workspace& w, const RowContext& c);
+    void render_parked_rows(const std::vector<const Workspace*>& parked, const std::vector<float>& tops,
+                            const RowContext& c);
+    // The parked rows in view, widened by `around` rows on both sides.
+    std::pair<std::size_t, std::size_t> parked_rows_in_view(std::size_t around) const;
+    // Asks for a render when rows close to the view are not made yet.
+    void check_parked_rows();
+    void drop_parked_rows();
+    void drop_row(QWidget* row);
     void forget_row(QObject* row);
     // Deletes the rows from position `keep` on.
     template <class Slot>
@@ -99,7 +133,10 @@ private:
     // The rows of the workspace list, of the parked list and of the active
     // workspace's panes are kept by position (row i shows item i), each with
     // what it shows, so that a render touches only the rows that changed.
-    std::vector<RowSlot> ws_rows_, parked_rows_;
+    std::vector<RowSlot> ws_rows_;
+    std::map<std::size_t, RowSlot> parked_rows_;
+    ParkedRows* parked_list_ = nullptr;
+    std::size_t parked_first_ = 0, parked_last_ = 0;
     std::vector<PaneSlot> pane_items_;
     // What each list's layout was last made to hold, in order.
     std::vector<QWidget*> list_order_, pane_order_, metric_order_;

@@ -318,4 +318,27 @@ void ParkedBox::paintEvent(QPaintEvent*) {
     p.fillRect(QRect(0, 8, width(), 1), qcolor(rule_));
 }
 
+ParkedRows::ParkedRows(QWidget* parent) : QWidget(parent) {
+    setFixedHeight(0);
+}
+
+void ParkedRows::set_count(std::size_t count) {
+    if (count == count_) return;
+    count_ = count;
+    // The gap below the last row is the list's own spacing.
+    setFixedHeight(count == 0 ? 0 : int(count) * kPitch - (kPitch - kRowHeight));
+}
+
+void ParkedRows::place(QWidget* row, std::size_t index) {
+    const QRect at(0, int(index) * kPitch, width(), kRowHeight);
+    if (row->geometry() != at) row->setGeometry(at);
+}
+
+void ParkedRows::resizeEvent(QResizeEvent*) {
+    for (QObject* child : children()) {
+        if (auto* row = qobject_cast<QWidget*>(child); row && row->width() != width())
+            row->resize(width(), row->height());
+    }
+}
+
 }  // namespace korvid

@@ -182,4 +182,28 @@ private:
     Hsla rule_;
 };
 
+// The parked rows: a box as tall as the whole list, with each row placed by
+// hand at its own position (no layout), so that only the rows near the part in
+// view need to exist.
+class ParkedRows : public QWidget {
+    Q_OBJECT
+public:
+    // A row (a WorkspaceRow's height) and the gap below it.
+    static constexpr int kRowHeight = 32;
+    static constexpr int kPitch = kRowHeight + 2;
+
+    explicit ParkedRows(QWidget* parent = nullptr);
+    // Makes the box as tall as `count` rows.
+    void set_count(std::size_t count);
+    std::size_t count() const { return count_; }
+    // Puts `row` (a child) at position `index`.
+    void place(QWidget* row, std::size_t index);
+
+protected:
+    void resizeEvent(QResizeEvent*) override;
+
+private:
+    std::size_t count_ = 0;
+};
+
 }  // namespace korvid

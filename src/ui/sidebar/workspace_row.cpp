@@ -25,7 +25,6 @@ namespace korvid {
 
 namespace {
 
-constexpr int kRowHeight = 32;
 constexpr int kMenuWidth = 256;
 
 QString qs(const std::string& s) {
@@ -97,7 +96,7 @@ WorkspaceRow::WorkspaceRow(const QString& id, QWidget* parent) : QWidget(parent)
     setObjectName(id);
     set_hover_group(this, "ws-row");
     setCursor(Qt::PointingHandCursor);
-    setFixedHeight(kRowHeight);
+    setFixedHeight(kHeight);
     layout_ = new QHBoxLayout(this);
     layout_->setContentsMargins(8, 0, 4, 0);
     layout_->setSpacing(8);
@@ -331,7 +330,7 @@ void render_workspace_row(WorkspaceRow& row, std::size_t index, const Workspace&
         panel->adjustSize();
     }
     const int x = row.width() - 4 - kMenuWidth;
-    const int y = above ? kRowHeight - 30 - panel->sizeHint().height() : 30;
+    const int y = above ? WorkspaceRow::kHeight - 30 - panel->sizeHint().height() : 30;
     panel->place(&row, QPoint(x, y), kMenuWidth);
 }
 

@@ -29,6 +29,8 @@ class TextInput;
 class WorkspaceRow : public QWidget {
     Q_OBJECT
 public:
+    static constexpr int kHeight = 32;
+
     WorkspaceRow(const QString& id, QWidget* parent = nullptr);
     ~WorkspaceRow() override;
 
