@@ -8,6 +8,7 @@
 
 #include "assets/assets.h"
 #include "shell/descriptors.h"
+#include "updater/install.h"
 #include "ui/root/app.h"
 
 #include "core/version.h"
@@ -15,6 +16,8 @@
 int main(int argc, char** argv) {
     // Before any thread or window: hundreds of panes need more than the usual 1024.
     korvid::raise_open_files_limit();
+    // A relaunch after an update starts as this korvid was started, not with the raised limit.
+    korvid::updater::set_relaunch_open_files_limit(korvid::shell_open_files_limit());
     korvid::install_quit_signal_handlers();
     // Fontconfig reads its configuration and font caches (about ten milliseconds here)
     // the first time fonts are used: that runs beside the connection to the display, and

@@ -21,14 +21,19 @@ namespace {
 constexpr const char* kNotAnAppImage =
     "korvid is not running as an AppImage, so it cannot update itself: download the new version";
 
-// The relaunch waiter, run by /bin/sh with the process id ($1) and the AppImage
-// ($2) as arguments. Descriptor 3 is the reading end of a pipe whose writing
-// end only the korvid that installed the update holds, so the read ends when
-// that process has ended, whatever later becomes of its process id.
+// The relaunch waiter, run by /bin/sh with the process id ($1), the AppImage
+// ($2) and the soft limit of open files to start it with ($3, or empty) as
+// arguments. Descriptor 3 is the reading end of a pipe whose writing end only
+// the korvid that installed the update holds, so the read ends when that
+// process has ended, whatever later becomes of its process id.
 constexpr const char* kRelaunchScript =
     "while read -r _ <&3; do :; done\n"
     "exec 3<&-\n"
+    "[ -z \"$3\" ] || ulimit -S -n \"$3\" 2>/dev/null\n"
     "exec \"$2\"\n";
+
+// The soft limit of open files the relaunched korvid starts with; negative: the current one.
+std::atomic<long long> g_relaunch_open_files = -1;
 
 // The writing end of the relaunch pipe: kept open, never written to, until the
 // process ends.
@@ -109,6 +114,10 @@ std::string staging_name(std::string_view appimage_name) {
     return "." + name.toStdString() + ".update";
 }
 
+void set_relaunch_open_files_limit(std::optional<std::uint64_t> soft_limit) {
+    g_relaunch_open_files = soft_limit ? static_cast<long long>(*soft_limit) : -1;
+}
+
 Status start_relaunch(const std::string& appimage) {
     // A relative path is run as such, never looked up in PATH.
     const std::string program = appimage.starts_with('/') ? appimage : "./" + appimage;
@@ -154,8 +163,10 @@ Status start_relaunch(const std::string& appimage) {
     envp.push_back(nullptr);
 
     const std::string pid = std::to_string(::getpid());
-    const char* argv[] = {"/bin/sh",       "-c",   kRelaunchScript, "korvid-relaunch", pid.c_str(),
-                          program.c_str(), nullptr};
+    const long long open_files = g_relaunch_open_files.load();
+    const std::string limit = open_files >= 0 ? std::to_string(open_files) : std::string();
+    const char* argv[] = {"/bin/sh",     "-c",          kRelaunchScript, "korvid-relaunch", pid.c_str(),
+                          program.c_str(), limit.c_str(), nullptr};
     pid_t child = 0;
     const int rc =
         posix_spawn(&child, "/bin/sh", &actions, &attr, const_cast<char* const*>(argv), envp.data());

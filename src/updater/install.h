@@ -2,6 +2,7 @@
 // Installing a verified download over the running AppImage and starting the
 // new version once this process has ended.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,6 +31,10 @@ Status install_over_appimage(const DownloadedUpdate& download);
 
 // install_over_appimage, then the relaunch.
 Status replace_appimage(const DownloadedUpdate& download);
+
+// The soft limit of open files the relaunched korvid is started with: the one
+// this korvid was started with, before it raised its own (none: the current one).
+void set_relaunch_open_files_limit(std::optional<std::uint64_t> soft_limit);
 
 // Starts the detached relaunch: it waits until this process has ended and then
 // runs `appimage` with KORVID_RELAUNCH set to it.

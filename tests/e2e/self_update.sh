@@ -111,7 +111,7 @@ chmod 755 "$appimage"
 # The new version: notes how it was started, then ends.
 cat >"$feed/korvid-new.AppImage" <<'EOF'
 #!/bin/sh
-{ echo "relaunch=$KORVID_RELAUNCH"; echo "args=$#"; } > "$MARKER.tmp"
+{ echo "relaunch=$KORVID_RELAUNCH"; echo "args=$#"; echo "nofile=$(ulimit -S -n)"; } > "$MARKER.tmp"
 mv "$MARKER.tmp" "$MARKER"
 EOF
 sha=$(python3 -c 'import base64,hashlib,sys; print(base64.b64encode(hashlib.sha512(open(sys.argv[1],"rb").read()).digest()).decode())' \
@@ -127,9 +127,14 @@ port=$(sed -n 's/^PORT //p' "$tmp/server.out")
 
 # ---------------------------------------------------------------------------
 started=$SECONDS
-env HOME="$home" XDG_CONFIG_HOME="$cfg" TMPDIR="$tmp/tmpdir" SHELL="$tmp/bin/$(basename "$real_shell")" \
+# Started under a soft limit of open files below the hard one: korvid raises its own,
+# and the relaunched version starts under the one korvid was started with.
+started_nofile=$(ulimit -S -n)
+if [ "$(ulimit -H -n)" = unlimited ] || [ "$(ulimit -H -n)" -gt 512 ]; then started_nofile=512; fi
+(ulimit -S -n "$started_nofile" &&
+  exec env HOME="$home" XDG_CONFIG_HOME="$cfg" TMPDIR="$tmp/tmpdir" SHELL="$tmp/bin/$(basename "$real_shell")" \
   APPIMAGE="$appimage" KORVID_UPDATE_URL="http://127.0.0.1:$port/" KORVID_UPDATE_AUTOINSTALL=1 \
-  MARKER="$marker" QT_QPA_PLATFORM=xcb "$appimage" 2>"$tmp/stderr" &
+  MARKER="$marker" QT_QPA_PLATFORM=xcb "$appimage") 2>"$tmp/stderr" &
 korvid_pid=$!
 
 has_window() { [ -n "$(xdotool search --onlyvisible --pid "$korvid_pid" --name 'Workspace' 2>/dev/null | head -n1)" ]; }
@@ -172,7 +177,8 @@ grep -q '^/korvid-new.AppImage$' "$feed/requests.log" || fail "the new version w
 
 # The new version was started once the old one had ended, told where it runs from.
 wait_for 60 "the relaunched version leaves its marker" test -f "$marker"
-[ "$(cat "$marker")" = "relaunch=$appimage"$'\n'"args=0" ] || fail "the relaunch marker reads: $(cat "$marker")"
+[ "$(cat "$marker")" = "relaunch=$appimage"$'\n'"args=0"$'\n'"nofile=$started_nofile" ] ||
+  fail "the relaunch marker reads: $(cat "$marker")"
 shot after-update
 
 log "passed; screenshots in $out"
