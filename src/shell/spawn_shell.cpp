@@ -56,6 +56,12 @@ Result<LiveTerminal> spawn_shell(const TerminalSettings& settings, TerminalConfi
     // so the pane is never closed from inside the view's own render.
     auto exit_handler = std::make_shared<std::function<void()>>(std::move(exit_action));
     auto* view = new TerminalView(std::move(shell.writer), std::move(shell.reader), std::move(config));
+    if (view->start_error()) {
+        const std::string why = *view->start_error();
+        delete view;
+        shell.child.kill();
+        return Error(why);
+    }
     view->option_as_meta = settings.option_as_meta;
     view->copy_on_select = settings.copy_on_select;
     view->on_resize(make_pty_resize_callback(shell.pty));

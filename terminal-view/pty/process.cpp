@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <csignal>
 #include <mutex>
+#include <cstdio>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -45,15 +47,22 @@ constexpr std::chrono::milliseconds reap_after_kill_interval{5};
 // Blocks until the child has ended without reaping it, then reaps it under the
 // lock, so that no signal can slip in between the end and the bookkeeping.
 void reap_in_background(std::shared_ptr<ChildProcess::State> state) {
-    std::thread([state = std::move(state)] {
-        siginfo_t info{};
-        int r;
-        do {
-            r = ::waitid(P_PID, static_cast<id_t>(state->pid), &info, WEXITED | WNOWAIT);
-        } while (r < 0 && errno == EINTR);
-        std::lock_guard lock(state->mutex);
-        state->try_reap_locked();
-    }).detach();
+    const pid_t pid = state->pid;
+    try {
+        std::thread([state = std::move(state)] {
+            siginfo_t info{};
+            int r;
+            do {
+                r = ::waitid(P_PID, static_cast<id_t>(state->pid), &info, WEXITED | WNOWAIT);
+            } while (r < 0 && errno == EINTR);
+            std::lock_guard lock(state->mutex);
+            state->try_reap_locked();
+        }).detach();
+    } catch (const std::system_error& e) {
+        // No thread to spare: the child stays unreaped (a zombie once it ends) until
+        // korvid itself ends, rather than taking korvid down.
+        std::fprintf(stderr, "could not wait for process %d: %s\n", int(pid), e.code().message().c_str());
+    }
 }
 
 bool send_signal_locked(ChildProcess::State& s, int sig) {

@@ -3,8 +3,6 @@
 #include <pthread.h>
 
 #include <chrono>
-#include <cstdio>
-#include <cstdlib>
 #include <system_error>
 #include <thread>
 
@@ -48,7 +46,7 @@ void read_loop(PtyReader& reader, ChunkChannel& channel) {
 
 }  // namespace
 
-void start_pty_reader(PtyReader reader, std::shared_ptr<ChunkChannel> channel) {
+Status start_pty_reader(PtyReader reader, std::shared_ptr<ChunkChannel> channel) {
     try {
         std::thread([reader = std::move(reader), channel]() mutable {
             pthread_setname_np(pthread_self(), "korvid-pty");
@@ -56,9 +54,11 @@ void start_pty_reader(PtyReader reader, std::shared_ptr<ChunkChannel> channel) {
             channel->close_sender();
         }).detach();
     } catch (const std::system_error& e) {
-        std::fprintf(stderr, "could not start the terminal reader thread: %s\n", e.what());
-        std::abort();
+        // The reader went with the thread that never ran; the receiver sees the end.
+        channel->close_sender();
+        return Error(std::string("could not start the terminal's reader thread: ") + e.code().message());
     }
+    return {};
 }
 
 PtyWriteQueue::PtyWriteQueue(PtyWriter writer, QObject* parent)

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/error.h"
 #include "terminal-view/pty/channel.h"
 #include "terminal-view/pty/pty.h"
 
@@ -24,8 +25,9 @@ constexpr size_t pty_read_chunk = 65536;
 // sends them as chunks (while output streams, the reads of up to a millisecond in
 // one); ends at the end of the output, on a read error, when stopped through the
 // reader's stopper, or when the receiver is gone. It then closes the sending side.
-// Failing to start a thread ends the program.
-void start_pty_reader(PtyReader reader, std::shared_ptr<ChunkChannel> channel);
+// When no thread can be started the reader is closed, the sending side too, and
+// the error says why.
+Status start_pty_reader(PtyReader reader, std::shared_ptr<ChunkChannel> channel);
 
 // Writes bytes to the PTY in order, never blocking: what the PTY cannot take at
 // once waits in a queue that is drained as soon as the descriptor is writable.

@@ -78,11 +78,19 @@ TerminalView::TerminalView(PtyWriter writer, PtyReader reader, TerminalConfig co
     });
 
     reader_stopper_ = reader.stopper();
-    start_pty_reader(std::move(reader), output_);
-    parser_thread_ = std::thread([this] {
-        pthread_setname_np(pthread_self(), "korvid-output");  // as top and perf show it
-        parse_output();
-    });
+    if (Status reading = start_pty_reader(std::move(reader), output_); !reading) {
+        start_error_ = reading.error().message();
+    } else {
+        try {
+            parser_thread_ = std::thread([this] {
+                pthread_setname_np(pthread_self(), "korvid-output");  // as top and perf show it
+                parse_output();
+            });
+        } catch (const std::system_error& e) {
+            start_error_ = std::string("could not start the terminal's output thread: ") + e.code().message();
+            reader_stopper_.stop();
+        }
+    }
 
     blink_timer_.setInterval(blink_interval_ms);
     connect(&blink_timer_, &QTimer::timeout, this, &TerminalView::blink_cursor);  // started by render()

@@ -79,6 +79,10 @@ public:
     TerminalView(PtyWriter writer, PtyReader reader, TerminalConfig config, QWidget* parent = nullptr);
     ~TerminalView() override;
 
+    // Why the view could not start its reader and output threads (the system has
+    // no more to give); then nothing of the PTY reaches it. None when they run.
+    const std::optional<std::string>& start_error() const { return start_error_; }
+
     // Called when the shell's output has ended (or the emulator asked to exit),
     // from the render after the last output was processed. Replaces an earlier callback.
     TerminalView& on_exit(std::function<void()> callback);
@@ -275,6 +279,7 @@ private:
     // Up to 16 chunks of at most 64 KiB: about a megabyte in flight.
     std::shared_ptr<ChunkChannel> output_ = std::make_shared<ChunkChannel>(16, pty_read_chunk);
     PtyReadStopper reader_stopper_;
+    std::optional<std::string> start_error_;
     bool output_closed_ = false;
     std::thread parser_thread_;
     std::atomic<bool> output_posted_{false};       // an output_parsed call is queued

@@ -3,8 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/eventfd.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <QApplication>
 #include <QTimer>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -248,4 +255,26 @@ TEST(TerminalView, DroppingTheViewEndsItsReaderAndClosesThePty) {
     EXPECT_TRUE(wait_until([&] { return open_descriptors() <= before; }))
         << open_descriptors() - before << " descriptors left open";
     EXPECT_TRUE(wait_until([&] { return live->child->try_wait(); })) << "the shell never saw the hang-up";
+}
+
+// With no thread to spare (a user at its limit of processes), a view says why it
+// cannot show its terminal instead of ending the program.
+[[noreturn]] void start_view_without_threads() {
+    // nobody, allowed no task beyond the ones this process runs already
+    if (::setgid(65534) != 0 || ::setuid(65534) != 0) std::_Exit(3);
+    const rlimit none{1, 1};
+    if (::setrlimit(RLIMIT_NPROC, &none) != 0) std::_Exit(4);
+    int in[2], out[2];
+    if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0) std::_Exit(5);
+    auto stop = std::make_shared<UniqueFd>(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
+    TerminalView view(PtyWriter(UniqueFd(in[1])), PtyReader(UniqueFd(out[0]), stop), test_config());
+    std::fprintf(stderr, "%s\n", view.start_error().value_or("no error").c_str());
+    std::_Exit(view.start_error() ? 0 : 1);
+}
+
+TEST(ViewWithoutThreads, SaysWhyInsteadOfEndingTheProgram) {
+    if (::geteuid() != 0) GTEST_SKIP() << "taking on another user's limit of processes needs root";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(start_view_without_threads(), ::testing::ExitedWithCode(0),
+                "could not start the terminal's reader thread: Resource temporarily unavailable");
 }
