@@ -166,7 +166,8 @@ bool LiveTerminals::restart_shell(AppState& state, const std::string& pane_id) {
     TerminalView* held = it->second.view();
     TerminalView* fresh = live->view();
     if (held && fresh && held->parentWidget()) {
-        const bool focused = held->hasFocus();
+        // The window's focus, active or not: the new terminal has it when the window comes back.
+        const bool focused = held->window()->focusWidget() == held;
         fresh->setParent(held->parentWidget());
         fresh->setGeometry(held->geometry());
         fresh->setVisible(held->isVisibleTo(held->parentWidget()));

@@ -61,9 +61,6 @@ public:
     int render_count() const { return render_count_; }
     // The last render left rows of a long list to make (more_rows() was emitted).
     bool rows_pending() const { return rows_pending_; }
-    // The parked rows that exist, by position: [first, last), and the rows
-    // kept outside it (one with its menu open or being renamed).
-    std::pair<std::size_t, std::size_t> parked_rows_made() const { return {parked_first_, parked_last_}; }
 
 signals:
     // A render left rows to make, or the parked list was scrolled towards rows not
@@ -134,6 +131,8 @@ private:
     // workspace's panes are kept by position (row i shows item i), each with
     // what it shows, so that a render touches only the rows that changed.
     std::vector<RowSlot> ws_rows_;
+    // The parked rows that exist, by position: those from parked_first_ to
+    // before parked_last_, and one with its menu open or being renamed.
     std::map<std::size_t, RowSlot> parked_rows_;
     ParkedRows* parked_list_ = nullptr;
     std::size_t parked_first_ = 0, parked_last_ = 0;
