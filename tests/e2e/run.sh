@@ -586,4 +586,34 @@ if [ "$(ulimit -Hn)" = unlimited ] || [ "$(ulimit -Hn)" -gt 256 ]; then
 fi
 # ---------------------------------------------------------------------------
 
+# ---------------------------------------------------------------------------
+# A long parked list as a person meets it: 3,000 parked workspaces, the list opened with
+# a click on its toggle, the wheel turned over it to its end, and a row there renamed
+# with a double click. Only the rows near the view exist; the ones the wheel brings in
+# show their own workspaces.
+jq -n '{workspaces: {workspaces: ([{id: "wopen", name: "Workspace open", windowId: "main", parked: false,
+    folder: "", layout: "auto", panes: [{id: "o1", name: "", note: "", color: null}], activePaneId: "o1"}] +
+    [range(3000) | {id: "pk\(.)", name: "Parked \(.)", windowId: "main", parked: true, folder: "", layout: "auto",
+    panes: [{id: "pk\(.)-1", name: "", note: "", color: null}], activePaneId: "pk\(.)-1"}]),
+    activeByWindow: {main: "wopen"}}}' >"$store"
+start_korvid
+measure
+# The toggle sits below the open workspace's row and its one pane.
+click_at 60 $((mb + 173))
+sleep 1
+xdotool mousemove --window "$win" 60 $((mb + 300))
+xdotool click --repeat 1800 --delay 2 5
+sleep 1
+shot parked-list-end
+xdotool click --repeat 2 --delay 80 1
+sleep 0.5
+xdotool type --delay 15 -- "Far down"
+xdotool key Return
+wait_for 30 "a row near the end of the long list is renamed" store_has \
+  '[.workspaces.workspaces[] | select(.name == "Far down") | .id | ltrimstr("pk") | tonumber >= 2950] | .[0]' true
+shot parked-list-renamed
+stop_korvid quit
+store_has '.workspaces.workspaces | length' 3001 || fail "the store lost workspaces of the long list"
+# ---------------------------------------------------------------------------
+
 log "passed; screenshots in $out"
