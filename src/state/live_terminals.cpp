@@ -22,8 +22,10 @@ QString qs(const std::string& s) {
     return QString::fromStdString(s);
 }
 
-// How often a held pane looks whether its ended shell was reaped.
+// How often, and how many times at most, a held pane looks whether its ended
+// shell was reaped before it shows how the shell ended.
 constexpr std::chrono::milliseconds kEndedLinePoll{5};
+constexpr int kEndedLineTries = 200;
 
 const std::string* remembered_cwd(const AppState& state, const std::string& pane_id) {
     auto it = state.store.pane_cwds.find(pane_id);

@@ -74,7 +74,6 @@ private:
     // Shows how the pane's ended shell ended, once it has been reaped (looking again
     // later, `tries_left` times more, while it has not).
     void show_ended_line(const std::string& pane_id, TerminalView* view, int tries_left);
-    static constexpr int kEndedLineTries = 200;
     // A pane that could not start for lack of descriptors: one line on stderr the
     // first time, and the notice its body shows.
     void note_refusal(const std::string& pane_id, const std::string& reason);
