@@ -22,6 +22,7 @@
 #include "theme/appearance.h"
 #include "theme/global_theme.h"
 #include "ui/glue/glue.h"
+#include "ui/glue/platform.h"
 #include "ui/parts/application_look.h"
 #include "ui/root/main_window.h"
 
@@ -87,6 +88,9 @@ App::App(AppState* state, QObject* parent)
     qApp->installEventFilter(this);
     destroyed_windows_ = new DestroyedWindows;
     qApp->installNativeEventFilter(destroyed_windows_);
+    // Addresses opened through Qt (a terminal's link click, the product page) open the
+    // way the glue opens them.
+    new DesktopUrlRoute(this);
 }
 
 App::~App() {
