@@ -8,8 +8,8 @@
 
 #include "assets/assets.h"
 #include "shell/descriptors.h"
-#include "updater/install.h"
 #include "ui/root/app.h"
+#include "updater/install.h"
 
 #include "core/version.h"
 
@@ -24,12 +24,12 @@ int main(int argc, char** argv) {
     // the start-up routine waits for it before it registers the bundled fonts.
     std::thread font_config([] { FcInit(); });
     QApplication app(argc, argv);
-    QApplication::setApplicationName("korvid");
     QApplication::setApplicationVersion(korvid::kVersion);
     // korvid decides when it quits: pop-out windows do not keep it running,
     // and the last main window closing quits through the quit path.
     QApplication::setQuitOnLastWindowClosed(false);
     korvid::init_embedded_resources();
+    korvid::set_up_application_identity();
     // Start-up runs once the event loop runs, so that it can quit.
     QPointer<korvid::App> korvid_app;
     QTimer::singleShot(0, &app, [&korvid_app, &font_config] {

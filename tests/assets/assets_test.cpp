@@ -98,6 +98,7 @@ TEST(Assets, FindsNothingForAnyOtherSpelling) {
         "icons/nope.svg",  // in the folder but not in the table
         "icons/dots-three.svg",
         "brand/icon.svg",
+        "brand/korvid.svg",  // the windows' icon, not an image for views
         "fonts/GeistMono-Regular.ttf",  // fonts go to the font database, not to views
         "assets.qrc",
     };

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 
 #include <QProcess>
+#include <csignal>
 #include <fstream>
 
 #include "state/live_terminals.h"
@@ -51,6 +52,24 @@ protected:
     }
     QString file(const char* name) const { return tmp.filePath(name); }
     bool exists(const char* name) const { return QFile::exists(file(name)); }
+    // Starts the korvid program on the test's folders; wid: its first visible window.
+    void start_binary(QProcess& korvid, QString& wid) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "xcb");
+        env.insert("XDG_CONFIG_HOME", QString::fromStdString((root_dir / "cfg").string()));
+        env.insert("HOME", QString::fromStdString((root_dir / "home").string()));
+        env.insert("SHELL", "/bin/bash");
+        korvid.setProcessEnvironment(env);
+        korvid.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        korvid.start(KORVID_BIN, {});
+        ASSERT_TRUE(korvid.waitForStarted());
+        QProcess search;
+        search.start("xdotool",
+                     {"search", "--sync", "--onlyvisible", "--pid", QString::number(korvid.processId())});
+        ASSERT_TRUE(search.waitForFinished(20000));
+        wid = QString(search.readAllStandardOutput()).split('\n').first().trimmed();
+        ASSERT_FALSE(wid.isEmpty());
+    }
     // Waits until the shell of a pane has painted its first prompt.
     void wait_for_shell(const std::string& pane_id) {
         ASSERT_TRUE(wait_until([&] {
@@ -166,21 +185,8 @@ TEST_F(X11, APressInASecondWindowMakesItCurrentBeforeTheClickActs) {
 
 TEST_F(X11, QuitKeyLeavesTheStoreWithThePanesAndTheFolder) {
     QProcess korvid;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "xcb");
-    env.insert("XDG_CONFIG_HOME", QString::fromStdString((root_dir / "cfg").string()));
-    env.insert("HOME", QString::fromStdString((root_dir / "home").string()));
-    env.insert("SHELL", "/bin/bash");
-    korvid.setProcessEnvironment(env);
-    korvid.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    korvid.start(KORVID_BIN, {});
-    ASSERT_TRUE(korvid.waitForStarted());
-    QProcess search;
-    search.start("xdotool",
-                 {"search", "--sync", "--onlyvisible", "--pid", QString::number(korvid.processId())});
-    ASSERT_TRUE(search.waitForFinished(20000));
-    const QString wid = QString(search.readAllStandardOutput()).split('\n').first().trimmed();
-    ASSERT_FALSE(wid.isEmpty());
+    QString wid;
+    ASSERT_NO_FATAL_FAILURE(start_binary(korvid, wid));
     xdotool({"windowfocus", "--sync", wid});
     spin(1500);  // the first prompt
     keys("ctrl+shift+t");
@@ -204,6 +210,36 @@ TEST_F(X11, QuitKeyLeavesTheStoreWithThePanesAndTheFolder) {
     ASSERT_GE(fields.size(), 3) << "[" << fields.join(" ").toStdString() << "]";
     EXPECT_EQ(fields[0], "2");
     EXPECT_TRUE(fields.contains("/tmp")) << fields.join(' ').toStdString();
+}
+
+// The desktop matches korvid's windows with its desktop entry by their class, and shows
+// the icon the windows carry.
+TEST_F(X11, TheWindowsClassIsTheDesktopEntrysAndItCarriesAnIcon) {
+    QProcess korvid;
+    QString wid;
+    ASSERT_NO_FATAL_FAILURE(start_binary(korvid, wid));
+    const auto property = [&](const char* name) {
+        QProcess xprop;
+        xprop.start("xprop", {"-id", wid, "-notype", name});
+        xprop.waitForFinished(10000);
+        return QString(xprop.readAllStandardOutput()).trimmed();
+    };
+    const QString wm_class = property("WM_CLASS");
+    const QString icon = property("_NET_WM_ICON");
+    ::kill(pid_t(korvid.processId()), SIGTERM);
+    ASSERT_TRUE(korvid.waitForFinished(15000));
+
+    QFile entry(qEnvironmentVariable("KORVID_SOURCE_DIR") + "/resources/desktop/korvid.desktop");
+    ASSERT_TRUE(entry.open(QIODevice::ReadOnly));
+    QString startup_class;
+    for (const QString& line : QString::fromUtf8(entry.readAll()).split('\n'))
+        if (line.startsWith("StartupWMClass=")) startup_class = line.mid(15);
+    ASSERT_FALSE(startup_class.isEmpty());
+    // WM_CLASS = "instance", "class": the program's name, then the class the entry names.
+    EXPECT_EQ(wm_class, "WM_CLASS = \"korvid\", \"" + startup_class + "\"");
+    // xprop draws each size the window offers.
+    EXPECT_TRUE(icon.contains("Icon (16 x 16)")) << icon.left(200).toStdString();
+    EXPECT_TRUE(icon.contains("Icon (48 x 48)")) << icon.left(200).toStdString();
 }
 
 }  // namespace

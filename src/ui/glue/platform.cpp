@@ -1,5 +1,10 @@
 #include "ui/glue/platform.h"
 
+#include <fcntl.h>
+#include <linux/close_range.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
@@ -7,6 +12,18 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QPointer>
+#include <QStandardPaths>
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/error.h"
+#include "shell/descriptors.h"
 
 namespace korvid {
 
@@ -19,7 +36,119 @@ std::shared_ptr<PlatformServices>& services_slot() {
 
 constexpr int kRevealTimeoutMs = 5000;
 
+// The schemes korvid opens: links (web and mail) and folders.
+constexpr const char* kRoutedSchemes[] = {"http", "https", "mailto", "file"};
+
+// Runs in the second child: only async-signal-safe calls, korvid has other threads.
+[[noreturn]] void exec_detached(const char* path, char* const* argv, const struct rlimit* open_files,
+                                int report) {
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    struct sigaction dfl {};
+    dfl.sa_handler = SIG_DFL;
+    for (int sig = 1; sig < NSIG; ++sig) ::sigaction(sig, &dfl, nullptr);
+    // Nothing of korvid's (PTY masters, the store's lock) stays open in the program.
+    ::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
+    if (open_files) ::setrlimit(RLIMIT_NOFILE, open_files);
+    ::execve(path, argv, environ);
+    const int err = errno;
+    ssize_t w;
+    do {
+        w = ::write(report, &err, sizeof err);
+    } while (w < 0 && errno == EINTR);
+    ::_exit(127);
+}
+
+// Starts the program at `path` with `args` and does not wait for it: a first child starts a
+// new session and the program in a second one, and ends at once, so the program is nobody's
+// child here and never needs reaping (what QProcess::startDetached does, but with the limit).
+Status start_detached(const std::string& path, const std::vector<std::string>& args) {
+    // Everything the children need is built before fork: they may not allocate.
+    std::vector<std::string> texts{path};
+    texts.insert(texts.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& t : texts) argv.push_back(t.data());
+    argv.push_back(nullptr);
+    struct rlimit open_files {};
+    const std::optional<std::uint64_t> started = shell_open_files_limit();
+    const bool set_open_files = started && ::getrlimit(RLIMIT_NOFILE, &open_files) == 0;
+    if (set_open_files) open_files.rlim_cur = std::min<rlim_t>(*started, open_files.rlim_max);
+
+    int report[2];
+    if (::pipe2(report, O_CLOEXEC) != 0) return errno_error("could not start " + path, errno);
+    const pid_t first = ::fork();
+    if (first < 0) {
+        const int err = errno;
+        ::close(report[0]);
+        ::close(report[1]);
+        return errno_error("could not start " + path, err);
+    }
+    if (first == 0) {
+        ::setsid();
+        // _Fork: fork without the handlers libraries register, which may wait for locks
+        // that threads of korvid held when it forked.
+        const pid_t second = ::_Fork();
+        if (second == 0)
+            exec_detached(path.c_str(), argv.data(), set_open_files ? &open_files : nullptr, report[1]);
+        ::_exit(second < 0 ? 1 : 0);
+    }
+    ::close(report[1]);
+    int status = 0;
+    while (::waitpid(first, &status, 0) < 0 && errno == EINTR) {
+    }
+    // The report's end closes when the program starts or its start fails.
+    int err = 0;
+    ssize_t n;
+    do {
+        n = ::read(report[0], &err, sizeof err);
+    } while (n < 0 && errno == EINTR);
+    ::close(report[0]);
+    if (n == ssize_t(sizeof err)) return errno_error("could not start " + path, err);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return Error("could not start " + path);
+    return {};
+}
+
+// The program that opens `url`, found in PATH; empty when there is none.
+QString desktop_opener_for(const QUrl& url) {
+    QString found = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if (found.isEmpty() && !url.isLocalFile()) {
+        for (const char* variable : {"DEFAULT_BROWSER", "BROWSER"}) {
+            const QString browser = qEnvironmentVariable(variable);
+            if (browser.isEmpty()) continue;
+            found = QStandardPaths::findExecutable(browser);
+            break;
+        }
+    }
+    return found;
+}
+
 }  // namespace
+
+void open_with_desktop_opener(const QUrl& url) {
+    Status started = Error("it is not a valid address");
+    if (url.isValid()) {
+        const QString opener = desktop_opener_for(url);
+        started = opener.isEmpty() ? Status(Error("xdg-open was not found in PATH"))
+                                   : start_detached(opener.toStdString(), {url.toEncoded().toStdString()});
+    }
+    if (started.ok()) return;
+    std::fprintf(stderr, "could not open %s: %s\n", url.toDisplayString().toUtf8().constData(),
+                 started.error().format_chain().c_str());
+    std::fflush(stderr);
+}
+
+DesktopUrlRoute::DesktopUrlRoute(QObject* parent) : QObject(parent) {
+    for (const char* scheme : kRoutedSchemes) QDesktopServices::setUrlHandler(scheme, this, "open");
+}
+
+DesktopUrlRoute::~DesktopUrlRoute() {
+    for (const char* scheme : kRoutedSchemes) QDesktopServices::unsetUrlHandler(scheme);
+}
+
+void DesktopUrlRoute::open(const QUrl& url) {
+    platform_services().open_url(url);
+}
 
 PlatformServices& platform_services() {
     auto& s = services_slot();
@@ -33,7 +162,7 @@ void set_platform_services(std::shared_ptr<PlatformServices> services) {
 
 DesktopServices::DesktopServices(QDBusConnection bus, UrlOpener open)
     : bus_(std::move(bus)), open_(std::move(open)) {
-    if (!open_) open_ = [](const QUrl& url) { QDesktopServices::openUrl(url); };
+    if (!open_) open_ = open_with_desktop_opener;
 }
 
 void DesktopServices::open_url(const QUrl& url) {

@@ -8,8 +8,13 @@
 // Revealing never runs a command and never opens the item itself (a .desktop
 // file or a script would run): it asks the freedesktop FileManager1 service over
 // D-Bus to show the item, and when that fails it opens the folder.
+//
+// korvid runs with a raised limit of open files (shell/descriptors.h). What it
+// opens through the desktop gets the limit korvid was started with, as its shells
+// do: the opener is started here, not by Qt, which would hand down the raised one.
 
 #include <QDBusConnection>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -35,12 +40,14 @@ public:
 PlatformServices& platform_services();
 void set_platform_services(std::shared_ptr<PlatformServices> services);
 
-// The desktop: QDesktopServices for addresses, FileManager1 on the session bus for
-// reveals, an asynchronous QFileDialog for folders.
+// The desktop: addresses open with the desktop's opener (open_with_desktop_opener),
+// reveals go to FileManager1 on the session bus, folders are chosen in an
+// asynchronous QFileDialog.
 class DesktopServices : public PlatformServices {
 public:
     using UrlOpener = std::function<void(const QUrl&)>;
-    // bus: where FileManager1 is asked; open: how addresses (and the fallback folder) open.
+    // bus: where FileManager1 is asked; open: how addresses (and the fallback folder) open,
+    // open_with_desktop_opener when empty.
     explicit DesktopServices(QDBusConnection bus = QDBusConnection::sessionBus(), UrlOpener open = {});
 
     void open_url(const QUrl& url) override;
@@ -55,6 +62,25 @@ public:
 private:
     QDBusConnection bus_;
     UrlOpener open_;
+};
+
+// Opens an address with the desktop's opener: xdg-open, else for web and mail addresses
+// the program named by DEFAULT_BROWSER or BROWSER. It runs as a process of its own (its
+// own session, default signal handling, korvid's environment) with the soft limit of open
+// files korvid was started with. A failure is one line on standard error.
+void open_with_desktop_opener(const QUrl& url);
+
+// While it lives, QDesktopServices::openUrl of web, mail and file addresses comes here and
+// goes on to platform_services(): what asks Qt directly (a terminal's link click, the
+// product page) opens the way the glue does. The application holds one.
+class DesktopUrlRoute : public QObject {
+    Q_OBJECT
+public:
+    explicit DesktopUrlRoute(QObject* parent = nullptr);
+    ~DesktopUrlRoute() override;
+
+public slots:
+    void open(const QUrl& url);
 };
 
 // Records every ask; prompts are answered by the test.

@@ -4,9 +4,14 @@
 #include <unistd.h>
 #include <QAbstractNativeEventFilter>
 #include <QApplication>
+#include <QIcon>
+#include <QImage>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QPixmap>
 #include <QSocketNotifier>
+#include <QSvgRenderer>
 #include <QTimer>
 #include <QWindow>
 #include <algorithm>
@@ -15,6 +20,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "assets/assets.h"
 #include "assets/fonts.h"
 #include "model/store_file.h"
 #include "state/app_state.h"
@@ -22,6 +28,7 @@
 #include "theme/appearance.h"
 #include "theme/global_theme.h"
 #include "ui/glue/glue.h"
+#include "ui/glue/platform.h"
 #include "ui/parts/application_look.h"
 #include "ui/root/main_window.h"
 
@@ -87,6 +94,9 @@ App::App(AppState* state, QObject* parent)
     qApp->installEventFilter(this);
     destroyed_windows_ = new DestroyedWindows;
     qApp->installNativeEventFilter(destroyed_windows_);
+    // Addresses opened through Qt (a terminal's link click, the product page) open the
+    // way the glue opens them.
+    new DesktopUrlRoute(this);
 }
 
 App::~App() {
@@ -310,6 +320,28 @@ void install_quit_signals(App& app) {
 
 namespace {
 
+// The sizes the brand icon is drawn at: what task bars, window switchers and title bars ask for.
+constexpr int kIconSizes[] = {16, 24, 32, 48, 64, 128};
+
+// The brand icon (the same file the desktop entry's icon is installed from), drawn once
+// per size: no image plugin is needed to show it.
+QIcon brand_icon() {
+    QIcon icon;
+    const std::optional<QByteArray> svg = embedded_resource("brand/korvid.svg");
+    if (!svg) return icon;
+    QSvgRenderer renderer(*svg);
+    if (!renderer.isValid()) return icon;
+    for (int size : kIconSizes) {
+        QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        renderer.render(&painter, QRectF(0, 0, size, size));
+        painter.end();
+        icon.addPixmap(QPixmap::fromImage(image));
+    }
+    return icon;
+}
+
 // The store's lock, held until the process ends.
 StoreLock g_store_lock;
 
@@ -330,6 +362,12 @@ void refuse_second_start(const std::filesystem::path& dir) {
 }
 
 }  // namespace
+
+void set_up_application_identity() {
+    QApplication::setApplicationName("korvid");
+    QGuiApplication::setDesktopFileName("korvid");
+    QApplication::setWindowIcon(brand_icon());
+}
 
 App* run_app() {
     const std::filesystem::path dir = state_dir();

@@ -96,6 +96,12 @@ private:
 void install_quit_signal_handlers();
 void install_quit_signals(App& app);
 
+// What the desktop knows korvid by, set once the QApplication exists: the application
+// name (the class of its X11 windows), the desktop file name "korvid" (its Wayland app
+// id; both match the desktop entry korvid.desktop) and the brand icon, which every
+// window (main windows, pop-outs, dialogs) shows.
+void set_up_application_identity();
+
 // The whole start-up: fonts, theme, the state, the update checks, actions,
 // menus, the quit hook, the windows. The App lives until the QApplication goes.
 App* run_app();
