@@ -180,8 +180,23 @@ struct VeryLongList : SidebarTest {
         QWidget* parked = find("parked-list");
         const int top = parked->mapTo(viewport, QPoint(0, 0)).y();
         const int first = std::max(0, -top / ParkedRows::kPitch);
-        const int last = std::min(kParked, (viewport->height() - top + ParkedRows::kPitch - 1) / ParkedRows::kPitch);
+        const int last =
+            std::min(kParked, (viewport->height() - top + ParkedRows::kPitch - 1) / ParkedRows::kPitch);
         return {first, last};
+    }
+    // The row exists and is shown whole in the list's view.
+    bool wholly_in_view(QWidget* row) {
+        if (!row) return false;
+        QWidget* viewport = find<QScrollArea>("workspace-list")->viewport();
+        const QRect r(row->mapTo(viewport, QPoint(0, 0)), row->size());
+        return row->isVisible() && viewport->rect().contains(r);
+    }
+    // The popover panel is shown beside the row: its top 30 px below the row's top, or
+    // its bottom 2 px below it; never over the row.
+    bool beside(QWidget* panel, QWidget* row) {
+        const QRect p = panel->geometry();
+        const QRect r(row->mapTo(window.get(), QPoint(0, 0)), row->size());
+        return panel->isVisible() && (p.top() == r.top() + 30 || p.bottom() + 1 == r.top() + 2);
     }
     // Every parked row in view exists, is shown, shows its own workspace and sits at its position.
     void expect_rows_in_view() {
@@ -206,13 +221,13 @@ struct VeryLongList : SidebarTest {
         const auto [first, last] = rows_in_view();
         return std::size_t(last - first) + 2 * SidebarView::kParkedRowsAround;
     }
-    // Turns the mouse wheel over the list, `notches` times down.
+    // Turns the mouse wheel over the list, `notches` times down (up when negative).
     void wheel(int notches) {
         QWidget* viewport = find<QScrollArea>("workspace-list")->viewport();
         const QPointF at = viewport->rect().center();
-        for (int i = 0; i < notches; ++i) {
-            QWheelEvent e(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
-                          Qt::NoScrollPhase, false);
+        for (int i = 0; i < std::abs(notches); ++i) {
+            QWheelEvent e(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, notches > 0 ? -120 : 120),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
             QApplication::sendEvent(viewport, &e);
             settle();
         }
@@ -271,9 +286,9 @@ TEST_F(VeryLongList, MakesTheRowsInViewAndScrollingBringsTheRest) {
     EXPECT_EQ(rows[5], "parked:0=Parked 1");
 }
 
-// The row being renamed, or with its menu open, stays while the list scrolls far
-// away and back: the typing and the menu go on.
-TEST_F(VeryLongList, RenameAndMenuOutliveScrollingAway) {
+// The row being renamed stays while the list scrolls far away and back: the typing
+// goes on, and a key typed while the row is out of sight brings it back into view first.
+TEST_F(VeryLongList, RenameOutlivesScrollingAwayAndTypingBringsItsRowBack) {
     open();
     double_click("parked:2");
     ASSERT_TRUE(state().editing);
@@ -287,19 +302,192 @@ TEST_F(VeryLongList, RenameAndMenuOutliveScrollingAway) {
     EXPECT_EQ(find_element<TextInput>(find("parked:2"), "text-input"), field);
     EXPECT_TRUE(field->is_focused());
     QTest::keyClicks(field, " away");
-    scroll_bar()->setValue(0);
     settle();
+    EXPECT_TRUE(wholly_in_view(find("parked:2"))) << "typed into, the row is in sight again";
+    expect_rows_in_view();
+    // The wheel takes it out of sight again; Enter brings it back and renames it.
+    wheel(40);
+    ASSERT_FALSE(wholly_in_view(find("parked:2")));
     QTest::keyClick(field, Qt::Key_Return);
     settle();
     EXPECT_EQ(state().find_workspace("p2")->name, "Far away");
+    ASSERT_TRUE(wholly_in_view(find("parked:2")));
     EXPECT_EQ(find<WorkspaceRow>("parked:2")->name()->text(), "Far away");
+}
 
-    click("ws-menu:1003");  // parked:3's dots
-    ASSERT_TRUE(state().popover);
+// The menu of a row deep in the list opens beside it, follows it while the wheel
+// turns and the row stays in view, and closes once the row leaves the view: its
+// entries never act on a row out of sight. The same holds for the delete confirmation.
+TEST_F(VeryLongList, MenuStaysBesideItsRowAndClosesWhenTheRowLeavesTheView) {
+    SidebarWindow& w = open();
+    wheel(60);
+    for (const bool confirm : {false, true}) {
+        SCOPED_TRACE(confirm ? "confirmation" : "menu");
+        // The second row in view: near the top of the list, far down the list's length.
+        const int i = rows_in_view().first + 1;
+        const std::string id = "p" + std::to_string(i);
+        QPointer<QWidget> row = find(QString("parked:%1").arg(i));
+        ASSERT_NE(row, nullptr);
+        ASSERT_TRUE(wholly_in_view(row));
+        click(QString("ws-menu:%1").arg(1000 + i));
+        if (confirm) click("m-delete");
+        ASSERT_TRUE(state().popover);
+        const QString panel_id = confirm ? "confirm-panel" : "ws-menu-panel";
+        QPointer<PopoverPanel> panel = find<PopoverPanel>(panel_id);
+        ASSERT_NE(panel, nullptr);
+        EXPECT_TRUE(beside(panel, row)) << panel->y() << " " << row->mapTo(&w, QPoint(0, 0)).y();
+
+        // One notch up: the row moves down and stays in view; the menu moves with it.
+        const int row_y = row->mapTo(&w, QPoint(0, 0)).y();
+        wheel(-1);
+        ASSERT_TRUE(state().popover);
+        ASSERT_GT(row->mapTo(&w, QPoint(0, 0)).y(), row_y);
+        EXPECT_TRUE(beside(panel, row)) << panel->y() << " " << row->mapTo(&w, QPoint(0, 0)).y();
+
+        // Down, notch by notch: open exactly while the row is wholly in view.
+        int closed_at = -1;
+        for (int n = 0; n < 80; ++n) {
+            wheel(1);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            const bool in_view = row && row == find(QString("parked:%1").arg(i)) && wholly_in_view(row);
+            if (state().popover) {
+                EXPECT_TRUE(in_view) << n;
+                ASSERT_TRUE(panel && row) << n;
+                EXPECT_TRUE(beside(panel, row)) << n;
+            } else {
+                if (closed_at < 0) closed_at = n;
+                EXPECT_EQ(find<PopoverPanel>(panel_id), nullptr) << n;
+            }
+        }
+        EXPECT_GE(closed_at, 0) << "the menu closed";
+        EXPECT_LT(closed_at, 10);
+        EXPECT_EQ(state().find_workspace(id)->name, "Parked " + std::to_string(i));
+        EXPECT_FALSE(state().editing);
+        wheel(-80);
+    }
+    EXPECT_EQ(state().workspaces().size(), std::size_t(2 + kParked)) << "nothing deleted";
+}
+
+// A menu opened on a row that the view's edge cuts shows the row whole.
+TEST_F(VeryLongList, MenuOfARowCutByTheViewsEdgeShowsTheRowWhole) {
+    open();
+    wheel(20);
+    QWidget* viewport = find<QScrollArea>("workspace-list")->viewport();
+    const int i = rows_in_view().second - 1;
+    QWidget* row = find(QString("parked:%1").arg(i));
+    ASSERT_NE(row, nullptr);
+    // Half of it below the view's bottom edge.
+    const int bottom = row->mapTo(viewport, QPoint(0, 0)).y() + row->height();
+    scroll_bar()->setValue(scroll_bar()->value() + bottom - viewport->height() - row->height() / 2);
+    settle();
+    ASSERT_EQ(row->mapTo(viewport, QPoint(0, 0)).y() + row->height() / 2, viewport->height());
+    click(QString("ws-menu:%1").arg(1000 + i));
+    ASSERT_EQ(state().popover, Popover::WorkspaceMenu("p" + std::to_string(i)));
+    EXPECT_TRUE(wholly_in_view(row));
+    auto* panel = find<PopoverPanel>("ws-menu-panel");
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(beside(panel, row));
+}
+
+// wa (active) and wb, then 30 open workspaces u0.. and 30 parked ones p0.. in "main";
+// wc parked in "w2". More rows than the list shows at once.
+StoreData many_workspaces() {
+    StoreData d = sample_store();
+    auto& list = d.workspaces->workspaces;
+    for (const bool parked : {false, true}) {
+        for (int i = 0; i < 30; ++i) {
+            const std::string id = (parked ? "p" : "u") + std::to_string(i);
+            list.push_back(workspace(id, "main", {pane(id + "-1")}, id + "-1", parked));
+        }
+    }
+    return d;
+}
+
+struct ManyWorkspaces : SidebarTest {
+    ManyWorkspaces() : SidebarTest(many_workspaces()) {}
+
+    QScrollBar* scroll_bar() { return find<QScrollArea>("workspace-list")->verticalScrollBar(); }
+    // The row that shows the window's active workspace is shown whole in the list's view.
+    void expect_active_row_in_view() {
+        const std::string active = state().store.workspaces->active_by_window.at("main");
+        const Workspace* w = state().find_workspace(active);
+        ASSERT_NE(w, nullptr);
+        QWidget* viewport = find<QScrollArea>("workspace-list")->viewport();
+        int shown = 0;
+        for (auto* row : find("workspace-list-content")->findChildren<WorkspaceRow*>()) {
+            if (!row->isVisible() || row->objectName().isEmpty() ||
+                row->name()->text() != QString::fromStdString(w->name))
+                continue;
+            ++shown;
+            const QRect r(row->mapTo(viewport, QPoint(0, 0)), row->size());
+            EXPECT_TRUE(viewport->rect().contains(r))
+                << active << " at " << r.top() << ".." << r.bottom() << " of " << viewport->height();
+        }
+        EXPECT_EQ(shown, 1) << active;
+    }
+};
+
+// Whatever makes another workspace the active one scrolls its row into view.
+TEST_F(ManyWorkspaces, ActiveWorkspaceRowIsScrolledIntoView) {
+    struct Case {
+        const char* name;
+        std::function<void(AppState&)> change;
+        std::string active;
+    };
+    const std::vector<Case> cases{
+        {"a new workspace", [](AppState& s) { s.new_workspace(); }, ""},
+        {"the last one selected", [](AppState& s) { s.select_workspace("u29"); }, "u29"},
+        {"moved in from another window, parked",
+         [](AppState& s) { s.move_workspace_to_window("wc", "main"); }, "wc"},
+        {"the first one selected while the list shows its end",
+         [this](AppState& s) {
+             scroll_bar()->setValue(scroll_bar()->maximum());
+             settle();
+             s.select_workspace("u0");
+         },
+         "u0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        window.reset();
+        t.state = std::make_unique<AppState>(LoadedStore{many_workspaces(), std::nullopt},
+                                             t.dir.path().toStdString());
+        t.state->set_shell_host(&t.host);
+        t.state->resources = feed.get();
+        t.state->open_windows = {"main", "w2"};
+        open();
+        ASSERT_GT(scroll_bar()->maximum(), 0) << "the list is longer than its view";
+        c.change(state());
+        settle();
+        if (!c.active.empty()) {
+            EXPECT_EQ(state().store.workspaces->active_by_window.at("main"), c.active);
+        }
+        expect_active_row_in_view();
+    }
+}
+
+// Launching the active parked workspace moves its row up to the open ones: the list
+// follows it there. A render that changes nothing else leaves the user's scrolling alone.
+TEST_F(ManyWorkspaces, LaunchedActiveRowIsFollowedOtherRendersKeepTheScrolling) {
+    state().parked_expanded = true;
+    open();
     scroll_bar()->setValue(scroll_bar()->maximum());
     settle();
-    EXPECT_EQ(*state().popover, Popover::WorkspaceMenu("p3")) << "the menu stays open";
-    EXPECT_NE(find("parked:3"), nullptr);
+    click("parked:29");
+    ASSERT_EQ(state().store.workspaces->active_by_window.at("main"), "p29");
+    expect_active_row_in_view();
+    click("ws-launch:29");
+    ASSERT_FALSE(state().find_workspace("p29")->parked);
+    expect_active_row_in_view();
+
+    scroll_bar()->setValue(0);
+    settle();
+    state().rename_workspace("u3", "Third");
+    ResourceSample sample;
+    sample.cores = 4;
+    feed->push_resource_sample(sample);
+    settle();
+    EXPECT_EQ(scroll_bar()->value(), 0);
 }
 
 }  // namespace

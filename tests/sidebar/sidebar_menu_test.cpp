@@ -1,5 +1,10 @@
 // The workspace menu and the delete confirmation.
+#include <QTemporaryDir>
+
+#include "shell/folders.h"
 #include "sidebar_fixture.h"
+#include "state/live_terminals.h"
+#include "state/settings_changes.h"
 #include "ui/parts/controls.h"
 #include "ui/sidebar/menu_rules.h"
 
@@ -52,6 +57,51 @@ TEST_F(WorkspaceMenu, EntriesWithAndWithoutAFolder) {
     click("m-clear-folder");
     EXPECT_EQ(state().find_workspace("wa")->folder, "");
     EXPECT_FALSE(state().popover);
+}
+
+// Without a project folder, the folder line says where new terminals really start:
+// the start folder when it names an existing folder, else the home folder. It follows
+// the setting while the menu is open.
+TEST_F(WorkspaceMenu, FolderLineNamesWhereNewTerminalsStart) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string folder = dir.path().toStdString();
+    const std::string file = folder + "/notes.txt";
+    QFile(QString::fromStdString(file)).open(QIODevice::WriteOnly);
+    const std::string home_text = "Not set. New terminals start in your home folder.";
+    struct Case {
+        const char* name;
+        std::string start_folder, text, starts_in;
+    };
+    const std::vector<Case> cases{
+        {"a start folder", folder, "Not set. New terminals start in your start folder, " + folder + ".",
+         folder},
+        {"none", "", home_text, home_dir()->toStdString()},
+        {"a folder that does not exist", folder + "/gone", home_text, home_dir()->toStdString()},
+        {"a file", file, home_text, home_dir()->toStdString()},
+        {"a start folder again", folder, "Not set. New terminals start in your start folder, " + folder + ".",
+         folder},
+    };
+    open();
+    click("ws-menu:1");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        set_start_directory(state(), c.start_folder);
+        settle();
+        ASSERT_TRUE(state().popover) << "the menu stays open";
+        auto* panel = find_element<PopoverPanel>(window.get(), "ws-menu-panel");
+        ASSERT_NE(panel, nullptr);
+        EXPECT_EQ(find_element<QLabel>(panel, "m-folder-line")->text().toStdString(), c.text);
+        // What a new pane of this workspace really starts in.
+        EXPECT_EQ(LiveTerminals::start_dir(state(), *state().find_workspace("wb"), "new-pane").toStdString(),
+                  c.starts_in);
+    }
+    // A project folder is shown as it is.
+    state().set_workspace_folder("wb", "/srv/project");
+    settle();
+    auto* panel = find_element<PopoverPanel>(window.get(), "ws-menu-panel");
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(find_element<QLabel>(panel, "m-folder-line")->text(), "/srv/project");
 }
 
 TEST_F(WorkspaceMenu, MoveTargetsAndTheirLabels) {

@@ -39,6 +39,11 @@ bool workspace_menu_opens_above(float row_top, float menu_height, float viewport
     return row_top > menu_height && row_top + 32 + menu_height > viewport_height - 8;
 }
 
+std::string folder_line_text(const std::string& start_folder) {
+    if (start_folder.empty()) return "Not set. New terminals start in your home folder.";
+    return "Not set. New terminals start in your start folder, " + start_folder + ".";
+}
+
 std::string delete_confirmation_text(const std::string& name, std::size_t panes) {
     return "Delete \"" + name + "\"? Its " + std::to_string(panes) + " " +
            (panes == 1 ? "terminal" : "terminals") + " will be stopped.";

@@ -26,6 +26,10 @@ float workspace_menu_height(bool has_folder, std::size_t move_targets);
 // Above when there is room above the row and not enough below it.
 bool workspace_menu_opens_above(float row_top, float menu_height, float viewport_height);
 
+// The menu's folder line for a workspace without a folder: where its new terminals
+// start, the start folder when one applies (not empty), else the home folder.
+std::string folder_line_text(const std::string& start_folder);
+
 // "Delete "{name}"? Its {n} terminal(s) will be stopped."
 std::string delete_confirmation_text(const std::string& name, std::size_t panes);
 

@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QScopedValueRollback>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QUrl>
@@ -165,7 +166,7 @@ void SidebarView::build() {
     parked_list_->setSizePolicy(keep_place);
     parked_list_->hide();
     // Scrolling, or a taller list, brings parked rows into view that may not be made yet.
-    connect(list_area_->verticalScrollBar(), &QScrollBar::valueChanged, this, &SidebarView::check_parked_rows);
+    connect(list_area_->verticalScrollBar(), &QScrollBar::valueChanged, this, &SidebarView::list_scrolled);
     list_area_->viewport()->installEventFilter(this);
     column->addWidget(list_area_, 1);
 
@@ -215,8 +216,74 @@ void SidebarView::build() {
 }
 
 bool SidebarView::eventFilter(QObject* watched, QEvent* e) {
-    if (watched == list_area_->viewport() && e->type() == QEvent::Resize) check_parked_rows();
+    const auto type = e->type();
+    if (watched == list_area_->viewport() && (type == QEvent::Resize || type == QEvent::Show)) {
+        check_parked_rows();
+        if (!rendering_) keep_menu_beside_row();
+        // The active row waits for a view to be shown in.
+        if (reveal_pending_) emit more_rows();
+    } else if (watched == rename_field_ && (type == QEvent::KeyPress || type == QEvent::InputMethod)) {
+        // What is typed into a rename scrolled out of sight brings its row back first.
+        if (rename_row_ && !shown_whole(*rename_row_))
+            reveal(QRect(rename_row_->mapTo(list_, QPoint(0, 0)), rename_row_->size()));
+    }
     return QWidget::eventFilter(watched, e);
+}
+
+void SidebarView::list_scrolled() {
+    check_parked_rows();
+    if (!rendering_) keep_menu_beside_row();
+}
+
+bool SidebarView::shown_whole(const QWidget& row) const {
+    const QWidget* viewport = list_area_->viewport();
+    if (!row.isVisibleTo(viewport)) return false;
+    const QRect r(row.mapTo(viewport, QPoint(0, 0)), row.size());
+    return r.intersected(viewport->rect()).height() >= std::min(r.height(), viewport->height());
+}
+
+void SidebarView::reveal(QRect rect) {
+    QScrollBar* bar = list_area_->verticalScrollBar();
+    const int view = list_area_->viewport()->height();
+    // The list's own padding shows around the row too.
+    const int margin = list_layout_->contentsMargins().top();
+    const int top = rect.top() - margin;
+    const int bottom = rect.bottom() + 1 + margin;
+    int value = bar->value();
+    if (bottom - value > view) value = bottom - view;
+    if (top < value) value = top;
+    bar->setValue(value);
+}
+
+std::optional<QRect> SidebarView::row_rect(const std::string& workspace_id,
+                                           const std::vector<const Workspace*>& unparked,
+                                           const std::vector<const Workspace*>& parked,
+                                           bool parked_shown) const {
+    for (std::size_t i = 0; i < unparked.size(); ++i) {
+        if (unparked[i]->id != workspace_id) continue;
+        if (i < ws_rows_.size() && ws_rows_[i].row) return ws_rows_[i].row->geometry();
+        return std::nullopt;
+    }
+    if (!parked_shown) return std::nullopt;
+    for (std::size_t i = 0; i < parked.size(); ++i) {
+        // Where the parked list puts row i, made or not.
+        if (parked[i]->id == workspace_id)
+            return QRect(parked_list_->x(), parked_list_->y() + int(i) * ParkedRows::kPitch,
+                         parked_list_->width(), ParkedRows::kRowHeight);
+    }
+    return std::nullopt;
+}
+
+void SidebarView::keep_menu_beside_row() {
+    WorkspaceRow* row = menu_row_;
+    PopoverPanel* panel = row ? row->menu() : nullptr;
+    if (!panel || panel->isHidden()) return;
+    if (shown_whole(*row)) {
+        place_workspace_menu(*row, float(row->mapTo(window(), QPoint(0, 0)).y()), viewport_height_);
+        return;
+    }
+    panel->hide();
+    if (state_ && state_->popover && state_->popover->workspace_id == menu_for_) close_popover(*state_);
 }
 
 void SidebarView::paintEvent(QPaintEvent*) {
@@ -230,7 +297,11 @@ void SidebarView::paintEvent(QPaintEvent*) {
 
 void SidebarView::render(const WindowSnapshot& snapshot, const Theme& theme, AppState& state) {
     ++render_count_;
+    // Scrolling done by the render itself is no user's scrolling.
+    const QScopedValueRollback<bool> rendering(rendering_, true);
     QPointer<AppState> s(&state);
+    state_ = &state;
+    viewport_height_ = snapshot.viewport_height;
     if (background_ != theme.sidebar || border_ != theme.border) {
         background_ = theme.sidebar;
         border_ = theme.border;
@@ -270,11 +341,14 @@ void SidebarView::render(const WindowSnapshot& snapshot, const Theme& theme, App
                              snapshot.popover->kind == Popover::Kind::ConfirmDelete))
         menu_for = &snapshot.popover->workspace_id;
     const std::string* rename_for = nullptr;
-    const TextInput* rename_input = nullptr;
+    TextInput* rename_input = nullptr;
     if (snapshot.rename_editor && snapshot.rename_editor->target.kind == EditTarget::Kind::RenameWorkspace) {
         rename_for = &snapshot.rename_editor->target.id;
         rename_input = snapshot.rename_editor->input.data();
     }
+    menu_for_ = menu_for ? *menu_for : std::string();
+    menu_row_ = nullptr;
+    rename_row_ = nullptr;
     const RowContext rows{snapshot, theme, state, active_id, menu_for, rename_for, rename_input, restyle};
     std::vector<QWidget*> order;
     order.reserve(unparked.size() + 4);
@@ -347,6 +421,32 @@ void SidebarView::render(const WindowSnapshot& snapshot, const Theme& theme, App
         // Rows that went are dropped only now that the layout no longer holds them.
         drop_slots(ws_rows_, ws_rows);
     }
+    // The scroll area learns that the list grew only on a later turn of the event loop;
+    // until then the list is squeezed into its old height and the scroll range ends short
+    // of the rows just added. Grown now, it is laid out again at once.
+    if (const int height = list_->minimumSizeHint().height(); list_->height() < height)
+        list_->resize(list_->width(), height);
+    // The list is laid out: bring into view the row of a workspace that just became the
+    // active one, else the row carrying the menu (opened on a row cut by the view's edge).
+    std::optional<QRect> wanted;
+    if (active_id) {
+        const std::pair<std::string, bool> active{*active_id, active_parked};
+        if (revealed_active_ != active && list_area_->viewport()->isVisible()) {
+            wanted = row_rect(*active_id, unparked, parked, parked_rows_shown);
+            if (wanted) revealed_active_ = active;
+        }
+        reveal_pending_ = revealed_active_ != active;
+    } else {
+        revealed_active_.reset();
+        reveal_pending_ = false;
+    }
+    if (rename_input != rename_field_) {
+        if (rename_field_) rename_field_->removeEventFilter(this);
+        rename_field_ = rename_input;
+        if (rename_input) rename_input->installEventFilter(this);
+    }
+    if (!wanted && menu_for) wanted = row_rect(*menu_for, unparked, parked, parked_rows_shown);
+    if (wanted) reveal(*wanted);
     // The parked rows go where the list, laid out now, shows them.
     if (parked_rows_shown) {
         render_parked_rows(parked, tops.parked, rows);
@@ -356,6 +456,10 @@ void SidebarView::render(const WindowSnapshot& snapshot, const Theme& theme, App
         parked_list_->set_count(0);
     }
     if (rows_pending_) emit more_rows();
+    // The menu goes beside its row as the list now shows it.
+    if (menu_row_ && menu_row_->menu())
+        place_workspace_menu(*menu_row_, float(menu_row_->mapTo(window(), QPoint(0, 0)).y()),
+                             viewport_height_);
 
     // Resources.
     set_label_style(*resources_label_, 12, QFont::Medium, theme.muted);
@@ -401,6 +505,8 @@ void SidebarView::update_row(RowSlot& slot, std::size_t index, const Workspace& 
     const bool active = c.active_id && *c.active_id == w.id;
     const bool menu_open = c.menu_for && *c.menu_for == w.id;
     const TextInput* rename = c.rename_for && *c.rename_for == w.id ? c.rename_input : nullptr;
+    if (menu_open) menu_row_ = slot.row;
+    if (rename) rename_row_ = slot.row;
     ShownRow& shown = slot.shown;
     // A row with its menu open is placed again at every render.
     const bool changed = fresh || c.restyle || menu_open || shown.menu_open != menu_open ||
@@ -415,7 +521,8 @@ void SidebarView::update_row(RowSlot& slot, std::size_t index, const Workspace& 
 QWidget* SidebarView::render_pane_list(const Workspace& w, const RowContext& c) {
     const Theme& theme = c.theme;
     QPointer<AppState> s(&c.state);
-    auto* panes = kept_.take<PaneList>("pane-list", [&] { return with_id(new PaneList(list_), "pane-list"); });
+    auto* panes =
+        kept_.take<PaneList>("pane-list", [&] { return with_id(new PaneList(list_), "pane-list"); });
     panes->set_rule(theme.border);
     std::vector<QWidget*> items;
     for (std::size_t k = 0; k < w.panes.size(); ++k) {
@@ -461,8 +568,8 @@ std::pair<std::size_t, std::size_t> SidebarView::parked_rows_in_view(std::size_t
     return {clamp(first - static_cast<long long>(around)), clamp(last + static_cast<long long>(around))};
 }
 
-void SidebarView::render_parked_rows(const std::vector<const Workspace*>& parked, const std::vector<float>& tops,
-                                     const RowContext& c) {
+void SidebarView::render_parked_rows(const std::vector<const Workspace*>& parked,
+                                     const std::vector<float>& tops, const RowContext& c) {
     const auto [first, last] = parked_rows_in_view(kParkedRowsAround);
     // A row with its menu open or being renamed stays wherever the list is scrolled.
     std::vector<std::size_t> kept;

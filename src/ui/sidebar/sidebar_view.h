@@ -109,6 +109,19 @@ private:
     };
 
     void build();
+    // The list moved in its view: rows to make, and the open menu to keep beside its row.
+    void list_scrolled();
+    // The row is shown whole in the list's view (as much of it as the view can show).
+    bool shown_whole(const QWidget& row) const;
+    // Scrolls the list as little as needed to show `rect` (in the list's coordinates) whole.
+    void reveal(QRect rect);
+    // Where the row of the workspace lies in the list as laid out now; none when it is not made.
+    std::optional<QRect> row_rect(const std::string& workspace_id,
+                                  const std::vector<const Workspace*>& unparked,
+                                  const std::vector<const Workspace*>& parked, bool parked_shown) const;
+    // Moves the open menu along with its row while the row is in view; closes it once the
+    // row has left the view, so that nothing on it acts on a row the user cannot see.
+    void keep_menu_beside_row();
     // Renders the row in `slot` again when what it shows changed (or `fresh`).
     void update_row(RowSlot& slot, std::size_t index, const Workspace& w, float top, bool fresh,
                     const RowContext& c);
@@ -143,6 +156,18 @@ private:
     std::optional<Theme> rows_theme_;
     const AppState* rows_state_ = nullptr;
     bool rows_pending_ = false;
+    bool rendering_ = false;
+    QPointer<AppState> state_;
+    float viewport_height_ = 0;
+    // The row carrying the open menu or confirmation (of workspace menu_for_), and the
+    // row being renamed with its field, as of the last render.
+    QPointer<WorkspaceRow> menu_row_, rename_row_;
+    std::string menu_for_;
+    QPointer<TextInput> rename_field_;
+    // The active workspace whose row was last brought into view, and whether it was
+    // parked then (launching it moves its row); none until one is shown.
+    std::optional<std::pair<std::string, bool>> revealed_active_;
+    bool reveal_pending_ = false;
     QScrollArea* list_area_ = nullptr;
     QWidget* list_ = nullptr;
     QVBoxLayout* list_layout_ = nullptr;

@@ -51,9 +51,9 @@ QWidget* separator(const Theme& theme, QWidget* parent) {
     return box;
 }
 
-void build_menu(PopoverPanel& panel, const Workspace& w, const std::string& window_id,
-                const std::vector<std::string>& open_windows, const Theme& theme, AppState& state,
-                const MainWindowOpener& open_window) {
+void build_menu(PopoverPanel& panel, const Workspace& w, const std::string& start_folder,
+                const std::string& window_id, const std::vector<std::string>& open_windows,
+                const Theme& theme, AppState& state, const MainWindowOpener& open_window) {
     QVBoxLayout* col = panel.column();
     QPointer<AppState> s(&state);
     const std::string id = w.id;
@@ -69,11 +69,17 @@ void build_menu(PopoverPanel& panel, const Workspace& w, const std::string& wind
     folder->setObjectName("m-folder-line");
     folder->setContentsMargins(8, 0, 8, 4);
     set_label_style(*folder, 11, QFont::Normal, theme.muted);
+    const int line_width = 256 - 8 - 16;
     if (has_folder) {
-        folder->setText(folder->fontMetrics().elidedText(qs(w.folder), Qt::ElideRight, 256 - 8 - 16));
+        folder->setText(folder->fontMetrics().elidedText(qs(w.folder), Qt::ElideRight, line_width));
         folder->setToolTip(qs(w.folder));
     } else {
-        folder->setText("Not set. New terminals start in your home folder.");
+        // A path too long for a line of its own is cut in the middle; the tip holds all of it.
+        const QString start = qs(start_folder);
+        const QString shown = folder->fontMetrics().elidedText(
+            start, Qt::ElideMiddle, line_width - folder->fontMetrics().horizontalAdvance('.'));
+        folder->setText(qs(folder_line_text(shown.toStdString())));
+        if (shown != start) folder->setToolTip(start);
         folder->setWordWrap(true);
     }
     col->addWidget(folder);
@@ -157,8 +163,9 @@ std::string move_workspace_to_new_window(AppState& state, const std::string& wor
 }
 
 void build_workspace_menu(PopoverPanel& panel, const Popover& popover, const Workspace& workspace,
-                          const std::string& window_id, const std::vector<std::string>& open_windows,
-                          const Theme& theme, AppState& state, const MainWindowOpener& open_window) {
+                          const std::string& start_folder, const std::string& window_id,
+                          const std::vector<std::string>& open_windows, const Theme& theme, AppState& state,
+                          const MainWindowOpener& open_window) {
     clear_column(panel.column());
     panel.column()->setSpacing(0);
     // The panel's own 4 px padding; the confirmation sets its 12 px over it.
@@ -167,7 +174,7 @@ void build_workspace_menu(PopoverPanel& panel, const Popover& popover, const Wor
     if (popover.kind == Popover::Kind::ConfirmDelete)
         build_confirmation(panel, workspace, theme, state);
     else
-        build_menu(panel, workspace, window_id, open_windows, theme, state, open_window);
+        build_menu(panel, workspace, start_folder, window_id, open_windows, theme, state, open_window);
     // Widgets added to a panel on screen show at once, not a turn later.
     for (QWidget* w : panel.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
         if (!w->testAttribute(Qt::WA_WState_ExplicitShowHide)) w->show();

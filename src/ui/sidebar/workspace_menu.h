@@ -28,8 +28,11 @@ std::string move_workspace_to_new_window(AppState& state, const std::string& wor
                                          const MainWindowOpener& open_window);
 
 // Fills the panel (emptied first) with the menu or the confirmation of the workspace.
+// start_folder: where new terminals of a workspace without a folder start when it is
+// not the home folder (empty: the home folder).
 void build_workspace_menu(PopoverPanel& panel, const Popover& popover, const Workspace& workspace,
-                          const std::string& window_id, const std::vector<std::string>& open_windows,
-                          const Theme& theme, AppState& state, const MainWindowOpener& open_window);
+                          const std::string& start_folder, const std::string& window_id,
+                          const std::vector<std::string>& open_windows, const Theme& theme, AppState& state,
+                          const MainWindowOpener& open_window);
 
 }  // namespace korvid

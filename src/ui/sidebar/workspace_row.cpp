@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QStyleHints>
 
+#include "shell/folders.h"
 #include "state/app_state.h"
 #include "ui/glue/glue.h"
 #include "ui/parts/colors.h"
@@ -68,7 +69,8 @@ protected:
             redirected_ = nullptr;
             return false;
         }
-        if (!first_ || first_ == w || first_->isAncestorOf(w) || w->window() != first_->window()) return false;
+        if (!first_ || first_ == w || first_->isAncestorOf(w) || w->window() != first_->window())
+            return false;
         const auto interval = quint64(QGuiApplication::styleHints()->mouseDoubleClickInterval());
         if (me->timestamp() < first_time_ || me->timestamp() - first_time_ > interval) return false;
         redirected_ = std::exchange(first_, nullptr);
@@ -179,7 +181,8 @@ void WorkspaceRow::show_rename_field(TextInput* field) {
     }
 }
 
-void WorkspaceRow::set_menu(PopoverPanel* panel) {
+void WorkspaceRow::set_menu(PopoverPanel* panel, float estimated_height) {
+    menu_height_ = panel ? estimated_height : 0;
     if (panel == menu_) return;
     if (menu_) {
         menu_->hide();
@@ -297,26 +300,23 @@ void render_workspace_row(WorkspaceRow& row, std::size_t index, const Workspace&
     // The panel is rebuilt only when what it shows changed, so that renders
     // for other reasons (a sample tick) keep its hover state.
     const bool has_folder = !workspace.folder.empty();
+    // Where new terminals of a workspace without a folder start, as the shells do.
+    const std::string& start_directory = snapshot.settings.terminal.start_directory;
+    const std::string start_folder =
+        !has_folder && is_existing_dir(qs(start_directory)) ? start_directory : std::string();
     const std::vector<MoveTarget> targets = move_targets(snapshot.open_windows, snapshot.window_id);
-    const float height = workspace_menu_height(has_folder, targets.size());
-    const bool above = workspace_menu_opens_above(row_top, height, snapshot.viewport_height);
     QString key = QString("%1|%2|%3|%4|%5|%6|%7|%8")
                       .arg(int(snapshot.popover->kind))
                       .arg(qs(workspace.name), qs(workspace.folder))
                       .arg(workspace.parked)
                       .arg(workspace.panes.size())
-                      .arg(above)
+                      .arg(qs(start_folder))
                       .arg(theme.dark)
                       .arg(targets.size());
     for (const auto& t : targets) key += "|" + qs(t.window_id);
     PopoverPanel* panel = row.menu();
     if (!panel || panel->property("menu_key").toString() != key) {
-        if (!panel) {
-            panel = popover_panel(theme, &row);
-            panel->setObjectName(snapshot.popover->kind == Popover::Kind::ConfirmDelete ? "confirm-panel"
-                                                                                        : "ws-menu-panel");
-            row.set_menu(panel);
-        }
+        if (!panel) panel = popover_panel(theme, &row);
         panel->setObjectName(snapshot.popover->kind == Popover::Kind::ConfirmDelete ? "confirm-panel"
                                                                                     : "ws-menu-panel");
         panel->setProperty("menu_key", key);
@@ -324,11 +324,19 @@ void render_workspace_row(WorkspaceRow& row, std::size_t index, const Workspace&
         panel->set_on_anchor_lost([s, id] {
             if (s && s->popover && s->popover->workspace_id == id) close_popover(*s);
         });
-        build_workspace_menu(*panel, *snapshot.popover, workspace, snapshot.window_id, snapshot.open_windows,
-                             theme, state, open_window);
+        build_workspace_menu(*panel, *snapshot.popover, workspace, start_folder, snapshot.window_id,
+                             snapshot.open_windows, theme, state, open_window);
         panel->setFixedWidth(kMenuWidth);
         panel->adjustSize();
     }
+    row.set_menu(panel, workspace_menu_height(has_folder, targets.size()));
+    place_workspace_menu(row, row_top, snapshot.viewport_height);
+}
+
+void place_workspace_menu(WorkspaceRow& row, float row_top, float viewport_height) {
+    PopoverPanel* panel = row.menu();
+    if (!panel) return;
+    const bool above = workspace_menu_opens_above(row_top, row.menu_height(), viewport_height);
     const int x = row.width() - 4 - kMenuWidth;
     const int y = above ? WorkspaceRow::kHeight - 30 - panel->sizeHint().height() : 30;
     panel->place(&row, QPoint(x, y), kMenuWidth);

@@ -58,8 +58,10 @@ public:
     void show_rename_field(TextInput* field);
     TextInput* rename_field() const { return rename_; }
     void set_parts(IconButton* launch, IconBox* dots);
-    // The row's popover (menu or confirmation); the row deletes it when replaced or gone.
-    void set_menu(PopoverPanel* panel);
+    // The row's popover (menu or confirmation) and its estimated height; the row deletes
+    // it when replaced or gone.
+    void set_menu(PopoverPanel* panel, float estimated_height = 0);
+    float menu_height() const { return menu_height_; }
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -81,6 +83,7 @@ private:
     QPointer<TextInput> rename_;
     QPointer<PopoverPanel> menu_;
     std::function<void(int)> on_click_;
+    float menu_height_ = 0;
     Look look_;
     Hsla background_, hover_background_, border_;
     bool hovered_ = false;
@@ -93,5 +96,9 @@ void render_workspace_row(WorkspaceRow& row, std::size_t index, const Workspace&
                           const std::optional<std::string>& active_id, const WindowSnapshot& snapshot,
                           float row_top, const Theme& theme, AppState& state,
                           const MainWindowOpener& open_window);
+
+// Places the row's open menu beside it: above the row when it lies low in the window
+// and there is room above, else below. row_top: px from the window's top to the row's.
+void place_workspace_menu(WorkspaceRow& row, float row_top, float viewport_height);
 
 }  // namespace korvid
