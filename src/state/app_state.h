@@ -134,6 +134,9 @@ public:
     // Enter in a pane whose ended shell is held: a new shell in the pane's folder,
     // which takes the focus. Notifies; nothing is saved.
     void restart_shell(const std::string& pane_id);
+    // Enter in a pane whose shell could not start: tries that pane's shell again. The
+    // pane keeps the focus, with the new shell when it started. Notifies; nothing is saved.
+    void retry_shell(const std::string& pane_id);
     void set_active_pane(const std::string& pane_id);
     void focus_pane(const std::string& pane_id);
     void swap_panes(const std::string& pane_a, const std::string& pane_b);

@@ -56,12 +56,29 @@ void LiveTerminals::start_missing_shells(AppState& state) {
             if (!terminals_.contains(p.id)) work.emplace_back(p.id, start_dir(state, w, p.id));
         }
     }
+    start_shells(state, work);
+}
+
+bool LiveTerminals::retry_shell(AppState& state, const std::string& pane_id) {
+    if (terminals_.contains(pane_id)) return false;
+    for (const Workspace& w : state.workspaces()) {
+        if (w.parked) continue;
+        for (const Pane& p : w.panes) {
+            if (p.id != pane_id) continue;
+            start_shells(state, {{pane_id, start_dir(state, w, pane_id)}});
+            return terminals_.contains(pane_id);
+        }
+    }
+    return false;
+}
+
+void LiveTerminals::start_shells(AppState& state, const std::vector<std::pair<std::string, QString>>& work) {
     if (work.empty()) return;
     const TerminalSettings settings = state.store.settings.terminal;
     const TerminalConfig config =
         make_config_ ? make_config_(settings) : terminal_config_from_settings(settings, current_theme());
     report_shell_refusal(settings);
-    for (auto& [pane_id, folder] : work) {
+    for (const auto& [pane_id, folder] : work) {
         bool refused = false;
         Result<LiveTerminal> live = start_shell(state, pane_id, folder, settings, config, &refused);
         if (refused) {
@@ -69,8 +86,7 @@ void LiveTerminals::start_missing_shells(AppState& state) {
             continue;
         }
         if (!live) {
-            std::fprintf(stderr, "could not start a shell for %s: %s\n", pane_id.c_str(),
-                         live.error().format_chain().c_str());
+            note_failure(pane_id, live.error());
             continue;
         }
         refusals_.erase(pane_id);
@@ -105,6 +121,13 @@ void LiveTerminals::note_refusal(const std::string& pane_id, const std::string& 
     if (!added && it->second == reason) return;  // said already; this was a retry
     it->second = reason;
     std::fprintf(stderr, "could not start a shell for %s: %s\n", pane_id.c_str(), reason.c_str());
+}
+
+void LiveTerminals::note_failure(const std::string& pane_id, const Error& error) {
+    const std::string why = error.format_chain();
+    std::fprintf(stderr, "could not start a shell for %s: %s\n", pane_id.c_str(), why.c_str());
+    notices_[pane_id] = "No shell was started in this pane: " + why +
+                        ". Enter tries again, and so does a change of the Shell setting.";
 }
 
 bool LiveTerminals::hold_ended_shell(AppState& state, const std::string& pane_id) {

@@ -38,6 +38,7 @@ public:
     void refresh_pane_cwds(AppState& state) override;
     bool hold_ended_shell(AppState& state, const std::string& pane_id) override;
     bool restart_shell(AppState& state, const std::string& pane_id) override;
+    bool retry_shell(AppState& state, const std::string& pane_id) override;
 
     // Every running shell at once; nothing is left running.
     void kill_all();
@@ -53,8 +54,8 @@ public:
     // The folder each shell last reported itself.
     std::vector<PaneFolder> reported_pane_folders() const;
 
-    // Panes that got no shell because too few file descriptors were left, with
-    // what their body says instead.
+    // Panes that got no shell (too few file descriptors were left, or the start
+    // failed), with what their body says instead.
     const std::map<std::string, std::string>& pane_notices() const { return notices_; }
 
     // Where lines for the user go (stderr unless replaced, for tests).
@@ -66,6 +67,9 @@ public:
 private:
     // Says once, not once per pane, that the `shell` setting was refused.
     void report_shell_refusal(const TerminalSettings& settings);
+    // Starts the shells of these panes (pane id, start folder); each pane that gets
+    // none keeps a notice saying why.
+    void start_shells(AppState& state, const std::vector<std::pair<std::string, QString>>& work);
     // Starts the shell of one pane: refused (with the reason) when it would leave
     // too few descriptors free; its exit action and input watch are in place.
     Result<LiveTerminal> start_shell(AppState& state, const std::string& pane_id, const QString& folder,
@@ -77,6 +81,9 @@ private:
     // A pane that could not start for lack of descriptors: one line on stderr the
     // first time, and the notice its body shows.
     void note_refusal(const std::string& pane_id, const std::string& reason);
+    // A pane whose shell could not start: one line on stderr for every attempt, and
+    // the notice its body shows until a start works.
+    void note_failure(const std::string& pane_id, const Error& error);
 
     QString state_dir_;
     ConfigFactory make_config_;

@@ -13,13 +13,21 @@ namespace korvid {
 
 namespace {
 
+// Panes whose shell could not start try again once the shell setting has changed:
+// the user mended it, and should not have to ask each pane.
+void retry_shells_after_shell_change(AppState& state, const std::string& shell_before) {
+    if (state.store.settings.terminal.shell != shell_before) state.ensure_terminals();
+}
+
 // The common path of every setter: copy, change one field, repair, store, apply, save.
 template <class Change>
 void change_settings(AppState& state, Change&& change) {
     Settings copy = state.store.settings;
+    const std::string shell_before = copy.terminal.shell;
     std::forward<Change>(change)(copy);
     state.store.settings = Settings::normalize(std::move(copy));
     apply_settings(state);
+    retry_shells_after_shell_change(state, shell_before);
     state.schedule_save();
 }
 
@@ -112,8 +120,10 @@ void increase_line_height(AppState& state) {
 }
 
 void reset_settings(AppState& state) {
+    const std::string shell_before = state.store.settings.terminal.shell;
     state.store.settings = Settings{};
     apply_settings(state);
+    retry_shells_after_shell_change(state, shell_before);
     state.schedule_save();
 }
 

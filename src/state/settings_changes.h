@@ -2,7 +2,8 @@
 // Every change of a setting. Each setter copies the whole Settings record,
 // changes one field, repairs the copy (Settings::normalize), stores it, applies
 // the settings to the running program and schedules the debounced save - also
-// when the value did not change. UI thread only.
+// when the value did not change. A new value of the shell setting also starts the
+// panes whose shell could not start (each tries again). UI thread only.
 
 #include <cstdint>
 #include <string>

@@ -33,6 +33,12 @@ public:
         (void)pane_id;
         return false;
     }
+    // Tries once more to start the shell of a pane that has none (its start failed or
+    // was refused); true when it runs now.
+    virtual bool retry_shell(AppState& state, const std::string& pane_id) {
+        start_missing_shells(state);
+        return has_shell(pane_id);
+    }
     // Starts a new shell for a pane whose ended shell is held; true when it started.
     virtual bool restart_shell(AppState& state, const std::string& pane_id) {
         (void)state;

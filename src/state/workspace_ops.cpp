@@ -227,6 +227,13 @@ void AppState::restart_shell(const std::string& pane_id) {
     notify();
 }
 
+void AppState::retry_shell(const std::string& pane_id) {
+    if (!shells_ || shells_->has_shell(pane_id)) return;
+    shells_->retry_shell(*this, pane_id);
+    focus_request = pane_id;
+    notify();
+}
+
 void AppState::set_active_pane(const std::string& pane_id) {
     for (auto& w : persisted().workspaces) {
         if (has_pane(w, pane_id)) {

@@ -540,6 +540,86 @@ stop_korvid quit
 # ---------------------------------------------------------------------------
 
 # ---------------------------------------------------------------------------
+# A shell that cannot start: the Shell setting, typed in the settings page, names a
+# program that is not there. Ctrl+Shift+T adds a pane that keeps its header and the keys
+# and says why; what is typed right after the shortcut reaches no other pane. Enter
+# starts it once the program is there, and keys sent with no delay after that Enter
+# reach the new shell. After a restart every pane says why; a new Shell setting starts
+# them all.
+missing=korvid-e2e-shel
+fail_bin="$tmp/bin" # in front of PATH: where the missing program gets installed
+mkdir -p "$fail_bin"
+path_before=$PATH
+export PATH="$fail_bin:$PATH"
+mkdir -p "$state"
+jq -n '{workspaces: {workspaces: [{id: "wfail", name: "Workspace failing", windowId: "main", parked: false,
+    folder: "", layout: "auto", panes: [{id: "g1", name: "Editor", note: "", color: "blue"}], activePaneId: "g1"}],
+    activeByWindow: {main: "wfail"}}}' >"$store"
+start_korvid
+measure
+type_line 'echo first > ~/.failed-first'
+wait_for 30 "the first pane's shell runs" file_is "$home/.failed-first" first
+# set_shell_setting TEXT: the settings page (the footer's gear), its Terminal section, the
+# Shell field emptied and TEXT typed, Enter, then the back control.
+set_shell_setting() {
+  click_at 219 $((H - 18))
+  sleep 1.5
+  click_at 291 $((mb + 138))
+  sleep 1.5
+  click_at $((W - 225)) $((mb + 565))
+  key ctrl+a BackSpace
+  [ -z "$1" ] || xdotool type --delay 15 -- "$1"
+  xdotool key Return
+  wait_for 30 "the Shell setting \"$1\" is stored" store_has '.settings.terminal.shell' "$1"
+  shot "shell-setting-${1:-empty}"
+  click_at 300 $((mb + 67))
+  sleep 1
+}
+set_shell_setting "$missing"
+# notice_in X0 X1: the body of the pane painted between X0 and X1 shows text.
+notice_in() { capture && [ -n "$(probe text-rows "$tmp/win.ppm" "$1" "$2" $((gtop + 34)) $((gtop + 140)) 200)" ]; }
+half=$((sidebar_w + (W - sidebar_w) / 2))
+rm -f "$home/.failed-leaked"
+xdotool key --clearmodifiers ctrl+shift+t type --delay 1 -- "echo leaked > ~/.failed-leaked"
+xdotool key Return
+wait_for 30 "Ctrl+Shift+T adds a pane to the store" store_has '.workspaces.workspaces[0].panes | length' 2
+g2=$(jq -r '.workspaces.workspaces[0].panes[1].id' "$store")
+wait_for 30 "the new pane says why it has no shell" notice_in $((half + 4)) $((W - 4))
+grep -q "^could not start a shell for $g2: could not start $missing" "$tmp/stderr" ||
+  fail "no line on standard error for the pane without a shell"
+shot failed-shell-new-pane
+ln -s /bin/sh "$fail_bin/$missing"
+rm -f "$home/.failed-fixed"
+xdotool key Return type --delay 1 -- "echo fixed > ~/.failed-fixed"
+xdotool key Return
+wait_for 30 "Enter starts the shell and the keys right after it reach it" file_is "$home/.failed-fixed" fixed
+[ "$(ps -o pid= --ppid "$korvid_pid" | wc -l)" -eq 2 ] || fail "expected two shells after Enter"
+[ ! -e "$home/.failed-leaked" ] || fail "keys typed into the pane without a shell ran in the other pane"
+shot failed-shell-started
+store_has '[.workspaces.workspaces[0].panes[].id] | join(" ")' "g1 $g2" || fail "the panes changed: $(jq -c .workspaces "$store")"
+stop_korvid quit
+# Started again with the program gone: both panes say why, no blank box.
+rm "$fail_bin/$missing"
+start_korvid
+measure
+wait_for 30 "the first pane says why after a restart" notice_in $((sidebar_w + 4)) $((half - 4))
+wait_for 30 "the second pane says why after a restart" notice_in $((half + 4)) $((W - 4))
+[ -z "$(ps -o pid= --ppid "$korvid_pid")" ] || fail "a shell runs though the Shell setting names no program"
+shot failed-shell-restarted
+set_shell_setting ""
+wait_for 30 "a new Shell setting starts both panes" eval '[ "$(ps -o pid= --ppid "$korvid_pid" | wc -l)" -eq 2 ]'
+type_line 'echo back > ~/.failed-back'
+wait_for 30 "the active pane's new shell takes the keys" file_is "$home/.failed-back" back
+click_pane 1
+type_line 'echo one > ~/.failed-one'
+wait_for 30 "the other pane's new shell runs too" file_is "$home/.failed-one" one
+shot failed-shell-mended
+stop_korvid quit
+store_has '[.workspaces.workspaces[0].panes[].id] | join(" ")' "g1 $g2" || fail "the store lost a pane"
+export PATH=$path_before
+# ---------------------------------------------------------------------------
+
+# ---------------------------------------------------------------------------
 # A low limit of open files: 40 live panes under `ulimit -n 128`. korvid keeps running
 # past the first seconds (where it used to abort), the panes that do not fit say why
 # with one line each, and the store keeps every pane. With a soft limit below the

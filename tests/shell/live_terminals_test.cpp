@@ -1,11 +1,11 @@
 // Panes with real shells on real PTYs: start folders, environment, folder polling,
 // exit, parking, construction and shutdown.
+#include "state/live_terminals.h"
 #include "common/test_util.h"
 #include "shell/descriptors.h"
 #include "shell/folders.h"
 #include "state/app_state.h"
 #include "state/construction.h"
-#include "state/live_terminals.h"
 #include "terminal-view/widgets/view.h"
 
 #include <gtest/gtest.h>
@@ -248,17 +248,43 @@ TEST_F(LivePanes, AShellThatIgnoresHangupIsStoppedAndReaped) {
     EXPECT_TRUE(process_gone(pid));  // killed and reaped before close_pane returned
 }
 
-TEST_F(LivePanes, AShellThatCannotStartIsReportedAndLeavesThePaneEmpty) {
-    StoreData data = store_with({workspace("w1", {"p1"})});
+TEST_F(LivePanes, AShellThatCannotStartIsReportedAndItsPaneSaysWhy) {
+    StoreData data = store_with({workspace("w1", {"p1", "p2"})});
     data.settings.terminal.shell = "korvid-no-such-shell";
     ::testing::internal::CaptureStderr();
     start(std::move(data));
-    const std::string err = ::testing::internal::GetCapturedStderr();
+    std::string err = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(err.rfind("could not start a shell for p1: ", 0), 0u) << err;
     EXPECT_NE(err.find("korvid-no-such-shell"), std::string::npos) << err;
-    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1);
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 2) << "one line per pane";
     EXPECT_FALSE(shells_->has_shell("p1"));
-    EXPECT_EQ(state_->workspaces().front().panes.size(), 1u);
+    EXPECT_EQ(state_->workspaces().front().panes.size(), 2u);
+    for (const char* id : {"p1", "p2"}) {
+        ASSERT_TRUE(shells_->pane_notices().contains(id)) << id;
+        EXPECT_EQ(
+            shells_->pane_notices().at(id),
+            "No shell was started in this pane: could not start korvid-no-such-shell: could not find "
+            "korvid-no-such-shell in PATH. Enter tries again, and so does a change of the Shell setting.");
+    }
+
+    // A retry of one pane tries that pane only, and says so again while it fails.
+    ::testing::internal::CaptureStderr();
+    state_->retry_shell("p1");
+    err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err.rfind("could not start a shell for p1: ", 0), 0u) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_EQ(state_->focus_request, "p1") << "the pane keeps the keys";
+    state_->store.settings.terminal.shell = "/bin/sh";
+    state_->retry_shell("p1");
+    EXPECT_TRUE(shells_->has_shell("p1"));
+    EXPECT_FALSE(shells_->pane_notices().contains("p1"));
+    EXPECT_FALSE(shells_->has_shell("p2"));
+    EXPECT_TRUE(shells_->pane_notices().contains("p2"));
+    run("p1", "true");
+
+    // Closing a pane that has no shell forgets its notice.
+    state_->close_pane("p2");
+    EXPECT_TRUE(shells_->pane_notices().empty());
 }
 
 TEST_F(LivePanes, ConstructionWithoutWorkspacesMakesTheFirstOne) {
@@ -372,7 +398,8 @@ private:
 };
 
 std::vector<Pane> stored_panes(const QString& state_dir) {
-    Result<StoreData> saved = StoreData::from_json(read_text(state_dir + "/korvid-native.json").toStdString());
+    Result<StoreData> saved =
+        StoreData::from_json(read_text(state_dir + "/korvid-native.json").toStdString());
     EXPECT_TRUE(saved.ok());
     if (!saved.ok() || !saved->workspaces || saved->workspaces->workspaces.empty()) return {};
     return saved->workspaces->workspaces.front().panes;
@@ -410,7 +437,8 @@ TEST_F(LivePanes, ALowDescriptorLimitStartsWhatFitsAndKeepsEveryPane) {
         expected += "could not start a shell for " + p.id +
                     ": too few file descriptors are left: korvid keeps 64 of its 128 free (ulimit -n)\n";
         ASSERT_TRUE(shells_->pane_notices().contains(p.id)) << p.id;
-        EXPECT_NE(shells_->pane_notices().at(p.id).find("too few file descriptors are left"), std::string::npos);
+        EXPECT_NE(shells_->pane_notices().at(p.id).find("too few file descriptors are left"),
+                  std::string::npos);
     }
     EXPECT_EQ(err, expected) << "one line per refused pane";
     const std::optional<size_t> open = count_open_descriptors();

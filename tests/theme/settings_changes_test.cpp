@@ -247,6 +247,36 @@ TEST_F(SettingsChanges, ApplyGivesTheFeedItsInterval) {
     EXPECT_EQ(feed->interval_ms(), 2000u);
 }
 
+// Panes whose shell could not start try again when the shell setting gets a new value,
+// whichever way it comes; other settings, and the same value again, start nothing.
+TEST_F(SettingsChanges, ANewShellSettingStartsThePanesWithoutAShell) {
+    struct Case {
+        const char* what;
+        std::function<void(AppState&)> change;
+        int starts;
+    } cases[] = {
+        {"a new shell", [](AppState& s) { set_text_setting(s, "shell", "fish"); }, 1},
+        {"the same shell again", [](AppState& s) { set_text_setting(s, "shell", " fish "); }, 0},
+        {"another text field", [](AppState& s) { set_text_setting(s, "custom_font", "fish"); }, 0},
+        {"a switch", [](AppState& s) { set_suggestions(s, false); }, 0},
+        {"the start folder", [](AppState& s) { set_start_directory(s, "/tmp"); }, 0},
+        {"reset, which empties the shell", [](AppState& s) { reset_settings(s); }, 1},
+        {"reset again", [](AppState& s) { reset_settings(s); }, 0},
+        {"the shell emptied",
+         [](AppState& s) {
+             set_text_setting(s, "shell", "zsh");
+             set_text_setting(s, "shell", "");
+         },
+         2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        host.start_calls = 0;
+        c.change(*state);
+        EXPECT_EQ(host.start_calls, c.starts);
+    }
+}
+
 TEST_F(SettingsChanges, ResetRestoresDefaultsAndKeepsWorkspaces) {
     set_font(*state, FontChoice::Custom);
     set_text_setting(*state, "custom_font", "Iosevka");

@@ -62,6 +62,10 @@ void on_close_pane_click(AppState& state, const std::string& pane_id) {
     state.close_pane(pane_id);
 }
 
+void on_pane_notice_enter(AppState& state, const std::string& pane_id) {
+    state.retry_shell(pane_id);
+}
+
 void on_pane_drop(AppState& state, const std::string& dragged_pane_id, const std::string& target_pane_id) {
     if (dragged_pane_id == target_pane_id) return;
     state.swap_panes(dragged_pane_id, target_pane_id);

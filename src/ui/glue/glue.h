@@ -37,6 +37,8 @@ void on_launch_click(AppState& state, const std::string& workspace_id);
 void activate_pane(AppState& state, const std::string& pane_id);
 void on_pane_title_click(AppState& state, const std::string& pane_id);
 void on_close_pane_click(AppState& state, const std::string& pane_id);
+// Enter in the body of a pane whose shell could not start: tries to start it again.
+void on_pane_notice_enter(AppState& state, const std::string& pane_id);
 // A pane title dropped on a pane: swaps them; a drop on the dragged pane itself does nothing.
 void on_pane_drop(AppState& state, const std::string& dragged_pane_id, const std::string& target_pane_id);
 void on_workspace_row_drop(AppState& state, const std::string& pane_id, const std::string& workspace_id);

@@ -1,11 +1,13 @@
 #include "ui/panes/pane_widget.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 
 #include "state/app_state.h"
+#include "state/live_terminals.h"
 #include "terminal-view/widgets/view.h"
 #include "ui/glue/glue.h"
 #include "ui/panes/pane_texts.h"
@@ -111,6 +113,32 @@ private:
     Hsla background_;
 };
 
+// The body of a pane without a shell: why it has none. It takes the keys the pane's
+// focus brings, so that none reach another pane: Enter runs `on_enter`, Tab moves
+// nothing, every other key is swallowed. Window shortcuts (Ctrl+Shift+W, ...) are
+// matched before a key gets here and work as anywhere.
+class PaneNotice : public QLabel {
+public:
+    explicit PaneNotice(QWidget* parent) : QLabel(parent) { setFocusPolicy(Qt::ClickFocus); }
+    std::function<void()> on_enter;
+
+protected:
+    bool event(QEvent* e) override {
+        // Before QWidget::event, which would take Tab and Backtab to the next pane.
+        if (e->type() == QEvent::KeyPress) {
+            keyPressEvent(static_cast<QKeyEvent*>(e));
+            return true;
+        }
+        return QLabel::event(e);
+    }
+    void keyPressEvent(QKeyEvent* e) override {
+        e->accept();
+        const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
+        const bool chord = e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+        if (enter && !chord && on_enter) on_enter();
+    }
+};
+
 // Holds the terminal view and keeps it as large as itself.
 class PaneBody : public QWidget {
 public:
@@ -205,18 +233,42 @@ void PaneWidget::set(const Pane& pane, std::size_t index, TerminalView* view, bo
                     if (s) on_close_pane_click(*s, id);
                 });
 
+    show_view(view);
+    if (repaint) update();
+}
+
+void PaneWidget::show_view(TerminalView* view) {
     if (view != view_ && view_) release_view();
     view_ = view;
-    if (view_ && view_->parentWidget() != body_) {
+    if (!view_) return;
+    if (view_->parentWidget() != body_) {
         view_->setParent(body_);
         view_->setGeometry(body_->rect());
     }
-    if (view_ && !view_->isVisibleTo(body_)) view_->show();
-    if (repaint) update();
+    if (!view_->isVisibleTo(body_)) view_->show();
+    if (notice_ && notice_->isVisibleTo(body_)) {
+        // Before the notice hides: a hidden focus widget would pass the keys to the next
+        // widget of the window, another pane's terminal.
+        if (window()->focusWidget() == notice_) view_->setFocus(Qt::OtherFocusReason);
+        notice_->hide();
+    }
+}
+
+void PaneWidget::retry_shell() {
+    if (!state_) return;
+    on_pane_notice_enter(*state_, pane_id_);
+    LiveTerminals* shells = live_terminals_of(*state_);
+    if (TerminalView* started = shells ? shells->view(pane_id_) : nullptr) show_view(started);
 }
 
 TerminalView* PaneWidget::view() const {
     return view_.data();
+}
+
+QWidget* PaneWidget::key_target() const {
+    if (view_) return view_.data();
+    if (notice_ && notice_->isVisibleTo(body_)) return notice_;
+    return nullptr;
 }
 
 void PaneWidget::release_view() {
@@ -234,7 +286,9 @@ void PaneWidget::set_notice(const QString& text) {
         return;
     }
     if (!notice_) {
-        notice_ = new QLabel(body_);
+        auto* notice = new PaneNotice(body_);
+        notice->on_enter = [this] { retry_shell(); };
+        notice_ = notice;
         notice_->setObjectName("pane-notice");
         notice_->setWordWrap(true);
         notice_->setAlignment(Qt::AlignLeft | Qt::AlignTop);

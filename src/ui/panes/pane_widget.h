@@ -55,8 +55,11 @@ public:
     // Hands the terminal view back: hidden, without a parent, so it survives this widget.
     void release_view();
     // The text the body shows while the pane has no terminal (why it has none);
-    // empty: nothing.
+    // empty: nothing. The text takes the pane's keys: Enter in it tries to start the
+    // shell again, and no key goes on to another pane.
     void set_notice(const QString& text);
+    // What takes the pane's keys: its terminal view, else its notice while it shows one.
+    QWidget* key_target() const;
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -64,6 +67,12 @@ protected:
 
 private:
     void place_children();
+    // Lends the view to the body; a notice that held the keys gives them to it.
+    void show_view(TerminalView* view);
+    // Enter in the notice: the pane's shell is started again, and when it starts its
+    // view takes the notice's place and keys at once (keys typed right after the Enter
+    // reach the shell, not the notice).
+    void retry_shell();
 
     std::string pane_id_;
     std::size_t index_ = 0;

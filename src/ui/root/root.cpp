@@ -15,6 +15,7 @@
 #include "terminal-view/widgets/view.h"
 #include "theme/global_theme.h"
 #include "ui/glue/glue.h"
+#include "ui/panes/pane_widget.h"
 #include "ui/panes/panes_view.h"
 #include "ui/parts/popover.h"
 #include "ui/parts/render.h"
@@ -300,10 +301,27 @@ TerminalView* Root::view_of(const std::string& pane_id) const {
     return shells ? shells->view(pane_id) : nullptr;
 }
 
+QWidget* Root::key_target_of(const std::string& pane_id) const {
+    if (TerminalView* v = view_of(pane_id)) return v;
+    PaneWidget* pane = panes_->pane_widget(pane_id);
+    return pane ? pane->key_target() : nullptr;
+}
+
+std::optional<std::string> Root::notice_pane_of(const QWidget* widget) const {
+    LiveTerminals* shells = state_ ? live_terminals_of(*state_) : nullptr;
+    if (!shells || !widget) return std::nullopt;
+    for (const auto& [id, notice] : shells->pane_notices()) {
+        PaneWidget* pane = panes_->pane_widget(id);
+        if (pane && !pane->view() && pane->key_target() == widget) return id;
+    }
+    return std::nullopt;
+}
+
 std::optional<std::string> Root::pane_of(const QWidget* widget) const {
     if (!state_) return std::nullopt;
     LiveTerminals* shells = live_terminals_of(*state_);
     if (!shells) return std::nullopt;
+    if (auto pane = notice_pane_of(widget)) return pane;
     for (const QWidget* w = widget; w; w = w->parentWidget()) {
         if (!qobject_cast<const TerminalView*>(w)) continue;
         for (const auto& [id, live] : shells->terminals())
@@ -334,8 +352,7 @@ void Root::on_window_activated() {
 }
 
 void Root::schedule_focus_check() {
-    if (!focus_check_)
-        focus_check_ = new RenderScheduler(this, [this] { focus_active_pane_if_unfocused(); });
+    if (!focus_check_) focus_check_ = new RenderScheduler(this, [this] { focus_active_pane_if_unfocused(); });
     focus_check_->request();
 }
 
@@ -352,8 +369,8 @@ void Root::focus_active_pane_if_unfocused() {
     const Workspace* w = ws ? state_->find_workspace(*ws) : nullptr;
     if (!w || !w->active_pane_id) return;
     // Hidden while the settings page or the parked view fills the body.
-    if (TerminalView* v = view_of(*w->active_pane_id); v && v->window() == window() && v->isVisible())
-        v->setFocus(Qt::OtherFocusReason);
+    if (QWidget* t = key_target_of(*w->active_pane_id); t && t->window() == window() && t->isVisible())
+        t->setFocus(Qt::OtherFocusReason);
 }
 
 void Root::on_window_bounds_changed() {
@@ -387,6 +404,10 @@ void Root::run_action(ActionId id) {
         default:
             break;
     }
+    // A pane that asks for the keys (a new terminal, the one left after a close) takes
+    // them now, not at the next turn: the keys queued behind the shortcut reach it, not
+    // the pane that had them.
+    if (s.focus_request) render();
 }
 
 void Root::update_title() {
@@ -430,6 +451,7 @@ void Root::build_snapshot() {
             if (focused && live.view() && focused == live.view()) snap.focused_panes.insert(id);
         }
         snap.pane_notices = shells->pane_notices();
+        if (auto pane = notice_pane_of(focused)) snap.focused_panes.insert(*pane);
     }
     snap.viewport_height = float(height());
     snapshot_ = std::move(snap);
@@ -458,8 +480,8 @@ void Root::render() {
     render_panes(*panes_, snapshot_, theme, s);
 
     if (focus) {
-        if (TerminalView* v = view_of(*focus); v && v->window() == window())
-            v->setFocus(Qt::OtherFocusReason);
+        if (QWidget* t = key_target_of(*focus); t && t->window() == window())
+            t->setFocus(Qt::OtherFocusReason);
     }
     // A new editor field takes the focus once the views have placed it.
     if (focus_input_) {

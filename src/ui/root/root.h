@@ -102,7 +102,13 @@ private:
     void on_settings_event(const std::string& field_id, const TextInputEvent& e);
     void build_snapshot();
     TerminalView* view_of(const std::string& pane_id) const;
+    // What takes a pane's keys: its terminal view, else the notice of a pane whose
+    // shell could not start (while the window shows it).
+    QWidget* key_target_of(const std::string& pane_id) const;
+    // The pane whose terminal view (or notice) holds `widget`.
     std::optional<std::string> pane_of(const QWidget* widget) const;
+    // The pane without a shell whose notice is `widget`.
+    std::optional<std::string> notice_pane_of(const QWidget* widget) const;
 
     MainWindow* window_;
     std::string window_id_;

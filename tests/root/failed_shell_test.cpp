@@ -1,0 +1,259 @@
+// Panes whose shell cannot start, in a running korvid: a Shell setting that names no
+// program. Such a pane keeps its header, its place and the keys; its body says why;
+// Enter in it and a new Shell setting start it. Keys are queued on the window the way
+// a fast typist's arrive, before any of them is handled; a new pane whose shell does
+// start takes the keys typed right after Ctrl+Shift+T the same way.
+#include <gmock/gmock.h>
+
+#include <QFile>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLabel>
+#include <filesystem>
+
+#include "state/live_terminals.h"
+#include "state/settings_changes.h"
+#include "terminal-view/widgets/view.h"
+#include "ui/panes/pane_widget.h"
+#include "ui/parts/element_id.h"
+#include "windows/app_fixture.h"
+
+namespace korvid::testing {
+namespace {
+
+constexpr const char* kMissingShell = "korvid-no-such-shel";
+constexpr int kShellWaitMs = 20000;
+
+struct Key {
+    Qt::Key key;
+    Qt::KeyboardModifiers mods = {};
+    QString text = {};
+};
+
+// The keys of a typed line, Return included.
+std::vector<Key> line(const QString& text) {
+    std::vector<Key> keys;
+    for (QChar c : text) keys.push_back({Qt::Key(c.toUpper().unicode()), {}, QString(c)});
+    keys.push_back({Qt::Key_Return, {}, "\r"});
+    return keys;
+}
+
+std::vector<Key> operator+(std::vector<Key> a, const std::vector<Key>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+QString read_text(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    return QString::fromUtf8(f.readAll()).trimmed();
+}
+
+class FailedShell : public AppFixture {
+public:
+    void TearDown() override {
+        AppFixture::TearDown();
+        if (!saved_path.isNull()) qputenv("PATH", saved_path);
+    }
+    void settle() {
+        for (int i = 0; i < 4; ++i) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            spin(5);
+        }
+        wait_until([&] { return !window()->root()->render_pending(); });
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        spin(10);
+    }
+    MainWindow* window() { return app->main_window("main"); }
+    void activate() {
+        window()->activateWindow();
+        QApplication::setActiveWindow(window());
+        ASSERT_TRUE(wait_until([&] { return window()->isActiveWindow(); }));
+        settle();
+    }
+    // Every press and release posted to the window before any is handled: whatever a
+    // key changes (a render, the focus) comes after the keys queued behind it.
+    void queue(const std::vector<Key>& keys) {
+        for (const Key& k : keys) {
+            QCoreApplication::postEvent(window()->windowHandle(),
+                                        new QKeyEvent(QEvent::KeyPress, k.key, k.mods, k.text));
+            QCoreApplication::postEvent(window()->windowHandle(),
+                                        new QKeyEvent(QEvent::KeyRelease, k.key, k.mods, k.text));
+        }
+        settle();
+    }
+    template <class W = QWidget>
+    W* find(const QString& id) {
+        return find_element<W>(window(), id);
+    }
+    bool shown(const QString& id) {
+        QWidget* w = find(id);
+        return w && w->isVisible();
+    }
+    QLabel* notice(std::size_t index) {
+        PaneWidget* pane = find<PaneWidget>(element_id("pane", index));
+        return pane ? pane->findChild<QLabel*>("pane-notice") : nullptr;
+    }
+    LiveTerminals& shells() { return *live_terminals_of(state()); }
+    TerminalView* view(const std::string& pane) { return shells().view(pane); }
+    const Workspace& ws(const std::string& id) { return *state().find_workspace(id); }
+    QString home_file(const QString& name) const {
+        return QString::fromStdString((root_dir / "home").string()) + "/" + name;
+    }
+    // A folder put in front of PATH, where a test "installs" the program the setting names.
+    QString program_folder() {
+        saved_path = qgetenv("PATH");
+        const QString bin = tmp.filePath("bin");
+        std::filesystem::create_directories(bin.toStdString());
+        qputenv("PATH", (bin + ":").toUtf8() + saved_path);
+        return bin;
+    }
+
+    QByteArray saved_path;
+};
+
+const char* kWhy = "No shell was started in this pane: could not start korvid-no-such-shel: ";
+
+// Ctrl+Shift+T with a Shell setting that names no program: the new pane shows with its
+// header and close button, says why, and takes the keys a fast typist sends right after
+// the shortcut; none reach the pane beside it. Ctrl+Shift+W still closes it.
+TEST_F(FailedShell, ANewPaneWhoseShellCannotStartKeepsItsPlaceAndTheKeys) {
+    write_workspaces({workspace("wa", "Alpha", "main", {pane("pa")})});
+    start();
+    activate();
+    ASSERT_TRUE(wait_until([&] { return view("pa") && view("pa")->hasFocus(); }));
+    set_text_setting(state(), "shell", kMissingShell);
+    settle();
+
+    ::testing::internal::CaptureStderr();
+    queue(std::vector<Key>{{Qt::Key_T, Qt::ControlModifier | Qt::ShiftModifier}} +
+          line("echo leaked > ~/leaked") +
+          std::vector<Key>{{Qt::Key_Tab, {}, "\t"}, {Qt::Key_Backtab, Qt::ShiftModifier}} +
+          line("echo leaked too > ~/leaked"));
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    ASSERT_EQ(ws("wa").panes.size(), 2u);
+    const std::string fresh = ws("wa").panes[1].id;
+    EXPECT_THAT(err, ::testing::StartsWith("could not start a shell for " + fresh + ": could not start " +
+                                           kMissingShell))
+        << "the line on standard error stays";
+    EXPECT_FALSE(shells().has_shell(fresh));
+    EXPECT_EQ(ws("wa").active_pane_id, fresh);
+
+    EXPECT_TRUE(shown(element_id("pane", 1)));
+    EXPECT_TRUE(shown(element_id("pane-header", 1)));
+    EXPECT_TRUE(shown(element_id("close-pane", 1)));
+    QLabel* why = notice(1);
+    ASSERT_NE(why, nullptr);
+    EXPECT_TRUE(why->isVisible());
+    EXPECT_THAT(why->text().toStdString(), ::testing::StartsWith(kWhy));
+    EXPECT_EQ(QApplication::focusWidget(), why) << "the new pane has the keys";
+    EXPECT_TRUE(find<PaneWidget>(element_id("pane", 1))->focused()) << "and shows it";
+    EXPECT_FALSE(find<PaneWidget>(element_id("pane", 0))->focused());
+
+    // Ctrl+Shift+W there closes the pane without a shell; the keys go back to the first.
+    queue({{Qt::Key_W, Qt::ControlModifier | Qt::ShiftModifier}});
+    ASSERT_EQ(ws("wa").panes.size(), 1u);
+    EXPECT_FALSE(shells().pane_notices().contains(fresh));
+    ASSERT_TRUE(wait_until([&] { return view("pa")->hasFocus(); }));
+    queue(line("echo after > ~/after"));
+    ASSERT_TRUE(wait_until([&] { return read_text(home_file("after")) == "after"; }, kShellWaitMs));
+    EXPECT_FALSE(QFile::exists(home_file("leaked")))
+        << "keys typed into the failed pane ran in the other one";
+}
+
+// Ctrl+Shift+T and a command typed right after it, with no pause: the whole command
+// runs in the new pane's shell, none of it in the pane that had the keys.
+TEST_F(FailedShell, KeysTypedRightAfterCtrlShiftTReachTheNewPane) {
+    write_workspaces({workspace("wa", "Alpha", "main", {pane("pa")})});
+    start();
+    activate();
+    ASSERT_TRUE(wait_until([&] { return view("pa") && view("pa")->hasFocus(); }));
+    queue(std::vector<Key>{{Qt::Key_T, Qt::ControlModifier | Qt::ShiftModifier}} + line("tty > ~/where"));
+    ASSERT_EQ(ws("wa").panes.size(), 2u);
+    TerminalView* fresh = view(ws("wa").panes[1].id);
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_TRUE(fresh->hasFocus());
+    ASSERT_TRUE(wait_until([&] { return read_text(home_file("where")).startsWith("/dev/"); }, kShellWaitMs));
+    const auto& live = shells().terminals();
+    const pid_t new_shell = live.at(ws("wa").panes[1].id).child().pid();
+    EXPECT_EQ(read_text(home_file("where")).toStdString(),
+              QFileInfo(QString("/proc/%1/fd/0").arg(new_shell)).symLinkTarget().toStdString());
+}
+
+// korvid started again with that setting: every pane shows its header and says why, the
+// active one has the keys. A new Shell setting starts every such pane (parked ones stay
+// parked), and the active pane's new shell takes the keys from its notice.
+TEST_F(FailedShell, ARestartShowsEveryPaneAndANewShellSettingStartsThemAll) {
+    write_workspaces(
+        {workspace("wa", "Alpha", "main", {pane("pa1"), pane("pa2")}),
+         workspace("wb", "Beta", "main", {pane("pb")}), workspace("wp", "Parked", "main", {pane("pp")})},
+        [](StoreData& d) {
+            d.settings.terminal.shell = kMissingShell;
+            d.workspaces->workspaces[0].active_pane_id = "pa2";
+            d.workspaces->workspaces[2].parked = true;
+        });
+    ::testing::internal::CaptureStderr();
+    start();
+    activate();
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    for (const char* id : {"pa1", "pa2", "pb"}) {
+        EXPECT_NE(err.find(std::string("could not start a shell for ") + id + ": "), std::string::npos)
+            << err;
+        EXPECT_FALSE(shells().has_shell(id)) << id;
+    }
+    for (std::size_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(shown(element_id("pane-header", i)));
+        EXPECT_TRUE(shown(element_id("close-pane", i)));
+        ASSERT_NE(notice(i), nullptr);
+        EXPECT_TRUE(notice(i)->isVisible());
+        EXPECT_THAT(notice(i)->text().toStdString(), ::testing::StartsWith(kWhy));
+    }
+    EXPECT_EQ(QApplication::focusWidget(), notice(1)) << "the active pane has the keys";
+
+    set_text_setting(state(), "shell", "/bin/sh");
+    settle();
+    for (const char* id : {"pa1", "pa2", "pb"}) EXPECT_TRUE(shells().has_shell(id)) << id;
+    EXPECT_FALSE(shells().has_shell("pp")) << "a parked workspace stays without shells";
+    EXPECT_TRUE(shells().pane_notices().empty());
+    EXPECT_FALSE(notice(0)->isVisible());
+    EXPECT_FALSE(notice(1)->isVisible());
+    ASSERT_NE(view("pa2"), nullptr);
+    EXPECT_TRUE(view("pa2")->hasFocus()) << "the keys the notice had";
+    queue(line("echo started > ~/started"));
+    EXPECT_TRUE(wait_until([&] { return read_text(home_file("started")) == "started"; }, kShellWaitMs));
+}
+
+// Enter in a pane whose program is missing tries again: still missing, the pane stays as
+// it is; once the program is there, Enter starts that pane's shell (not the others'),
+// and the keys typed right after the Enter reach it.
+TEST_F(FailedShell, EnterStartsThePaneOnceItsProgramIsThere) {
+    const QString bin = program_folder();
+    write_workspaces({workspace("wa", "Alpha", "main", {pane("pa"), pane("pb")})},
+                     [](StoreData& d) { d.settings.terminal.shell = kMissingShell; });
+    ::testing::internal::CaptureStderr();
+    start();
+    activate();
+    ASSERT_EQ(QApplication::focusWidget(), notice(0));
+    ::testing::internal::GetCapturedStderr();
+
+    ::testing::internal::CaptureStderr();
+    queue(line(""));
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_THAT(err, ::testing::StartsWith("could not start a shell for pa: "));
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << "the one pane tried again: " << err;
+    EXPECT_FALSE(shells().has_shell("pa"));
+    EXPECT_EQ(QApplication::focusWidget(), notice(0));
+
+    ASSERT_TRUE(QFile::link("/bin/sh", bin + "/" + kMissingShell));
+    queue(line("") + line("echo started > ~/started"));
+    ASSERT_TRUE(shells().has_shell("pa"));
+    EXPECT_FALSE(shells().has_shell("pb")) << "Enter starts its own pane only";
+    EXPECT_TRUE(notice(1)->isVisible());
+    EXPECT_TRUE(view("pa")->hasFocus());
+    EXPECT_TRUE(wait_until([&] { return read_text(home_file("started")) == "started"; }, kShellWaitMs))
+        << "the keys after the Enter reach the new shell";
+}
+
+}  // namespace
+}  // namespace korvid::testing
