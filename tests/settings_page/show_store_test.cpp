@@ -62,6 +62,8 @@ TEST_F(ShowStore, RevealsTheFolderBeforeTheFirstSaveThenTheFile) {
                                           [&](const QUrl& u) { opened.push_back(u); }));
 
     start();
+    // No store yet: the save start-up scheduled would write one behind the test's back.
+    state().save_task.cancel();
     std::filesystem::remove(state_dir / "korvid-native.json");
     state().settings_open["main"] = true;
     state().settings_section = 6;
