@@ -83,6 +83,77 @@ PixelGrid make_grid(float dpr, float x0, float y0, float cw, float L, uint32_t c
     return g;
 }
 
+// How many rows away text that reaches out of its row may draw: tall fallback glyphs
+// and emoji overhang one, stacked combining marks further. Ink beyond is cut off.
+constexpr uint32_t reach_rows = 2;
+
+bool reaches_out(const GridFrame& frame, uint32_t row) {
+    return !frame.ascii_fits || (row < frame.reaches_out.size() && frame.reaches_out[row]);
+}
+
+// The rows [first, last] within reach of `row`.
+std::pair<uint32_t, uint32_t> rows_within_reach(const GridFrame& frame, uint32_t row) {
+    return {row >= reach_rows ? row - reach_rows : 0, std::min(frame.rows - 1, row + reach_rows)};
+}
+
+QRectF band(const QRectF& bounds, const PixelGrid& g, const GridFrame& frame, uint32_t first, uint32_t last) {
+    const qreal top = first == 0 ? bounds.top() : qreal(g.top(first));
+    const qreal bottom = last + 1 >= frame.rows ? bounds.bottom() : qreal(g.top(last + 1));
+    return QRectF(bounds.left(), top, bounds.width(), std::max<qreal>(0, bottom - top));
+}
+
+// Where the text of a row may draw. A row whose text reaches out is clipped to the band of
+// the rows within its reach, in a whole paint and in a row repaint alike, and a changed
+// row repaints the rows within its reach: however tall a glyph is (a stack of many
+// combining marks), both paints leave the same pixels, and nothing a row drew is left
+// behind when it changes.
+class TextClip {
+public:
+    TextClip(QPainter& p, const QRectF& bounds, const PixelGrid& grid, const GridFrame& frame)
+        : p_(p), bounds_(bounds), grid_(grid), frame_(frame) {}
+
+    // A row repaint clips its paint to the band it repaints, and the text's clips to their
+    // part of it. A whole paint leaves the painter without a clip of its own.
+    void confine(const QRectF& area) {
+        painted_ = area;
+        p_.setClipRect(area);
+    }
+
+    // Clips the painter for the text of `row` until the scope ends. Declared before the
+    // glyphs' painter, so that their last batch is drawn before the clip is lifted.
+    class Scope {
+    public:
+        Scope(const TextClip& clip, uint32_t row) : clip_(clip) {
+            if (!reaches_out(clip.frame_, row)) return;  // it stays inside its own row
+            const auto [first, last] = rows_within_reach(clip.frame_, row);
+            QRectF area = band(clip.bounds_, clip.grid_, clip.frame_, first, last);
+            if (clip.painted_) area &= *clip.painted_;
+            clip.p_.setClipRect(area);
+            clipped_ = true;
+        }
+        ~Scope() {
+            if (!clipped_) return;
+            if (clip_.painted_)
+                clip_.p_.setClipRect(*clip_.painted_);
+            else
+                clip_.p_.setClipping(false);
+        }
+        Scope(const Scope&) = delete;
+        Scope& operator=(const Scope&) = delete;
+
+    private:
+        const TextClip& clip_;
+        bool clipped_ = false;
+    };
+
+private:
+    QPainter& p_;
+    const QRectF& bounds_;
+    const PixelGrid& grid_;
+    const GridFrame& frame_;
+    std::optional<QRectF> painted_;
+};
+
 // Draws glyphs in batches of one raw font and colour at fixed cell positions.
 // Bold without a bold face (bold italic) is drawn twice, the second time shifted
 // right by about one stroke.
@@ -209,7 +280,7 @@ private:
 };
 
 void paint_row(QPainter& p, const PaintSnapshot& s, FontSet& fonts, const GridFrame& frame, uint32_t row,
-               const PixelGrid& g) {
+               const PixelGrid& g, const TextClip& clip) {
     const uint32_t cols = frame.cols;
     const RenderCell* cells = frame.cells.data() + size_t(row) * cols;
     const int32_t line = int32_t(row) - frame.offset;
@@ -256,6 +327,7 @@ void paint_row(QPainter& p, const PaintSnapshot& s, FontSet& fonts, const GridFr
     // Glyphs, then underline and strikeout.
     {
         const float baseline = g.snap(y + baseline_offset(fonts, L));
+        const TextClip::Scope clipped(clip, row);
         CellPainter painter(p, fonts, g, frame);
         for (uint32_t c = 0; c < cols; ++c) {
             const RenderCell& rc = cells[c];
@@ -273,7 +345,7 @@ void paint_row(QPainter& p, const PaintSnapshot& s, FontSet& fonts, const GridFr
 }
 
 void paint_cursor(QPainter& p, const PaintSnapshot& s, FontSet& fonts, const GridFrame& frame,
-                  const PixelGrid& g) {
+                  const PixelGrid& g, const TextClip& clip) {
     if (!frame.cursor_shown) return;
     if (!s.cursor_visible && s.focused) return;
     const vt::CursorState& cur = frame.cursor;
@@ -290,6 +362,7 @@ void paint_cursor(QPainter& p, const PaintSnapshot& s, FontSet& fonts, const Gri
             case vt::CursorShape::Block:
                 p.fillRect(QRectF(x, y, D, L), color);
                 if (!is_blank(cell.ch) && !(cell.flags & vt::flags::HIDDEN)) {
+                    const TextClip::Scope clipped(clip, row);
                     CellPainter painter(p, fonts, g, frame);
                     painter.draw(cell, col, row, g.snap(y + baseline_offset(fonts, L)), default_bg);
                 }
@@ -634,14 +707,6 @@ void paint_terminal(QPainter& painter, const QRectF& bounds, PaintSnapshot& s, F
 
 namespace {
 
-// How many rows away text that reaches out of its row may draw: tall fallback glyphs
-// and emoji overhang one, stacked combining marks further.
-constexpr uint32_t reach_rows = 2;
-
-bool reaches_out(const GridFrame& frame, uint32_t row) {
-    return !frame.ascii_fits || (row < frame.reaches_out.size() && frame.reaches_out[row]);
-}
-
 bool same_cell(const RenderCell& a, const RenderCell& b) {
     return a.ch == b.ch && a.flags == b.flags && a.selected == b.selected && a.joined == b.joined &&
            a.fg == b.fg && a.bg == b.bg;
@@ -685,7 +750,8 @@ FrameChange frame_change(const GridFrame& before, const GridFrame& now, bool cur
     RowSet changed(now.rows, 0);
     for (uint32_t r = 0; r < now.rows; ++r) changed[r] = !same_row(before, now, r);
     const bool cursor_moved = before.cursor_shown != now.cursor_shown ||
-                              before.cursor.point != now.cursor.point || before.cursor.style != now.cursor.style;
+                              before.cursor.point != now.cursor.point ||
+                              before.cursor.style != now.cursor.style;
     if (cursor_moved || cursor_look_changed) {
         if (before.cursor_shown) changed[uint32_t(before.cursor.point.line)] = 1;
         if (now.cursor_shown) changed[uint32_t(now.cursor.point.line)] = 1;
@@ -694,8 +760,7 @@ FrameChange frame_change(const GridFrame& before, const GridFrame& now, bool cur
     change.rows = changed;
     for (uint32_t r = 0; r < now.rows; ++r) {
         if (!changed[r] || !(reaches_out(before, r) || reaches_out(now, r))) continue;
-        const uint32_t from = r >= reach_rows ? r - reach_rows : 0;
-        const uint32_t to = std::min(now.rows - 1, r + reach_rows);
+        const auto [from, to] = rows_within_reach(now, r);
         for (uint32_t n = from; n <= to; ++n) change.rows[n] = 1;
     }
     return change;
@@ -708,38 +773,34 @@ PixelGrid frame_grid(float dpr, const QRectF& bounds, const PaintSnapshot& s, co
                      s.line_height, frame.cols);
 }
 
-QRectF band(const QRectF& bounds, const PixelGrid& g, const GridFrame& frame, uint32_t first, uint32_t last) {
-    const qreal top = first == 0 ? bounds.top() : qreal(g.top(first));
-    const qreal bottom = last + 1 >= frame.rows ? bounds.bottom() : qreal(g.top(last + 1));
-    return QRectF(bounds.left(), top, bounds.width(), std::max<qreal>(0, bottom - top));
-}
-
 }  // namespace
 
-QRectF row_band(const QRectF& bounds, const PaintSnapshot& s, float dpr, const GridFrame& frame, uint32_t first,
-                uint32_t last) {
+QRectF row_band(const QRectF& bounds, const PaintSnapshot& s, float dpr, const GridFrame& frame,
+                uint32_t first, uint32_t last) {
     return band(bounds, frame_grid(dpr, bounds, s, frame), frame, first, last);
 }
 
-void paint_rows(QPainter& p, const QRectF& bounds, const PaintSnapshot& s, FontSet& fonts, const GridFrame& frame,
-                const RowSet& rows) {
+void paint_rows(QPainter& p, const QRectF& bounds, const PaintSnapshot& s, FontSet& fonts,
+                const GridFrame& frame, const RowSet& rows) {
     const PixelGrid grid = frame_grid(device_ratio(p), bounds, s, frame);
     std::optional<std::chrono::steady_clock::time_point> deadline;
     if (s.shaping_budget) deadline = std::chrono::steady_clock::now() + *s.shaping_budget;
     fonts.begin_paint(deadline);
     const QColor background = to_qcolor(frame.default_bg);
+    TextClip clip(p, bounds, grid, frame);
     p.save();
     for_each_row_run(rows, frame.rows, [&](uint32_t first, uint32_t last) {
         const QRectF area = band(bounds, grid, frame, first, last);
-        p.setClipRect(area);
+        clip.confine(area);
         p.fillRect(area, background);
         // In row order, as the whole paint draws them: the band's rows, and the rows
         // around it whose text reaches into it.
-        const uint32_t from = first >= reach_rows ? first - reach_rows : 0;
-        const uint32_t to = std::min(frame.rows - 1, last + reach_rows);
+        const uint32_t from = rows_within_reach(frame, first).first;
+        const uint32_t to = rows_within_reach(frame, last).second;
         for (uint32_t r = from; r <= to; ++r)
-            if ((r >= first && r <= last) || reaches_out(frame, r)) paint_row(p, s, fonts, frame, r, grid);
-        paint_cursor(p, s, fonts, frame, grid);
+            if ((r >= first && r <= last) || reaches_out(frame, r))
+                paint_row(p, s, fonts, frame, r, grid, clip);
+        paint_cursor(p, s, fonts, frame, grid, clip);
     });
     p.restore();
 }
@@ -751,8 +812,9 @@ void paint_grid(QPainter& p, const QRectF& bounds, const PaintSnapshot& s, FontS
     std::optional<std::chrono::steady_clock::time_point> deadline;
     if (s.shaping_budget) deadline = std::chrono::steady_clock::now() + *s.shaping_budget;
     fonts.begin_paint(deadline);
-    for (uint32_t r = 0; r < frame.rows; ++r) paint_row(p, s, fonts, frame, r, grid);
-    paint_cursor(p, s, fonts, frame, grid);
+    const TextClip clip(p, bounds, grid, frame);
+    for (uint32_t r = 0; r < frame.rows; ++r) paint_row(p, s, fonts, frame, r, grid, clip);
+    paint_cursor(p, s, fonts, frame, grid, clip);
 }
 
 void paint_marked_text(QPainter& p, const QRectF& bounds, const PaintSnapshot& s, FontSet& fonts,

@@ -191,6 +191,7 @@ struct GridFrame {
     bool cursor_shown = false;  // on screen, not hidden by mode or shape, not scrolled away
     // Per row: whether its text may draw beyond the row's own band (characters other than
     // ASCII and box shapes: fallback glyphs, emoji, stacked marks), onto the rows beside it.
+    // Such text is cut off a fixed number of rows away (a tall stack of marks at its top).
     std::vector<uint8_t> reaches_out;
     // ASCII glyphs of the font stay inside their row (set by capture_for_paint): else
     // every row counts as reaching out.
@@ -242,10 +243,13 @@ QRectF row_band(const QRectF& bounds, const PaintSnapshot& snapshot, float devic
 
 // Repaints only the marked rows, each left exactly as a whole paint of the frame leaves
 // it: its band cleared, then every row that draws into it (its own and neighbours whose
-// text reaches out), then the cursor, clipped to the band.
+// text reaches out, cut off where a whole paint cuts it), then the cursor, clipped to
+// the band.
 void paint_rows(QPainter& painter, const QRectF& bounds, const PaintSnapshot& snapshot, FontSet& fonts,
                 const GridFrame& frame, const RowSet& rows);
 
+// Paints the whole frame: the background, every row, the cursor. The painter comes
+// without a clip of its own (a paint event's region stays): text is clipped row by row.
 void paint_grid(QPainter& painter, const QRectF& bounds, const PaintSnapshot& snapshot, FontSet& fonts,
                 const GridFrame& frame);
 void paint_marked_text(QPainter& painter, const QRectF& bounds, const PaintSnapshot& snapshot, FontSet& fonts,
