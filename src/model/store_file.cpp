@@ -157,14 +157,19 @@ Status write_all(int fd, const std::string& text, const fs::path& path) {
 }
 
 // Writes `text` to a new file in `dir` whose name starts with the temporary prefix.
-Result<fs::path> write_temp(const fs::path& dir, const std::string& text) {
+// With `mode` the file gets those permission bits before any text reaches it (the
+// mode of the store it is to replace); without, it follows the umask.
+Result<fs::path> write_temp(const fs::path& dir, const std::string& text, std::optional<mode_t> mode) {
     constexpr int kMaxTries = 100;
     for (int i = 0; i < kMaxTries; ++i) {
         fs::path tmp = dir / (std::string(kTempFilePrefix) + unique_suffix());
-        int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        // A private store's text is never readable by others, not even for a moment.
+        int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode ? 0600 : 0666);
         if (fd < 0 && errno == EEXIST) continue;
         if (fd < 0) return errno_error("create " + tmp.string(), errno);
-        Status st = write_all(fd, text, tmp);
+        Status st;
+        if (mode && ::fchmod(fd, *mode) != 0) st = errno_error("set the mode of " + tmp.string(), errno);
+        if (st.ok()) st = write_all(fd, text, tmp);
         if (st.ok() && ::fsync(fd) != 0) st = errno_error("sync " + tmp.string(), errno);
         if (::close(fd) != 0 && st.ok()) st = errno_error("close " + tmp.string(), errno);
         if (!st.ok()) {
@@ -179,7 +184,8 @@ Result<fs::path> write_temp(const fs::path& dir, const std::string& text) {
 // True for a name write_temp makes: the prefix, ".", the writer's process id, ".", 1 to 16 hex digits.
 // Sets `pid` to the writer's process id.
 bool is_own_temp_name(const std::string& name, long& pid) {
-    const std::string prefix = std::string(kTempFilePrefix) + ".";
+    std::string prefix(kTempFilePrefix);
+    prefix += '.';
     if (name.compare(0, prefix.size(), prefix) != 0) return false;
     std::size_t i = prefix.size();
     std::size_t digits_start = i;
@@ -312,7 +318,12 @@ Status write_store(const fs::path& dir, const StoreData& data) {
     auto store = resolve_store_path(dir / kStoreFileName);
     if (!store) return store.error();
     const fs::path folder = store->parent_path();
-    auto tmp = write_temp(folder, text);
+    // The new store keeps the permissions of the one it replaces (a store made
+    // private stays private); a first store follows the umask.
+    std::optional<mode_t> mode;
+    struct stat old {};
+    if (::stat(store->c_str(), &old) == 0 && S_ISREG(old.st_mode)) mode = old.st_mode & 0777;
+    auto tmp = write_temp(folder, text, mode);
     if (!tmp) return tmp.error();
     if (::rename(tmp->c_str(), store->c_str()) != 0) {
         int err = errno;

@@ -74,7 +74,9 @@ inline LoadedStore load_store() {
 // Writes `data` as the store in `dir` (created when missing), replacing the
 // old store in one rename after the new text is safely on disk. A store that
 // is a symbolic link is written through it: the temporary file is made beside
-// the link's final target and renamed over that, so the link stays.
+// the link's final target and renamed over that, so the link stays. The new
+// file keeps the permission bits of the one it replaces; a first store follows
+// the umask.
 Status write_store(const std::filesystem::path& dir, const StoreData& data);
 
 // Saving for the application: writes now, reporting a failure as one

@@ -176,6 +176,61 @@ TEST_F(StoreFileTest, WriteReplacesTheStoreAndLeavesNoTemporaryFile) {
     EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask);
 }
 
+// The permission bits of a file, or -1 when it cannot be read.
+int mode_of(const fs::path& p) {
+    struct stat st {};
+    return ::stat(p.c_str(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+}
+
+std::string octal(int n) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%04o", n);
+    return buf;
+}
+
+TEST_F(StoreFileTest, SaveKeepsTheModeOfTheStoreItReplaces) {
+    // A umask that would give a new file another mode than each of these.
+    const mode_t saved_mask = ::umask(022);
+    for (const int mode : {0600, 0640, 0660, 0664, 0400, 0604}) {
+        SCOPED_TRACE("mode " + octal(mode));
+        fs::remove_all(dir());
+        spit(store(), "{}");
+        ASSERT_EQ(::chmod(store().c_str(), mode_t(mode)), 0);
+        StoreData d;
+        d.pane_cwds["p1"] = "/private/notes";
+        ASSERT_TRUE(write_store(dir(), d).ok());
+        EXPECT_EQ(slurp(store()), StoreData::to_json(d));
+        EXPECT_EQ(mode_of(store()), mode);
+        // And it stays so save after save.
+        d.pane_cwds["p2"] = "/srv";
+        ASSERT_TRUE(write_store(dir(), d).ok());
+        EXPECT_EQ(mode_of(store()), mode);
+        EXPECT_EQ(names_in(dir()), std::vector<std::string>{kStoreFileName});
+    }
+
+    // Through a link the mode of the file it ends at is kept; the link stays a link.
+    fs::remove_all(dir());
+    fs::create_directories(dir());
+    const fs::path target = root_ / "dotfiles" / "korvid.json";
+    spit(target, "{}");
+    ASSERT_EQ(::chmod(target.c_str(), 0600), 0);
+    fs::create_symlink(target, store());
+    ASSERT_TRUE(write_store(dir(), StoreData{}).ok());
+    EXPECT_TRUE(fs::is_symlink(store()));
+    EXPECT_EQ(mode_of(target), 0600);
+    EXPECT_EQ(slurp(target), StoreData::to_json(StoreData{}));
+
+    // A new store follows the umask.
+    for (const mode_t mask : {mode_t(022), mode_t(077), mode_t(002)}) {
+        SCOPED_TRACE("umask " + octal(int(mask)));
+        fs::remove_all(dir());
+        ::umask(mask);
+        ASSERT_TRUE(write_store(dir(), StoreData{}).ok());
+        EXPECT_EQ(mode_of(store()), int(0666 & ~mask));
+    }
+    ::umask(saved_mask);
+}
+
 TEST_F(StoreFileTest, FailedWritesReportAndKeepTheOldStore) {
     // The store's name is taken by a folder: the rename fails, the temporary goes.
     fs::create_directories(store() / "inside");
