@@ -125,11 +125,13 @@ bool rename_no_replace(const fs::path& from, const fs::path& to) {
     return ::rename(from.c_str(), to.c_str()) == 0;
 }
 
-// Moves a damaged store to ".broken", or the first free ".broken.N".
+// Moves a damaged file to its name with ".broken" added, or the first free
+// ".broken.N", in its own folder ("korvid-native.json.broken" for the store).
 Result<fs::path> move_aside(const fs::path& store) {
     constexpr int kMaxTries = 1000;
     for (int n = 0; n < kMaxTries; ++n) {
-        fs::path target = store.parent_path() / kBrokenFileName;
+        fs::path target = store;
+        target += ".broken";
         if (n > 0) target += "." + std::to_string(n);
         if (rename_no_replace(store, target)) return target;
         if (errno != EEXIST) return errno_error("rename " + store.string() + " to " + target.string(), errno);
@@ -290,7 +292,10 @@ LoadedStore load_store_in(const fs::path& dir) {
                 data.error().format_chain().c_str());
             return {StoreData{}, data.error().context("the store was not read"), true};
         }
-        auto moved = move_aside(store);
+        // Behind a link the damaged file is the link's target: that is moved aside
+        // beside itself, and the link stays to take the next save.
+        const auto damaged = resolve_store_path(store);
+        auto moved = move_aside(damaged ? *damaged : store);
         if (!moved) {
             // Leave the file where it is and never write over it this run.
             Error why =

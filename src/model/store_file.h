@@ -64,7 +64,9 @@ Result<std::filesystem::path> resolve_store_path(const std::filesystem::path& pa
 int remove_stale_temp_files(const std::filesystem::path& dir);
 
 // The start-up read in `dir`: the store, else the older edition's file, else
-// the defaults. A damaged store is moved aside (one line on standard error).
+// the defaults. A damaged store is moved aside (one line on standard error);
+// behind a link, the file the link ends at is moved aside beside itself and
+// the link stays.
 // Temporary files of killed saves are removed first.
 LoadedStore load_store_in(const std::filesystem::path& dir);
 inline LoadedStore load_store() {

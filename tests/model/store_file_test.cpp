@@ -520,6 +520,70 @@ TEST_F(StoreFileTest, LinkedStoreIsSavedThroughItsLink) {
     EXPECT_EQ(kind_of(store()), "link");
 }
 
+TEST_F(StoreFileTest, DamagedStoreBehindALinkIsMovedAsideBesideItsTarget) {
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path& target)> link;
+    };
+    const Case cases[] = {
+        {"an absolute link", [this](const fs::path& t) { fs::create_symlink(t, store()); }},
+        {"a relative link",
+         [this](const fs::path& t) { fs::create_symlink(fs::relative(t, dir()), store()); }},
+        {"a chain of two links",
+         [this](const fs::path& t) {
+             const fs::path middle = root_ / "middle" / "store.json";
+             fs::create_directories(middle.parent_path());
+             fs::create_symlink(t, middle);
+             fs::create_symlink(middle, store());
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(dir());
+        fs::remove_all(root_ / "dotfiles");
+        fs::remove_all(root_ / "middle");
+        fs::create_directories(dir());
+        const fs::path target = root_ / "dotfiles" / "korvid" / "store.json";
+        spit(target, kDamaged);
+        c.link(target);
+        const std::string link_text = fs::read_symlink(store()).string();
+
+        ::testing::internal::CaptureStderr();
+        LoadedStore loaded = load_store_in(dir());
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(loaded.data, StoreData{});
+        EXPECT_FALSE(loaded.save_blocked);
+        const fs::path broken = target.parent_path() / "store.json.broken";
+        const std::string lead = "could not read the store, moved it to ";
+        ASSERT_EQ(err.rfind(lead, 0), 0u) << err;
+        const fs::path named = err.substr(lead.size(), err.find(": ", lead.size()) - lead.size());
+        EXPECT_EQ(fs::weakly_canonical(named), fs::weakly_canonical(broken)) << err;
+        // The damaged file sits beside the target; the link is left as it was.
+        EXPECT_EQ(slurp(broken), kDamaged);
+        EXPECT_EQ(kind_of(store()), "link");
+        EXPECT_EQ(fs::read_symlink(store()).string(), link_text);
+        EXPECT_EQ(names_in(dir()), std::vector<std::string>{kStoreFileName});
+
+        // The next save goes through the link into the target.
+        StoreData changed;
+        changed.pane_cwds["p1"] = "/srv";
+        ASSERT_TRUE(write_store(dir(), changed).ok());
+        EXPECT_EQ(kind_of(store()), "link");
+        EXPECT_EQ(slurp(target), StoreData::to_json(changed));
+        EXPECT_EQ(names_in(target.parent_path()),
+                  (std::vector<std::string>{"store.json", "store.json.broken"}));
+
+        // A second damaged target does not replace the first one moved aside.
+        spit(target, "{");
+        ::testing::internal::CaptureStderr();
+        load_store_in(dir());
+        ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(slurp(broken), kDamaged);
+        EXPECT_EQ(slurp(target.parent_path() / "store.json.broken.1"), "{");
+        EXPECT_EQ(kind_of(store()), "link");
+    }
+}
+
 // Exit status of `flock -n PATH true` (1 when another holder has it, 0 when free).
 int flock_probe(const fs::path& file) {
     const std::string cmd = "flock -n '" + file.string() + "' true";
