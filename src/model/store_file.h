@@ -40,12 +40,28 @@ std::filesystem::path config_dir();
 // "korvid" in the configuration folder, else "korvid" below the current folder.
 std::filesystem::path state_dir();
 
+// Why saving stays off for a run, so that a store korvid cannot use is never
+// written over.
+struct SaveBlock {
+    // The store as the state folder names it (a link, when it is one).
+    std::filesystem::path file;
+    // The words that follow the file's name in a sentence for the user:
+    // "is larger than 64 MiB", "is a link to /dev/zero, which is a character
+    // device, not a regular file", "is damaged and could not be moved aside
+    // (Permission denied)".
+    std::string reason;
+    // For a damaged store, what reading it found ("unexpected end of input ...").
+    std::string detail;
+    // The whole account, for standard error.
+    Error error;
+};
+
 struct LoadedStore {
     StoreData data;
     // Set when a damaged store could not be moved aside, or when the store is
     // not a file korvid reads (not a regular file, or too large): saving must
-    // stay off so the file is not overwritten. Holds the reason.
-    std::optional<Error> save_blocked;
+    // stay off so the file is not overwritten.
+    std::optional<SaveBlock> save_blocked;
     // The reason was already told on standard error.
     bool save_blocked_reported = false;
 };
@@ -85,18 +101,20 @@ Status write_store(const std::filesystem::path& dir, const StoreData& data);
 // "could not save: {}" line on standard error.
 class StoreSaver {
 public:
-    StoreSaver(std::filesystem::path dir, std::optional<Error> blocked = std::nullopt,
+    StoreSaver(std::filesystem::path dir, std::optional<SaveBlock> blocked = std::nullopt,
                bool blocked_reported = false);
 
     const std::filesystem::path& dir() const { return dir_; }
     bool blocked() const { return blocked_.has_value(); }
+    // Why saving is off, when it is.
+    const std::optional<SaveBlock>& block() const { return blocked_; }
 
     // Writes at once; returns whether the store was written.
     bool save_now(const StoreData& data);
 
 private:
     std::filesystem::path dir_;
-    std::optional<Error> blocked_;
+    std::optional<SaveBlock> blocked_;
     bool blocked_reported_ = false;
 };
 

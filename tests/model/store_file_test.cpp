@@ -276,6 +276,13 @@ TEST_F(StoreFileTest, StoreThatCannotBeMovedAsideIsNeverOverwritten) {
     spit(store(), kDamaged);
     auto loaded = load_store();
     ASSERT_TRUE(loaded.save_blocked);
+    EXPECT_EQ(loaded.save_blocked->file, store());
+    EXPECT_EQ(loaded.save_blocked->reason,
+              "is damaged and could not be moved aside (every name for it is taken)");
+    EXPECT_EQ(
+        loaded.save_blocked->detail,
+        "settings.appearance.theme: unknown variant `Dark`, expected one of `system`, `light`, `dark` at "
+        "line 1 column 44");
     EXPECT_EQ(loaded.data, StoreData{});
     EXPECT_EQ(slurp(dir() / kBrokenFileName), "0");
 
@@ -398,18 +405,21 @@ TEST_F(StoreFileTest, StoreThatIsNoRegularFileIsRefusedAndLeftAlone) {
         const char* what;
         std::function<void(const fs::path&)> make;
         std::string kind;
+        std::string reason;  // what the window says after the file's name
     };
     const Case cases[] = {
         {"a FIFO without a writer", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); },
-         "fifo"},
-        {"a link to /dev/zero", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); }, "link"},
-        {"a folder", [](const fs::path& p) { fs::create_directories(p / "inside"); }, "dir"},
+         "fifo", "is a FIFO, not a regular file"},
+        {"a link to /dev/zero", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); }, "link",
+         "is a link to /dev/zero, which is a character device, not a regular file"},
+        {"a folder", [](const fs::path& p) { fs::create_directories(p / "inside"); }, "dir",
+         "is a folder, not a regular file"},
         {"a file over the bound",
          [](const fs::path& p) {
              spit(p, "{}");
              fs::resize_file(p, kMaxStoreBytes + 1);  // sparse: costs no disk
          },
-         "file"},
+         "file", "is larger than 64 MiB"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -422,6 +432,8 @@ TEST_F(StoreFileTest, StoreThatIsNoRegularFileIsRefusedAndLeftAlone) {
         std::string err = ::testing::internal::GetCapturedStderr();
         EXPECT_EQ(loaded.data, StoreData{}) << "the defaults, not the older edition's file";
         ASSERT_TRUE(loaded.save_blocked);
+        EXPECT_EQ(loaded.save_blocked->file, store());
+        EXPECT_EQ(loaded.save_blocked->reason, c.reason);
         EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
         EXPECT_EQ(err.rfind("could not read the store: " + store().string(), 0), 0u) << err;
         EXPECT_EQ(kind_of(store()), c.kind);
@@ -442,6 +454,56 @@ TEST_F(StoreFileTest, StoreThatIsNoRegularFileIsRefusedAndLeftAlone) {
     fs::remove_all(dir());
     spit(store(), "{}" + std::string(kMaxStoreBytes - 2, ' '));
     EXPECT_TRUE(read_store(store()).ok());
+}
+
+TEST_F(StoreFileTest, DamagedStoreThatCannotBeMovedAsideSaysWhyAndStaysUntouched) {
+    struct Case {
+        const char* what;
+        bool behind_link;
+        bool read_only_folder;  // else: every name for a moved-aside file is taken
+    };
+    const Case cases[] = {
+        {"in a read-only folder", false, true},
+        {"behind a link, in a read-only folder", true, true},
+        {"behind a link, every name taken", true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Permissions do not stop the superuser.
+        if (c.read_only_folder && ::geteuid() == 0) continue;
+        fs::remove_all(root_ / "dotfiles");
+        if (fs::exists(dir())) fs::permissions(dir(), fs::perms::owner_all, fs::perm_options::add);
+        fs::remove_all(dir());
+        fs::create_directories(dir());
+        const fs::path file = c.behind_link ? root_ / "dotfiles" / "korvid.json" : store();
+        spit(file, "{\"workspaces\": [");
+        if (c.behind_link) fs::create_symlink(file, store());
+        if (!c.read_only_folder)
+            for (int n = 0; n < 1000; ++n)
+                spit(fs::path(file.string() + ".broken" + (n ? "." + std::to_string(n) : "")), "0");
+        const auto folder = file.parent_path();
+        if (c.read_only_folder) fs::permissions(folder, fs::perms::owner_write, fs::perm_options::remove);
+
+        LoadedStore loaded = load_store_in(dir());
+        ASSERT_TRUE(loaded.save_blocked);
+        EXPECT_EQ(loaded.save_blocked->file, store());
+        const std::string lead = c.behind_link ? "is a link to " + file.string() + ", which " : "";
+        EXPECT_EQ(loaded.save_blocked->reason,
+                  lead + "is damaged and could not be moved aside (" +
+                      (c.read_only_folder ? "Permission denied" : "every name for it is taken") + ")");
+        EXPECT_EQ(
+            loaded.save_blocked->detail,
+            "syntax error while parsing value - unexpected end of input; expected '[', '{', or a literal at "
+            "line 1 column 17");
+
+        StoreSaver saver(dir(), loaded.save_blocked, loaded.save_blocked_reported);
+        ::testing::internal::CaptureStderr();
+        EXPECT_FALSE(saver.save_now(StoreData{}));
+        ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(slurp(file), "{\"workspaces\": [");
+        EXPECT_EQ(kind_of(store()), c.behind_link ? "link" : "file");
+        if (c.read_only_folder) fs::permissions(folder, fs::perms::owner_write, fs::perm_options::add);
+    }
 }
 
 TEST_F(StoreFileTest, LinkedStoreIsSavedThroughItsLink) {
