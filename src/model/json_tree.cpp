@@ -93,7 +93,10 @@ public:
         if (reason.starts_with("parse error")) {
             if (auto colon = reason.find(": "); colon != std::string::npos) reason.erase(0, colon + 2);
         }
-        if (reason.find("expected end of input") != std::string::npos) reason = "trailing characters";
+        // Any error once the root value is whole is text after it. The reader's own
+        // words say "unexpected end of input" for a document cut short, which must
+        // not be mistaken for its "expected end of input" after the root.
+        if (root_complete()) reason = "trailing characters";
         error_.message = reason;
         // nlohmann counts the offending character as read; point at it.
         error_.offset = position > 0 ? position - 1 : 0;
@@ -101,6 +104,9 @@ public:
     }
 
 private:
+    // The root value has been read to its end (a scalar, or a closed container).
+    bool root_complete() const { return has_root_ && stack_.empty(); }
+
     bool fail(std::string message) {
         error_.message = std::move(message);
         error_.offset = read_;
@@ -111,6 +117,7 @@ private:
     Value* place(Value v) {
         v.offset = read_ > 0 ? read_ - 1 : 0;
         if (stack_.empty()) {
+            has_root_ = true;
             root_ = std::move(v);
             return &root_;
         }
@@ -149,6 +156,7 @@ private:
     const std::size_t& read_;
     std::vector<Value*> stack_;
     std::string pending_key_;
+    bool has_root_ = false;
 };
 
 }  // namespace

@@ -31,14 +31,26 @@ bool has_file_info(const fs::path& p) {
     return ::stat(p.c_str(), &st) == 0;
 }
 
-// Why a store file was not read at all (as opposed to read and found damaged).
-enum class Refusal { None, NotRegular, TooLarge };
+// What kind of file a mode names, for the user: "a folder", "a FIFO", ...
+std::string kind_of_file(mode_t mode) {
+    if (S_ISDIR(mode)) return "a folder";
+    if (S_ISFIFO(mode)) return "a FIFO";
+    if (S_ISCHR(mode)) return "a character device";
+    if (S_ISBLK(mode)) return "a block device";
+    if (S_ISSOCK(mode)) return "a socket";
+    return "a special file";
+}
+
+// Why a store file was not read at all (as opposed to read and found damaged):
+// empty when it was read, else the words that follow the file's name ("is a
+// FIFO, not a regular file").
+using Refusal = std::string;
 
 // Reads a regular file of at most kMaxStoreBytes. Anything else is refused
 // without reading: opening never waits (a FIFO without a writer), and a device
 // or a file that keeps growing is never read into memory.
 Result<std::string> read_file(const fs::path& path, Refusal& refusal) {
-    refusal = Refusal::None;
+    refusal.clear();
     int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return errno_error("open " + path.string(), errno);
     struct stat st {};
@@ -49,11 +61,11 @@ Result<std::string> read_file(const fs::path& path, Refusal& refusal) {
     }
     if (!S_ISREG(st.st_mode)) {
         ::close(fd);
-        refusal = Refusal::NotRegular;
+        refusal = "is " + kind_of_file(st.st_mode) + ", not a regular file";
         return Error(path.string() + " is not a regular file");
     }
     const auto too_large = [&] {
-        refusal = Refusal::TooLarge;
+        refusal = "is larger than " + std::to_string(kMaxStoreBytes >> 20) + " MiB";
         return Error(path.string() + " is larger than " + std::to_string(kMaxStoreBytes >> 20) + " MiB");
     };
     if (st.st_size > static_cast<off_t>(kMaxStoreBytes)) {
@@ -125,16 +137,23 @@ bool rename_no_replace(const fs::path& from, const fs::path& to) {
     return ::rename(from.c_str(), to.c_str()) == 0;
 }
 
-// Moves a damaged store to ".broken", or the first free ".broken.N".
+// Moves a damaged file to its name with ".broken" added, or the first free
+// ".broken.N", in its own folder ("korvid-native.json.broken" for the store).
 Result<fs::path> move_aside(const fs::path& store) {
     constexpr int kMaxTries = 1000;
     for (int n = 0; n < kMaxTries; ++n) {
-        fs::path target = store.parent_path() / kBrokenFileName;
+        fs::path target = store;
+        target += ".broken";
         if (n > 0) target += "." + std::to_string(n);
         if (rename_no_replace(store, target)) return target;
         if (errno != EEXIST) return errno_error("rename " + store.string() + " to " + target.string(), errno);
     }
-    return Error("no free name to move " + store.string() + " aside");
+    return Error("every name for it is taken").context("move " + store.string() + " aside");
+}
+
+// The first cause of an error, without the steps that led to it ("Permission denied").
+const std::string& innermost(const Error& error) {
+    return error.causes().empty() ? error.message() : error.causes().back();
 }
 
 std::string unique_suffix() {
@@ -157,14 +176,19 @@ Status write_all(int fd, const std::string& text, const fs::path& path) {
 }
 
 // Writes `text` to a new file in `dir` whose name starts with the temporary prefix.
-Result<fs::path> write_temp(const fs::path& dir, const std::string& text) {
+// With `mode` the file gets those permission bits before any text reaches it (the
+// mode of the store it is to replace); without, it follows the umask.
+Result<fs::path> write_temp(const fs::path& dir, const std::string& text, std::optional<mode_t> mode) {
     constexpr int kMaxTries = 100;
     for (int i = 0; i < kMaxTries; ++i) {
         fs::path tmp = dir / (std::string(kTempFilePrefix) + unique_suffix());
-        int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        // A private store's text is never readable by others, not even for a moment.
+        int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode ? 0600 : 0666);
         if (fd < 0 && errno == EEXIST) continue;
         if (fd < 0) return errno_error("create " + tmp.string(), errno);
-        Status st = write_all(fd, text, tmp);
+        Status st;
+        if (mode && ::fchmod(fd, *mode) != 0) st = errno_error("set the mode of " + tmp.string(), errno);
+        if (st.ok()) st = write_all(fd, text, tmp);
         if (st.ok() && ::fsync(fd) != 0) st = errno_error("sync " + tmp.string(), errno);
         if (::close(fd) != 0 && st.ok()) st = errno_error("close " + tmp.string(), errno);
         if (!st.ok()) {
@@ -179,7 +203,8 @@ Result<fs::path> write_temp(const fs::path& dir, const std::string& text) {
 // True for a name write_temp makes: the prefix, ".", the writer's process id, ".", 1 to 16 hex digits.
 // Sets `pid` to the writer's process id.
 bool is_own_temp_name(const std::string& name, long& pid) {
-    const std::string prefix = std::string(kTempFilePrefix) + ".";
+    std::string prefix(kTempFilePrefix);
+    prefix += '.';
     if (name.compare(0, prefix.size(), prefix) != 0) return false;
     std::size_t i = prefix.size();
     std::size_t digits_start = i;
@@ -227,7 +252,7 @@ fs::path state_dir() {
 }
 
 Result<StoreData> read_store(const fs::path& path) {
-    Refusal refusal = Refusal::None;
+    Refusal refusal;
     return read_store_file(path, refusal);
 }
 
@@ -273,24 +298,36 @@ LoadedStore load_store_in(const fs::path& dir) {
     if (auto target = resolve_store_path(store); target && target->parent_path() != dir)
         remove_stale_temp_files(target->parent_path());
     if (has_file_info(store)) {
-        Refusal refusal = Refusal::None;
+        Refusal refusal;
         auto data = read_store_file(store, refusal);
         if (data) return {std::move(*data), std::nullopt};
-        if (refusal != Refusal::None) {
+        // Behind a link the file is the link's target: the words name it.
+        const auto target = resolve_store_path(store);
+        const std::string through_link =
+            target && *target != store ? "is a link to " + target->string() + ", which " : "";
+        if (!refusal.empty()) {
             // Not a store korvid can read at all: neither moved nor ever written over.
             std::fprintf(
                 stderr,
                 "could not read the store: %s; korvid starts with the defaults and leaves it untouched\n",
                 data.error().format_chain().c_str());
-            return {StoreData{}, data.error().context("the store was not read"), true};
+            return {
+                StoreData{},
+                SaveBlock{store, through_link + refusal, {}, data.error().context("the store was not read")},
+                true};
         }
-        auto moved = move_aside(store);
+        // Behind a link the damaged file is the link's target: that is moved aside
+        // beside itself, and the link stays to take the next save.
+        auto moved = move_aside(target ? *target : store);
         if (!moved) {
             // Leave the file where it is and never write over it this run.
             Error why =
                 Error("the store " + store.string() + " could not be read (" + data.error().format_chain() +
                       ") nor moved aside (" + moved.error().format_chain() + "), so it is left untouched");
-            return {StoreData{}, std::move(why)};
+            std::string reason =
+                through_link + "is damaged and could not be moved aside (" + innermost(moved.error()) + ")";
+            return {StoreData{},
+                    SaveBlock{store, std::move(reason), innermost(data.error()), std::move(why)}};
         }
         std::fprintf(stderr, "could not read the store, moved it to %s: %s\n", moved->c_str(),
                      data.error().format_chain().c_str());
@@ -312,7 +349,12 @@ Status write_store(const fs::path& dir, const StoreData& data) {
     auto store = resolve_store_path(dir / kStoreFileName);
     if (!store) return store.error();
     const fs::path folder = store->parent_path();
-    auto tmp = write_temp(folder, text);
+    // The new store keeps the permissions of the one it replaces (a store made
+    // private stays private); a first store follows the umask.
+    std::optional<mode_t> mode;
+    struct stat old {};
+    if (::stat(store->c_str(), &old) == 0 && S_ISREG(old.st_mode)) mode = old.st_mode & 0777;
+    auto tmp = write_temp(folder, text, mode);
     if (!tmp) return tmp.error();
     if (::rename(tmp->c_str(), store->c_str()) != 0) {
         int err = errno;
@@ -323,13 +365,13 @@ Status write_store(const fs::path& dir, const StoreData& data) {
     return {};
 }
 
-StoreSaver::StoreSaver(fs::path dir, std::optional<Error> blocked, bool blocked_reported)
+StoreSaver::StoreSaver(fs::path dir, std::optional<SaveBlock> blocked, bool blocked_reported)
     : dir_(std::move(dir)), blocked_(std::move(blocked)), blocked_reported_(blocked_reported) {}
 
 bool StoreSaver::save_now(const StoreData& data) {
     if (blocked_) {
         if (!blocked_reported_)
-            std::fprintf(stderr, "could not save: %s\n", blocked_->format_chain().c_str());
+            std::fprintf(stderr, "could not save: %s\n", blocked_->error.format_chain().c_str());
         blocked_reported_ = true;
         return false;
     }

@@ -40,12 +40,28 @@ std::filesystem::path config_dir();
 // "korvid" in the configuration folder, else "korvid" below the current folder.
 std::filesystem::path state_dir();
 
+// Why saving stays off for a run, so that a store korvid cannot use is never
+// written over.
+struct SaveBlock {
+    // The store as the state folder names it (a link, when it is one).
+    std::filesystem::path file;
+    // The words that follow the file's name in a sentence for the user:
+    // "is larger than 64 MiB", "is a link to /dev/zero, which is a character
+    // device, not a regular file", "is damaged and could not be moved aside
+    // (Permission denied)".
+    std::string reason;
+    // For a damaged store, what reading it found ("unexpected end of input ...").
+    std::string detail;
+    // The whole account, for standard error.
+    Error error;
+};
+
 struct LoadedStore {
     StoreData data;
     // Set when a damaged store could not be moved aside, or when the store is
     // not a file korvid reads (not a regular file, or too large): saving must
-    // stay off so the file is not overwritten. Holds the reason.
-    std::optional<Error> save_blocked;
+    // stay off so the file is not overwritten.
+    std::optional<SaveBlock> save_blocked;
     // The reason was already told on standard error.
     bool save_blocked_reported = false;
 };
@@ -64,7 +80,9 @@ Result<std::filesystem::path> resolve_store_path(const std::filesystem::path& pa
 int remove_stale_temp_files(const std::filesystem::path& dir);
 
 // The start-up read in `dir`: the store, else the older edition's file, else
-// the defaults. A damaged store is moved aside (one line on standard error).
+// the defaults. A damaged store is moved aside (one line on standard error);
+// behind a link, the file the link ends at is moved aside beside itself and
+// the link stays.
 // Temporary files of killed saves are removed first.
 LoadedStore load_store_in(const std::filesystem::path& dir);
 inline LoadedStore load_store() {
@@ -74,25 +92,29 @@ inline LoadedStore load_store() {
 // Writes `data` as the store in `dir` (created when missing), replacing the
 // old store in one rename after the new text is safely on disk. A store that
 // is a symbolic link is written through it: the temporary file is made beside
-// the link's final target and renamed over that, so the link stays.
+// the link's final target and renamed over that, so the link stays. The new
+// file keeps the permission bits of the one it replaces; a first store follows
+// the umask.
 Status write_store(const std::filesystem::path& dir, const StoreData& data);
 
 // Saving for the application: writes now, reporting a failure as one
 // "could not save: {}" line on standard error.
 class StoreSaver {
 public:
-    StoreSaver(std::filesystem::path dir, std::optional<Error> blocked = std::nullopt,
+    StoreSaver(std::filesystem::path dir, std::optional<SaveBlock> blocked = std::nullopt,
                bool blocked_reported = false);
 
     const std::filesystem::path& dir() const { return dir_; }
     bool blocked() const { return blocked_.has_value(); }
+    // Why saving is off, when it is.
+    const std::optional<SaveBlock>& block() const { return blocked_; }
 
     // Writes at once; returns whether the store was written.
     bool save_now(const StoreData& data);
 
 private:
     std::filesystem::path dir_;
-    std::optional<Error> blocked_;
+    std::optional<SaveBlock> blocked_;
     bool blocked_reported_ = false;
 };
 

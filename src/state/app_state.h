@@ -104,6 +104,8 @@ public:
     void save();
     // Like schedule_save() without the notify, for changes nothing shows.
     void schedule_save_quietly();
+    // Why nothing is saved this run (a store korvid must not write over), when so.
+    const std::optional<SaveBlock>& save_block() const { return saver_.block(); }
 
     // ---- workspaces and panes ----
     Workspace* workspace_mut(const std::string& workspace_id);

@@ -2,12 +2,16 @@
 // new one, never a mix, never damaged; and the temporary file a killed save
 // leaves behind is removed at the next start.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -61,6 +65,19 @@ fs::path fresh_dir() {
     return fs::path(made) / "korvid";
 }
 
+// Reads exactly `size` bytes from `fd`; false at the end of the stream or on an error.
+bool read_whole(int fd, void* out, std::size_t size) {
+    auto* p = static_cast<char*>(out);
+    while (size > 0) {
+        const ssize_t n = ::read(fd, p, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        p += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
 TEST(StoreCrash, SaveKilledAtRandomMomentsLeavesOneWholeDocument) {
     const fs::path dir = fresh_dir();
     ASSERT_FALSE(dir.empty());
@@ -70,21 +87,49 @@ TEST(StoreCrash, SaveKilledAtRandomMomentsLeavesOneWholeDocument) {
     std::mt19937 rng(std::random_device{}());
     int last = 1;
     int rounds_with_leftover = 0;
-    for (int round = 0; round < 200; ++round) {
+    // Where a save spends its time differs between builds (a sanitizer makes the
+    // text slow to build, a busy disk makes the sync slow), and with it how often
+    // a kill finds the temporary file: the rounds go on until some kills have.
+    constexpr int kRounds = 200, kMaxRounds = 2000, kLeftoversWanted = 5;
+    int rounds = 0;
+    for (int round = 0; round < kRounds || (rounds_with_leftover < kLeftoversWanted && round < kMaxRounds);
+         ++round) {
+        rounds = round + 1;
         const int start = last + 1;
+        // The saver tells, after its first finished save, how long that save took.
+        int pipe_fds[2];
+        ASSERT_EQ(::pipe2(pipe_fds, O_CLOEXEC), 0);
         pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
             // Saves ever larger documents until it is killed.
+            ::close(pipe_fds[0]);
             for (int n = start;; ++n) {
+                const auto began = std::chrono::steady_clock::now();
                 if (!write_store(dir, generation(n)).ok()) ::_exit(3);
+                const std::int64_t took_us = std::chrono::duration_cast<std::chrono::microseconds>(
+                                                 std::chrono::steady_clock::now() - began)
+                                                 .count();
+                // Only the first save is reported: nothing reads the pipe after that.
+                if (n == start && ::write(pipe_fds[1], &took_us, sizeof took_us) != sizeof took_us)
+                    ::_exit(4);
             }
         }
-        std::this_thread::sleep_for(
-            std::chrono::microseconds(std::uniform_int_distribution<int>(0, 30000)(rng)));
+        ::close(pipe_fds[1]);
+        // The kill waits for the first save to end, so a slow machine still moves on by
+        // at least one generation a round, and then lands within the span one save
+        // really takes here: inside the next save most of the time, wherever it is.
+        std::int64_t took_us = 0;
+        const bool reported = read_whole(pipe_fds[0], &took_us, sizeof took_us);
+        ::close(pipe_fds[0]);
+        if (reported)
+            std::this_thread::sleep_for(std::chrono::microseconds(
+                std::uniform_int_distribution<std::int64_t>(0, std::max<std::int64_t>(took_us, 1))(rng)));
         ASSERT_EQ(::kill(child, SIGKILL), 0);
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(reported) << "round " << round << ": the saver ended before its first save, status "
+                              << status;
         ASSERT_TRUE(WIFSIGNALED(status))
             << "round " << round << ": the saver stopped by itself, status " << status;
 
@@ -93,7 +138,7 @@ TEST(StoreCrash, SaveKilledAtRandomMomentsLeavesOneWholeDocument) {
         ASSERT_TRUE(read.ok()) << "round " << round << ": " << read.error().format_chain();
         const int gen = generation_of(*read);
         ASSERT_NE(gen, -1) << "round " << round << ": a document no save wrote";
-        ASSERT_GE(gen, last) << "round " << round << ": an older document came back";
+        ASSERT_GE(gen, start) << "round " << round << ": the save the saver reported finished is not there";
 
         // The next start: same document, nothing moved aside, no temporary file left.
         for (const auto& name : names_in(dir))
@@ -105,8 +150,9 @@ TEST(StoreCrash, SaveKilledAtRandomMomentsLeavesOneWholeDocument) {
         last = gen;
     }
     // The kills must have landed inside saves some of the time, or the clean-up was never tried.
-    EXPECT_GT(rounds_with_leftover, 0);
-    EXPECT_GT(last, 1);
+    EXPECT_GE(rounds_with_leftover, kLeftoversWanted) << "in " << rounds << " rounds";
+    // Every round let at least one save finish.
+    EXPECT_GE(last, 1 + rounds);
     fs::remove_all(dir.parent_path());
 }
 

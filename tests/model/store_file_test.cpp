@@ -176,6 +176,61 @@ TEST_F(StoreFileTest, WriteReplacesTheStoreAndLeavesNoTemporaryFile) {
     EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask);
 }
 
+// The permission bits of a file, or -1 when it cannot be read.
+int mode_of(const fs::path& p) {
+    struct stat st {};
+    return ::stat(p.c_str(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+}
+
+std::string octal(int n) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%04o", n);
+    return buf;
+}
+
+TEST_F(StoreFileTest, SaveKeepsTheModeOfTheStoreItReplaces) {
+    // A umask that would give a new file another mode than each of these.
+    const mode_t saved_mask = ::umask(022);
+    for (const int mode : {0600, 0640, 0660, 0664, 0400, 0604}) {
+        SCOPED_TRACE("mode " + octal(mode));
+        fs::remove_all(dir());
+        spit(store(), "{}");
+        ASSERT_EQ(::chmod(store().c_str(), mode_t(mode)), 0);
+        StoreData d;
+        d.pane_cwds["p1"] = "/private/notes";
+        ASSERT_TRUE(write_store(dir(), d).ok());
+        EXPECT_EQ(slurp(store()), StoreData::to_json(d));
+        EXPECT_EQ(mode_of(store()), mode);
+        // And it stays so save after save.
+        d.pane_cwds["p2"] = "/srv";
+        ASSERT_TRUE(write_store(dir(), d).ok());
+        EXPECT_EQ(mode_of(store()), mode);
+        EXPECT_EQ(names_in(dir()), std::vector<std::string>{kStoreFileName});
+    }
+
+    // Through a link the mode of the file it ends at is kept; the link stays a link.
+    fs::remove_all(dir());
+    fs::create_directories(dir());
+    const fs::path target = root_ / "dotfiles" / "korvid.json";
+    spit(target, "{}");
+    ASSERT_EQ(::chmod(target.c_str(), 0600), 0);
+    fs::create_symlink(target, store());
+    ASSERT_TRUE(write_store(dir(), StoreData{}).ok());
+    EXPECT_TRUE(fs::is_symlink(store()));
+    EXPECT_EQ(mode_of(target), 0600);
+    EXPECT_EQ(slurp(target), StoreData::to_json(StoreData{}));
+
+    // A new store follows the umask.
+    for (const mode_t mask : {mode_t(022), mode_t(077), mode_t(002)}) {
+        SCOPED_TRACE("umask " + octal(int(mask)));
+        fs::remove_all(dir());
+        ::umask(mask);
+        ASSERT_TRUE(write_store(dir(), StoreData{}).ok());
+        EXPECT_EQ(mode_of(store()), int(0666 & ~mask));
+    }
+    ::umask(saved_mask);
+}
+
 TEST_F(StoreFileTest, FailedWritesReportAndKeepTheOldStore) {
     // The store's name is taken by a folder: the rename fails, the temporary goes.
     fs::create_directories(store() / "inside");
@@ -221,6 +276,13 @@ TEST_F(StoreFileTest, StoreThatCannotBeMovedAsideIsNeverOverwritten) {
     spit(store(), kDamaged);
     auto loaded = load_store();
     ASSERT_TRUE(loaded.save_blocked);
+    EXPECT_EQ(loaded.save_blocked->file, store());
+    EXPECT_EQ(loaded.save_blocked->reason,
+              "is damaged and could not be moved aside (every name for it is taken)");
+    EXPECT_EQ(
+        loaded.save_blocked->detail,
+        "settings.appearance.theme: unknown variant `Dark`, expected one of `system`, `light`, `dark` at "
+        "line 1 column 44");
     EXPECT_EQ(loaded.data, StoreData{});
     EXPECT_EQ(slurp(dir() / kBrokenFileName), "0");
 
@@ -343,18 +405,21 @@ TEST_F(StoreFileTest, StoreThatIsNoRegularFileIsRefusedAndLeftAlone) {
         const char* what;
         std::function<void(const fs::path&)> make;
         std::string kind;
+        std::string reason;  // what the window says after the file's name
     };
     const Case cases[] = {
         {"a FIFO without a writer", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); },
-         "fifo"},
-        {"a link to /dev/zero", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); }, "link"},
-        {"a folder", [](const fs::path& p) { fs::create_directories(p / "inside"); }, "dir"},
+         "fifo", "is a FIFO, not a regular file"},
+        {"a link to /dev/zero", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); }, "link",
+         "is a link to /dev/zero, which is a character device, not a regular file"},
+        {"a folder", [](const fs::path& p) { fs::create_directories(p / "inside"); }, "dir",
+         "is a folder, not a regular file"},
         {"a file over the bound",
          [](const fs::path& p) {
              spit(p, "{}");
              fs::resize_file(p, kMaxStoreBytes + 1);  // sparse: costs no disk
          },
-         "file"},
+         "file", "is larger than 64 MiB"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -367,6 +432,8 @@ TEST_F(StoreFileTest, StoreThatIsNoRegularFileIsRefusedAndLeftAlone) {
         std::string err = ::testing::internal::GetCapturedStderr();
         EXPECT_EQ(loaded.data, StoreData{}) << "the defaults, not the older edition's file";
         ASSERT_TRUE(loaded.save_blocked);
+        EXPECT_EQ(loaded.save_blocked->file, store());
+        EXPECT_EQ(loaded.save_blocked->reason, c.reason);
         EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
         EXPECT_EQ(err.rfind("could not read the store: " + store().string(), 0), 0u) << err;
         EXPECT_EQ(kind_of(store()), c.kind);
@@ -387,6 +454,56 @@ TEST_F(StoreFileTest, StoreThatIsNoRegularFileIsRefusedAndLeftAlone) {
     fs::remove_all(dir());
     spit(store(), "{}" + std::string(kMaxStoreBytes - 2, ' '));
     EXPECT_TRUE(read_store(store()).ok());
+}
+
+TEST_F(StoreFileTest, DamagedStoreThatCannotBeMovedAsideSaysWhyAndStaysUntouched) {
+    struct Case {
+        const char* what;
+        bool behind_link;
+        bool read_only_folder;  // else: every name for a moved-aside file is taken
+    };
+    const Case cases[] = {
+        {"in a read-only folder", false, true},
+        {"behind a link, in a read-only folder", true, true},
+        {"behind a link, every name taken", true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Permissions do not stop the superuser.
+        if (c.read_only_folder && ::geteuid() == 0) continue;
+        fs::remove_all(root_ / "dotfiles");
+        if (fs::exists(dir())) fs::permissions(dir(), fs::perms::owner_all, fs::perm_options::add);
+        fs::remove_all(dir());
+        fs::create_directories(dir());
+        const fs::path file = c.behind_link ? root_ / "dotfiles" / "korvid.json" : store();
+        spit(file, "{\"workspaces\": [");
+        if (c.behind_link) fs::create_symlink(file, store());
+        if (!c.read_only_folder)
+            for (int n = 0; n < 1000; ++n)
+                spit(fs::path(file.string() + ".broken" + (n ? "." + std::to_string(n) : "")), "0");
+        const auto folder = file.parent_path();
+        if (c.read_only_folder) fs::permissions(folder, fs::perms::owner_write, fs::perm_options::remove);
+
+        LoadedStore loaded = load_store_in(dir());
+        ASSERT_TRUE(loaded.save_blocked);
+        EXPECT_EQ(loaded.save_blocked->file, store());
+        const std::string lead = c.behind_link ? "is a link to " + file.string() + ", which " : "";
+        EXPECT_EQ(loaded.save_blocked->reason,
+                  lead + "is damaged and could not be moved aside (" +
+                      (c.read_only_folder ? "Permission denied" : "every name for it is taken") + ")");
+        EXPECT_EQ(
+            loaded.save_blocked->detail,
+            "syntax error while parsing value - unexpected end of input; expected '[', '{', or a literal at "
+            "line 1 column 17");
+
+        StoreSaver saver(dir(), loaded.save_blocked, loaded.save_blocked_reported);
+        ::testing::internal::CaptureStderr();
+        EXPECT_FALSE(saver.save_now(StoreData{}));
+        ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(slurp(file), "{\"workspaces\": [");
+        EXPECT_EQ(kind_of(store()), c.behind_link ? "link" : "file");
+        if (c.read_only_folder) fs::permissions(folder, fs::perms::owner_write, fs::perm_options::add);
+    }
 }
 
 TEST_F(StoreFileTest, LinkedStoreIsSavedThroughItsLink) {
@@ -463,6 +580,70 @@ TEST_F(StoreFileTest, LinkedStoreIsSavedThroughItsLink) {
     fs::create_symlink(kStoreFileName, dir() / "loop-b");
     EXPECT_FALSE(write_store(dir(), StoreData{}).ok());
     EXPECT_EQ(kind_of(store()), "link");
+}
+
+TEST_F(StoreFileTest, DamagedStoreBehindALinkIsMovedAsideBesideItsTarget) {
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path& target)> link;
+    };
+    const Case cases[] = {
+        {"an absolute link", [this](const fs::path& t) { fs::create_symlink(t, store()); }},
+        {"a relative link",
+         [this](const fs::path& t) { fs::create_symlink(fs::relative(t, dir()), store()); }},
+        {"a chain of two links",
+         [this](const fs::path& t) {
+             const fs::path middle = root_ / "middle" / "store.json";
+             fs::create_directories(middle.parent_path());
+             fs::create_symlink(t, middle);
+             fs::create_symlink(middle, store());
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(dir());
+        fs::remove_all(root_ / "dotfiles");
+        fs::remove_all(root_ / "middle");
+        fs::create_directories(dir());
+        const fs::path target = root_ / "dotfiles" / "korvid" / "store.json";
+        spit(target, kDamaged);
+        c.link(target);
+        const std::string link_text = fs::read_symlink(store()).string();
+
+        ::testing::internal::CaptureStderr();
+        LoadedStore loaded = load_store_in(dir());
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(loaded.data, StoreData{});
+        EXPECT_FALSE(loaded.save_blocked);
+        const fs::path broken = target.parent_path() / "store.json.broken";
+        const std::string lead = "could not read the store, moved it to ";
+        ASSERT_EQ(err.rfind(lead, 0), 0u) << err;
+        const fs::path named = err.substr(lead.size(), err.find(": ", lead.size()) - lead.size());
+        EXPECT_EQ(fs::weakly_canonical(named), fs::weakly_canonical(broken)) << err;
+        // The damaged file sits beside the target; the link is left as it was.
+        EXPECT_EQ(slurp(broken), kDamaged);
+        EXPECT_EQ(kind_of(store()), "link");
+        EXPECT_EQ(fs::read_symlink(store()).string(), link_text);
+        EXPECT_EQ(names_in(dir()), std::vector<std::string>{kStoreFileName});
+
+        // The next save goes through the link into the target.
+        StoreData changed;
+        changed.pane_cwds["p1"] = "/srv";
+        ASSERT_TRUE(write_store(dir(), changed).ok());
+        EXPECT_EQ(kind_of(store()), "link");
+        EXPECT_EQ(slurp(target), StoreData::to_json(changed));
+        EXPECT_EQ(names_in(target.parent_path()),
+                  (std::vector<std::string>{"store.json", "store.json.broken"}));
+
+        // A second damaged target does not replace the first one moved aside.
+        spit(target, "{");
+        ::testing::internal::CaptureStderr();
+        load_store_in(dir());
+        ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(slurp(broken), kDamaged);
+        EXPECT_EQ(slurp(target.parent_path() / "store.json.broken.1"), "{");
+        EXPECT_EQ(kind_of(store()), "link");
+    }
 }
 
 // Exit status of `flock -n PATH true` (1 when another holder has it, 0 when free).

@@ -260,6 +260,56 @@ TEST(StoreReader, MalformedDocuments) {
     });
 }
 
+// A document that ends early is reported with the reader's own words, never as
+// "trailing characters"; only text after a whole root value is that.
+TEST(StoreReader, DocumentCutShortIsNotTrailingCharacters) {
+    struct Case {
+        std::string doc;
+        std::string words;  // what the message must hold
+        std::string where;  // the position it names
+    };
+    const Case cut_short[] = {
+        {R"({"workspaces": [)", "unexpected end of input", "line 1 column 17"},
+        {"{", "unexpected end of input", "line 1 column 2"},
+        {R"({"settings": {})", "unexpected end of input", "line 1 column 16"},
+        {"{\"workspaces\": {\"workspaces\": [\n  {\"id\": \"w\",", "unexpected end of input", "line 2"},
+        {R"({"paneCwds": {"p": "/ho)", "missing closing quote", "line 1"},
+        {R"({"paneCwds": {"p")", "unexpected end of input", "line 1"},
+        {R"({"windowBounds": {"main": {"x": 1.)", "invalid number", "line 1"},
+        {R"({"workspaces": nu)", "invalid literal", "line 1"},
+        {"[", "unexpected end of input", "line 1 column 2"},
+        {"  \n", "unexpected end of input", "line 2 column 1"},
+    };
+    for (const Case& c : cut_short) {
+        auto r = StoreData::from_json(c.doc);
+        ASSERT_FALSE(r.ok()) << c.doc;
+        const std::string& m = r.error().message();
+        EXPECT_EQ(m.find("trailing characters"), std::string::npos) << c.doc << "\nerror: " << m;
+        EXPECT_NE(m.find(c.words), std::string::npos) << c.doc << "\nerror: " << m;
+        EXPECT_NE(m.find(c.where), std::string::npos) << c.doc << "\nerror: " << m;
+    }
+    // Text after a whole root value, of every kind the lexer reads.
+    const Case trailing[] = {
+        {"{} x", "trailing characters", "line 1 column 4"},
+        {"{}}", "trailing characters", "line 1 column 3"},
+        {"{}]", "trailing characters", "line 1 column 3"},
+        {"{}\n1", "trailing characters", "line 2 column 1"},
+        {R"({} "more")", "trailing characters", "line 1"},
+        {R"({} "cut)", "trailing characters", "line 1"},
+        {"{} tru", "trailing characters", "line 1"},
+        {"{},", "trailing characters", "line 1 column 3"},
+        {"[] []", "trailing characters", "line 1 column 4"},
+        {"null {", "trailing characters", "line 1 column 6"},
+    };
+    for (const Case& c : trailing) {
+        auto r = StoreData::from_json(c.doc);
+        ASSERT_FALSE(r.ok()) << c.doc;
+        const std::string& m = r.error().message();
+        EXPECT_EQ(m.rfind(c.words, 0), 0u) << c.doc << "\nerror: " << m;
+        EXPECT_NE(m.find(c.where), std::string::npos) << c.doc << "\nerror: " << m;
+    }
+}
+
 TEST(StoreReader, ErrorsNamePathAndPosition) {
     const std::string doc = "{\n  \"workspaces\": {\n    \"workspaces\": [\n      {\"id\": \"w\", \"name\": \"W\",\n"
                             "       \"panes\": [{\"id\": \"p\", \"note\": 7}]}\n    ]\n  }\n}";

@@ -15,6 +15,7 @@
 #include "model/enums.h"
 #include "model/settings.h"
 #include "model/store_data.h"
+#include "model/store_file.h"
 #include "resources/sampler.h"
 #include "state/ui_modes.h"
 #include "state/update_state.h"
@@ -67,6 +68,8 @@ struct WindowSnapshot {
     float viewport_height = 0;
     // True only in the first open main window (or anywhere while none is open).
     bool show_update_banner = false;
+    // Set when this run saves nothing: the store korvid leaves untouched, and why.
+    std::optional<SaveBlock> save_block;
     bool sidebar_hidden = false;
     bool settings_open = false;
     bool parked_expanded = false;

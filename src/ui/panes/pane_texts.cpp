@@ -43,6 +43,17 @@ std::optional<std::string> update_banner_text(const UpdateStatus& status) {
     return std::nullopt;
 }
 
+std::string store_notice_text(const SaveBlock& block, std::string_view home) {
+    std::string file = block.file.string();
+    while (home.size() > 1 && home.ends_with('/')) home.remove_suffix(1);
+    if (!home.empty() && home != "/" && file.size() > home.size() && file.starts_with(home) &&
+        file[home.size()] == '/')
+        file = "~" + file.substr(home.size());
+    std::string text = file + " " + block.reason + ", so korvid leaves it untouched.";
+    if (!block.detail.empty()) text += " Reading it failed: " + block.detail + ".";
+    return text;
+}
+
 std::string shortcut_hint(char letter) {
     return std::string("Ctrl+Shift+") + letter;
 }

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "model/store_data.h"
+#include "model/store_file.h"
 #include "state/update_state.h"
 
 namespace korvid {
@@ -26,6 +27,12 @@ std::string launch_label(std::size_t pane_count);
 
 // The update banner's text for a status, or none when the status shows no banner.
 std::optional<std::string> update_banner_text(const UpdateStatus& status);
+
+// The notice of a run that saves nothing: its lead, and what follows it, naming the
+// store file (the home folder written "~"), why korvid leaves it untouched and, for
+// a damaged store, what reading it found.
+inline constexpr const char* kStoreNoticeTitle = "Changes will not be saved.";
+std::string store_notice_text(const SaveBlock& block, std::string_view home);
 
 // "Ctrl+Shift+{letter}".
 std::string shortcut_hint(char letter);

@@ -18,6 +18,7 @@
 #include "ui/panes/pane_texts.h"
 #include "ui/panes/pane_widget.h"
 #include "ui/panes/parked_view.h"
+#include "ui/panes/store_notice.h"
 #include "ui/parts/colors.h"
 #include "ui/parts/controls.h"
 #include "ui/parts/elided_label.h"
@@ -163,6 +164,8 @@ PanesView::PanesView(QWidget* parent) : QWidget(parent) {
     banner_ = new UpdateBanner(this);
     banner_->hide();
     column->addWidget(banner_);
+    store_notice_ = new StoreNotice(this);
+    column->addWidget(store_notice_);
 
     body_ = new QWidget(this);
     body_->setObjectName("panes-body");
@@ -202,6 +205,7 @@ void PanesView::render(WindowSnapshot s, const Theme& theme, AppState& state) {
         banner_->set(s.update_status, theme, state);
     else
         banner_->hide();
+    store_notice_->set(s.save_block, theme);
     render_body(s, theme, state);
     render_overlays(s, theme, state);
     if (repaint) update();

@@ -1,8 +1,9 @@
 #pragma once
 // The main area of a main window, right of the sidebar: a header with the
-// workspace's title and commands, the update banner when one is due, and a
-// body showing (first that applies) the settings page, an empty state, the
-// parked view, or the workspace's terminals in its layout.
+// workspace's title and commands, the update banner when one is due, the
+// notice of a run that saves nothing, and a body showing (first that applies)
+// the settings page, an empty state, the parked view, or the workspace's
+// terminals in its layout.
 //
 // The window's root view keeps one PanesView and calls render_panes() at each
 // of its renders. Everything shown comes from the snapshot; clicks reach the
@@ -32,6 +33,7 @@ class PaneGrid;
 class PaneWidget;
 class ParkedView;
 class UpdateBanner;
+class StoreNotice;
 class EmptyState;
 
 // How the settings page fills the body while it is open. `create` makes the
@@ -102,6 +104,7 @@ private:
     LayoutButton* layout_button_;
     IconButton* new_terminal_;
     UpdateBanner* banner_;
+    StoreNotice* store_notice_;
     QWidget* body_;
     EmptyState* empty_;
     ParkedView* parked_view_;
