@@ -19,6 +19,7 @@
 #include "terminal-view/pty/pty.h"
 
 using namespace korvid;
+using korvid::testing::eventually;
 using korvid::testing::read_all;
 using korvid::testing::read_until;
 using korvid::testing::spawn_sh;
@@ -124,9 +125,11 @@ TEST(Pty, ProgramHoldsOnlyThePtyAsItsStandardStreams) {
     ::close(low);
     ::close(high);
     ASSERT_TRUE(child) << child.error().format_chain();
-    // The start returns once the program runs; its descriptors are final then.
+    // The program opens and closes files of its own as it starts (its locale): wait
+    // until it sleeps with what it was given. A leaked descriptor would stay.
     const std::map<int, std::string> expected = {{0, slave_name}, {1, slave_name}, {2, slave_name}};
-    EXPECT_EQ(descriptors_of(child->pid()), expected);
+    EXPECT_TRUE(eventually([&] { return descriptors_of(child->pid()) == expected; }))
+        << ::testing::PrintToString(descriptors_of(child->pid()));
     child->kill();
 }
 
