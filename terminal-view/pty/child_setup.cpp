@@ -3,6 +3,8 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <cstddef>
+
 namespace korvid::child_setup {
 
 namespace {
@@ -10,7 +12,7 @@ namespace {
 // The mask goes straight to the kernel: the C library's sigprocmask leaves its
 // own two signals (thread cancellation, set-id broadcast) unblocked.
 KORVID_CHILD_CODE void set_mask(const SignalMask* mask, SignalMask* old) {
-    ::syscall(SYS_rt_sigprocmask, SIG_SETMASK, mask, old, (_NSIG - 1) / 8);
+    ::syscall(SYS_rt_sigprocmask, long(SIG_SETMASK), mask, old, std::size_t((_NSIG - 1) / 8));
 }
 
 }  // namespace

@@ -82,14 +82,19 @@ TEST(Pty, RunsCommandWithArgumentsEnvironmentAndFolder) {
     sigaction(SIGPIPE, &old, nullptr);
 }
 
+// The shell lists its own descriptors through a child while it only waits: a pipe or a
+// command substitution would hold descriptors of the shell's own while the list is read,
+// and a last command would be exec'd in the shell's place.
+constexpr const char* kListShellDescriptors = "ls -1 /proc/$$/fd; :";
+
 TEST(Pty, ChildGetsOnlyItsStandardDescriptors) {
     // A descriptor this process opened without close-on-exec must not leak into the shell.
     int leak = ::open("/dev/null", O_RDONLY);
     ASSERT_GE(leak, 3);
-    auto s = spawn_sh("ls /proc/$$/fd | tr '\\n' ' '");
+    auto s = spawn_sh(kListShellDescriptors);
     std::string out = read_all(s.reader);
     ::close(leak);
-    EXPECT_EQ(out, "0 1 2 ") << "leaked descriptor was " << leak;
+    EXPECT_EQ(out, "0\r\n1\r\n2\r\n") << "leaked descriptor was " << leak;
 }
 
 namespace {
@@ -144,8 +149,7 @@ TEST(Pty, SlaveInTheStandardStreamsPlacesStillReachesTheProgram) {
     std::optional<Spawned> s;
     auto pty = Pty::open({});  // the master becomes 0, the slave 1
     if (pty) {
-        auto child =
-            pty->spawn(Command::with_own_environment("/bin/sh", {"-c", "ls /proc/$$/fd | tr '\\n' ' '"}));
+        auto child = pty->spawn(Command::with_own_environment("/bin/sh", {"-c", kListShellDescriptors}));
         auto reader = pty->clone_reader();
         pty->release_slave();
         if (child && reader)
@@ -161,7 +165,7 @@ TEST(Pty, SlaveInTheStandardStreamsPlacesStillReachesTheProgram) {
     ::dup2(saved_in, 0);  // the master's place, free again
     ::close(saved_in);
     ASSERT_TRUE(started);
-    EXPECT_EQ(out, "0 1 2 ");
+    EXPECT_EQ(out, "0\r\n1\r\n2\r\n");
     EXPECT_EQ(code, 0);
 }
 
