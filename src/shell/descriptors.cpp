@@ -1,7 +1,13 @@
 #include "shell/descriptors.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 
 namespace korvid {
 
@@ -37,6 +43,27 @@ std::optional<std::size_t> count_open_descriptors() {
     return count > 0 ? count - 1 : 0;  // the listing's own descriptor
 }
 
+std::optional<std::size_t> descriptor_table_size() {
+    const int fd = ::open("/proc/self/status", O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    char buf[8192];
+    std::size_t used = 0;
+    while (used < sizeof buf - 1) {
+        const ssize_t n = ::read(fd, buf + used, sizeof buf - 1 - used);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        used += std::size_t(n);
+    }
+    ::close(fd);
+    buf[used] = '\0';
+    const char* line = std::strstr(buf, "\nFDSize:");
+    if (!line) return std::nullopt;
+    char* end = nullptr;
+    const unsigned long long size = std::strtoull(line + 8, &end, 10);
+    if (end == line + 8) return std::nullopt;
+    return std::size_t(size);
+}
+
 std::optional<std::string> descriptor_refusal(std::uint64_t limit, std::size_t open, std::size_t reserve,
                                               std::size_t cost) {
     if (open + cost + reserve <= limit) return std::nullopt;
@@ -47,6 +74,10 @@ std::optional<std::string> descriptor_refusal(std::uint64_t limit, std::size_t o
 std::optional<std::string> current_descriptor_refusal() {
     struct rlimit rl {};
     if (::getrlimit(RLIMIT_NOFILE, &rl) != 0 || rl.rlim_cur == RLIM_INFINITY) return std::nullopt;
+    // No more descriptors are open than the table has room for.
+    if (const std::optional<std::size_t> table = descriptor_table_size();
+        table && !descriptor_refusal(rl.rlim_cur, *table))
+        return std::nullopt;
     const std::optional<std::size_t> open = count_open_descriptors();
     if (!open) return std::nullopt;
     return descriptor_refusal(rl.rlim_cur, *open);

@@ -2,10 +2,12 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sched.h>
 #include <sys/eventfd.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -15,6 +17,9 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <type_traits>
+
+#include "terminal-view/pty/child_setup.h"
 
 extern char** environ;
 
@@ -37,43 +42,86 @@ Result<UniqueFd> open_slave(int master) {
     return UniqueFd(fd);
 }
 
-// Marks every descriptor from 3 up as close-on-exec. Async-signal-safe.
-void cloexec_from_3() {
-    if (::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC) == 0) return;
-    struct rlimit rl {};
-    int max_fd = 65536;
-    if (::getrlimit(RLIMIT_NOFILE, &rl) == 0 && rl.rlim_cur != RLIM_INFINITY)
-        max_fd = static_cast<int>(std::min<rlim_t>(rl.rlim_cur, 65536));
-    for (int fd = 3; fd < max_fd; ++fd) ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+// Descriptors the child closes one by one when the kernel has no close_range:
+// the open-files limit, at most this many.
+constexpr int kMaxCloseBound = 65536;
+
+// The child's stack while it shares korvid's memory, until its exec.
+constexpr size_t kChildStackSize = 64 * 1024;
+
+// Everything the child needs, made before it starts: until its exec it runs in
+// korvid's memory while korvid's other threads run on, so it may not allocate,
+// take a lock or touch anything those threads could be changing.
+struct ChildStart {
+    int slave = -1;
+    const char* path = nullptr;
+    char* const* argv = nullptr;
+    char* const* envp = nullptr;
+    const char* cwd = "";
+    const char* home = "";
+    // The open-files limit to restore; none when null.
+    const struct rlimit64* open_files = nullptr;
+    int close_bound = kMaxCloseBound;
+    // Written by the child when a step fails; korvid reads it once the child has
+    // exec'd or ended, which is when the start returns.
+    volatile int error = 0;
+};
+
+// A system call made directly: no C library wrapper (and no sanitizer in front of
+// one). Gives 0 or the error number. errno here is that of korvid's starting
+// thread, which sleeps until the child has exec'd or ended.
+template <typename T>
+KORVID_CHILD_CODE long syscall_arg(T value) {
+    if constexpr (std::is_pointer_v<T>)
+        return reinterpret_cast<long>(value);
+    else
+        return static_cast<long>(value);  // every argument register filled, not only its low half
 }
 
-// Runs in the forked child: only async-signal-safe calls from here on.
-[[noreturn]] void exec_child(int slave, int error_pipe, const char* path, char* const* argv,
-                             char* const* envp, const char* cwd, const char* home,
-                             const struct rlimit* open_files) {
-    sigset_t none;
-    sigemptyset(&none);
-    ::sigprocmask(SIG_SETMASK, &none, nullptr);
-    struct sigaction dfl {};
-    dfl.sa_handler = SIG_DFL;
-    for (int sig = 1; sig < NSIG; ++sig) ::sigaction(sig, &dfl, nullptr);
+template <typename... Args>
+KORVID_CHILD_CODE int sys(long number, Args... args) {
+    return ::syscall(number, syscall_arg(args)...) < 0 ? errno : 0;
+}
 
-    int err = 0;
-    if (::setsid() < 0 || ::ioctl(slave, TIOCSCTTY, 0) < 0) err = errno;
-    for (int target = 0; target < 3 && err == 0; ++target)
-        if (::dup2(slave, target) < 0) err = errno;
-    if (err == 0) {
-        cloexec_from_3();  // before the limit goes down: descriptors above it are marked too
-        if (open_files) (void)::setrlimit(RLIMIT_NOFILE, open_files);
-        if (cwd[0] && ::chdir(cwd) != 0 && !(home[0] && ::chdir(home) == 0)) (void)::chdir("/");
-        ::execve(path, argv, envp);
-        err = errno;
+// The child, on its own stack in korvid's memory: a new session with the PTY as
+// its controlling terminal and standard streams, korvid's descriptors closed, the
+// open-files limit given back, the folder, signals reset, the program.
+KORVID_CHILD_CODE int run_child(void* arg) {
+    ChildStart& s = *static_cast<ChildStart*>(arg);
+    int err = sys(SYS_setsid);
+    if (err == 0) err = sys(SYS_ioctl, s.slave, TIOCSCTTY, 0);
+    for (int target = 0; target < 3 && err == 0; ++target) {
+        // A slave that is itself 0, 1 or 2 only has to survive the exec.
+        err = s.slave == target ? sys(SYS_fcntl, target, F_SETFD, 0) : sys(SYS_dup3, s.slave, target, 0);
     }
-    ssize_t w;
-    do {
-        w = ::write(error_pipe, &err, sizeof err);
-    } while (w < 0 && errno == EINTR);
-    ::_exit(127);
+    if (err == 0) {
+        if (sys(SYS_close_range, 3U, ~0U, 0U) != 0) {
+            for (int fd = 3; fd < s.close_bound; ++fd) (void)sys(SYS_close, fd);
+        }
+        if (s.open_files)
+            (void)sys(SYS_prlimit64, 0, RLIMIT_NOFILE, s.open_files, static_cast<struct rlimit64*>(nullptr));
+        if (s.cwd[0] && sys(SYS_chdir, s.cwd) != 0 && !(s.home[0] && sys(SYS_chdir, s.home) == 0))
+            (void)sys(SYS_chdir, "/");
+        child_setup::reset_signals();
+        err = sys(SYS_execve, s.path, s.argv, s.envp);
+    }
+    s.error = err;
+    ::syscall(SYS_exit_group, 127);
+    return 127;
+}
+
+// Starts the child without copying korvid: it shares korvid's memory, and the
+// calling thread waits until the child has exec'd or ended. A fork would copy the
+// page tables of all of korvid and its threads, which grows with every pane.
+pid_t start_child(ChildStart& start, int& error) {
+    alignas(64) char stack[kChildStackSize];
+    // No handler of korvid's may run in the child; it resets them before it lets
+    // signals in again.
+    const child_setup::SignalMask mask = child_setup::block_all_signals();
+    const pid_t pid = ::clone(run_child, stack + sizeof stack, CLONE_VM | CLONE_VFORK | SIGCHLD, &start);
+    error = pid < 0 ? errno : 0;
+    child_setup::restore_signals(mask);
+    return pid;
 }
 
 }  // namespace
@@ -218,7 +266,7 @@ Result<ChildProcess> Pty::spawn(const Command& command) {
     auto path = find_program(command.program, path_list);
     if (!path) return path.error().context("could not start " + command.program);
 
-    // Everything the child needs is built before fork: it may not allocate.
+    // Everything the child needs is built here: it may not allocate.
     std::vector<std::string> env_strings;
     env_strings.reserve(command.env.size());
     for (const auto& [k, v] : command.env) env_strings.push_back(k + "=" + v);
@@ -232,30 +280,31 @@ Result<ChildProcess> Pty::spawn(const Command& command) {
     argv.push_back(nullptr);
     const std::string* home_env = command.find_env("HOME");
     std::string home = home_env ? *home_env : "";
-    struct rlimit open_files {};
-    const bool set_open_files = command.open_files_limit && ::getrlimit(RLIMIT_NOFILE, &open_files) == 0;
-    if (set_open_files) open_files.rlim_cur = std::min<rlim_t>(*command.open_files_limit, open_files.rlim_max);
+    struct rlimit64 own_limit {};
+    const bool have_limit = ::getrlimit64(RLIMIT_NOFILE, &own_limit) == 0;
+    struct rlimit64 open_files = own_limit;
+    if (command.open_files_limit && have_limit)
+        open_files.rlim_cur = std::min<rlim64_t>(*command.open_files_limit, own_limit.rlim_max);
 
-    int pipe_fds[2];
-    if (::pipe2(pipe_fds, O_CLOEXEC) != 0) return errno_error("could not start " + command.program, errno);
-    UniqueFd err_read(pipe_fds[0]), err_write(pipe_fds[1]);
+    ChildStart start;
+    start.slave = slave_.get();
+    start.path = path->c_str();
+    start.argv = argv.data();
+    start.envp = envp.data();
+    start.cwd = command.cwd.c_str();
+    start.home = home.c_str();
+    start.open_files = command.open_files_limit && have_limit ? &open_files : nullptr;
+    if (have_limit && own_limit.rlim_cur != RLIM64_INFINITY)
+        start.close_bound = int(std::min<rlim64_t>(own_limit.rlim_cur, kMaxCloseBound));
 
-    pid_t pid = ::fork();
-    if (pid < 0) return errno_error("could not start " + command.program, errno);
-    if (pid == 0)
-        exec_child(slave_.get(), err_write.get(), path->c_str(), argv.data(), envp.data(), command.cwd.c_str(),
-                   home.c_str(), set_open_files ? &open_files : nullptr);
-    err_write.reset();
-
-    int child_errno = 0;
-    ssize_t n;
-    do {
-        n = ::read(err_read.get(), &child_errno, sizeof child_errno);
-    } while (n < 0 && errno == EINTR);
-    if (n == static_cast<ssize_t>(sizeof child_errno)) {
-        ChildProcess failed(pid);
-        while (!failed.try_wait()) ::usleep(1000);
-        return errno_error("could not start " + command.program, child_errno);
+    int start_error = 0;
+    const pid_t pid = start_child(start, start_error);
+    if (pid < 0) return errno_error("could not start " + command.program, start_error);
+    if (const int child_error = start.error; child_error != 0) {
+        // The child has ended already; reap it before saying why.
+        while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+        }
+        return errno_error("could not start " + command.program, child_error);
     }
     return ChildProcess(pid);
 }

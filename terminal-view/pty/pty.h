@@ -99,6 +99,9 @@ public:
     // Starts the command on the slave side: a new session with the slave as its
     // controlling terminal and standard streams, signals reset, every other
     // descriptor closed. A missing working folder falls back to HOME, then "/".
+    // Nothing of this process is copied: the child shares its memory until the
+    // exec, so a start costs the same however large korvid has grown. Returns once
+    // the program runs, or with the error that kept it from starting.
     Result<ChildProcess> spawn(const Command& command);
     // The reader and the writer use the master itself, no duplicate of it; the
     // reader brings its stop event (one descriptor).

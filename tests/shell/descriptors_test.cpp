@@ -4,8 +4,8 @@
 #include "shell/launch_plan.h"
 #include "shell/shell_process.h"
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -17,9 +17,9 @@ TEST(Descriptors, AShellIsRefusedWhenItWouldEatIntoTheReserve) {
         std::size_t open;
         bool refused;
     } cases[] = {
-        {128, 20, false},        // 20 + 5 + 64 = 89
-        {128, 59, false},        // exactly the reserve left afterwards
-        {128, 60, true},         // one short
+        {128, 20, false},        // 20 + 3 + 64 = 87
+        {128, 61, false},        // exactly the reserve left afterwards
+        {128, 62, true},         // one short
         {128, 200, true},        // over the limit already
         {64, 0, true},           // a limit below the reserve starts nothing
         {1048576, 5000, false},  // a raised limit: thousands of panes
@@ -38,11 +38,42 @@ TEST(Descriptors, AShellIsRefusedWhenItWouldEatIntoTheReserve) {
 TEST(Descriptors, CountsWhatThisProcessHasOpen) {
     const std::optional<std::size_t> before = count_open_descriptors();
     ASSERT_TRUE(before);
-    const int extra[3] = {::open("/dev/null", O_RDONLY | O_CLOEXEC), ::open("/dev/null", O_RDONLY | O_CLOEXEC),
+    const int extra[3] = {::open("/dev/null", O_RDONLY | O_CLOEXEC),
+                          ::open("/dev/null", O_RDONLY | O_CLOEXEC),
                           ::open("/dev/null", O_RDONLY | O_CLOEXEC)};
     EXPECT_EQ(count_open_descriptors(), *before + 3);
     for (int fd : extra) ::close(fd);
     EXPECT_EQ(count_open_descriptors(), before);
+}
+
+// The table bounds every descriptor's number, so a table far below the limit spares
+// listing them all; close to the limit they are counted, and the reserve still holds.
+TEST(Descriptors, TheTableBoundsTheDescriptorsAndTheCountDecidesNearTheLimit) {
+    struct rlimit saved {};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+    if (saved.rlim_cur < 1200) GTEST_SKIP() << "soft limit of open files below 1200";
+    const int low = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    const int high = ::fcntl(low, F_DUPFD_CLOEXEC, 1100);
+    ASSERT_GE(high, 1100);
+    const std::optional<std::size_t> table = descriptor_table_size();
+    ASSERT_TRUE(table);
+    EXPECT_GT(*table, std::size_t(high));
+    const std::optional<std::size_t> open = count_open_descriptors();
+    ASSERT_TRUE(open);
+    EXPECT_GE(*table, *open);
+
+    // The table is far larger than what is open: only the count can tell.
+    const rlim_t exact = *open + kDescriptorsPerShellStart + kDescriptorReserve;
+    struct rlimit lowered = saved;
+    for (const auto& [soft, refused] : {std::pair{exact, false}, std::pair{exact - 1, true}}) {
+        SCOPED_TRACE(soft);
+        lowered.rlim_cur = soft;
+        ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &lowered), 0);
+        EXPECT_EQ(current_descriptor_refusal().has_value(), refused);
+    }
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &saved), 0);
+    ::close(high);
+    ::close(low);
 }
 
 // The soft limit goes up to the hard one for korvid; its shells start with the soft

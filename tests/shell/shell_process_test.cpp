@@ -2,7 +2,9 @@
 #include "shell/shell_process.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <atomic>
@@ -75,4 +77,43 @@ TEST(ShellProcess, AProgramThatCannotStartIsAnError) {
     auto shell = start_shell_process(plan, PtySize{});
     ASSERT_FALSE(shell.ok());
     EXPECT_NE(shell.error().format_chain().find("korvid-no-such-shell"), std::string::npos);
+}
+
+// The PTY is the shell's controlling terminal: tty names it, job control works, and
+// Ctrl+C typed into the PTY stops the job in the foreground while the shell stays.
+TEST(ShellProcess, TheShellControlsItsTerminal) {
+    if (!QFileInfo(QStringLiteral("/bin/bash")).isExecutable()) GTEST_SKIP() << "no /bin/bash";
+    QTemporaryDir tmp;
+    const Environment own = {{"PATH", "/usr/bin:/bin"}, {"HOME", tmp.path().toStdString()}};
+    const ShellLaunch plan = plan_shell_launch("/bin/bash", false, own, tmp.path(), {});
+    auto shell = start_shell_process(plan, PtySize{24, 80, 0, 0});
+    ASSERT_TRUE(shell.ok()) << shell.error().format_chain();
+    const pid_t bash = shell->child.pid();
+    const int master = shell->pty->pty.master_fd();
+    std::string out;
+
+    type(shell->writer, "echo \"T=$(tty)\"\n");
+    ASSERT_TRUE(read_until(shell->reader, out, "T=/dev/pts/")) << out;
+    EXPECT_EQ(out.find("not a tty"), std::string::npos) << out;
+
+    type(shell->writer, "sleep 100 &\njobs\n");
+    ASSERT_TRUE(read_until(shell->reader, out, "Running")) << out;
+    type(shell->writer, "fg\n");
+    // The terminal's foreground group: the job's once the shell has handed it over,
+    // the shell's again once the job has gone.
+    const auto wait_for_front = [&](bool shell_in_front) {
+        for (int i = 0; i < 1500; ++i) {
+            const pid_t front = ::tcgetpgrp(master);
+            if (front > 0 && (front == bash) == shell_in_front) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
+    };
+    ASSERT_TRUE(wait_for_front(false)) << out;
+    type(shell->writer, "\x03");
+    ASSERT_TRUE(wait_for_front(true)) << out;
+    type(shell->writer, "echo \"status=$?\"\n");
+    EXPECT_TRUE(read_until(shell->reader, out, "status=130")) << out;
+    EXPECT_FALSE(shell->child.try_wait()) << "the shell itself must survive Ctrl+C";
+    shell->child.kill();
 }

@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pthread.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -10,6 +11,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <thread>
 
@@ -17,9 +19,11 @@
 #include "terminal-view/pty/pty.h"
 
 using namespace korvid;
+using korvid::testing::eventually;
 using korvid::testing::read_all;
 using korvid::testing::read_until;
 using korvid::testing::spawn_sh;
+using korvid::testing::Spawned;
 
 namespace {
 
@@ -37,6 +41,7 @@ TEST(Pty, RunsCommandWithArgumentsEnvironmentAndFolder) {
         std::string script;
         std::string cwd;
         std::string expected;
+        std::string home = "";  // HOME of the program when not empty
     };
     std::string home = std::getenv("HOME") ? std::getenv("HOME") : "/";
     const Case cases[] = {
@@ -44,6 +49,8 @@ TEST(Pty, RunsCommandWithArgumentsEnvironmentAndFolder) {
         {"folder", "printf '%s' \"$(pwd -P)\"", "/usr", "/usr"},
         {"missing folder falls back to HOME", "printf '%s' \"$(pwd -P)\"", "/nonexistent/x/y",
          std::filesystem::canonical(home).string()},
+        {"missing folder and missing HOME fall back to /", "printf '[%s]' \"$(pwd -P)\"", "/nonexistent/x/y",
+         "[/]", "/nonexistent/home"},
         {"terminal size", "stty size", "", "30 100"},
         {"own session, the PTY as controlling terminal",
          "awk '{ print ($1 == $6) \" \" ($7 != 0) }' /proc/$$/stat", "", "1 1"},
@@ -53,9 +60,12 @@ TEST(Pty, RunsCommandWithArgumentsEnvironmentAndFolder) {
          "v=$(awk '/SigIgn/ { print $2 }' /proc/$$/status); "
          "[ $(( 0x$v & ~0x180000000 )) -eq 0 ] && echo clean || echo \"$v\"",
          "", "clean"},
+        // Read by the program itself: a shell blocks signals for a moment now and then.
+        {"no signal blocked", "exec grep SigBlk /proc/self/status", "", "SigBlk:\t0000000000000000"},
     };
     // Ignored here (as GUI programs often do), but never passed on to the shell.
-    struct sigaction ignore {}, old {};
+    struct sigaction ignore {
+    }, old{};
     ignore.sa_handler = SIG_IGN;
     sigaction(SIGPIPE, &ignore, &old);
     for (const auto& c : cases) {
@@ -63,6 +73,7 @@ TEST(Pty, RunsCommandWithArgumentsEnvironmentAndFolder) {
         Command base = Command::with_own_environment("");
         base.set_env("KORVID_TEST_VAR", "a b=c");
         base.cwd = c.cwd;
+        if (!c.home.empty()) base.set_env("HOME", c.home);
         auto s = spawn_sh(c.script, PtySize{30, 100}, base);
         std::string out = read_all(s.reader);
         EXPECT_NE(out.find(c.expected), std::string::npos) << out;
@@ -71,14 +82,106 @@ TEST(Pty, RunsCommandWithArgumentsEnvironmentAndFolder) {
     sigaction(SIGPIPE, &old, nullptr);
 }
 
+// The shell lists its own descriptors through a child while it only waits: a pipe or a
+// command substitution would hold descriptors of the shell's own while the list is read,
+// and a last command would be exec'd in the shell's place.
+constexpr const char* kListShellDescriptors = "ls -1 /proc/$$/fd; :";
+
 TEST(Pty, ChildGetsOnlyItsStandardDescriptors) {
     // A descriptor this process opened without close-on-exec must not leak into the shell.
     int leak = ::open("/dev/null", O_RDONLY);
     ASSERT_GE(leak, 3);
-    auto s = spawn_sh("ls /proc/$$/fd | tr '\\n' ' '");
+    auto s = spawn_sh(kListShellDescriptors);
     std::string out = read_all(s.reader);
     ::close(leak);
-    EXPECT_EQ(out, "0 1 2 ") << "leaked descriptor was " << leak;
+    EXPECT_EQ(out, "0\r\n1\r\n2\r\n") << "leaked descriptor was " << leak;
+}
+
+namespace {
+
+// The descriptors of a running process, read from its /proc entry: number -> target.
+std::map<int, std::string> descriptors_of(pid_t pid) {
+    std::map<int, std::string> fds;
+    const std::filesystem::path dir = "/proc/" + std::to_string(pid) + "/fd";
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        std::error_code ec;
+        fds[std::stoi(entry.path().filename().string())] =
+            std::filesystem::read_symlink(entry.path(), ec).string();
+    }
+    return fds;
+}
+
+int fork_handler_runs = 0;
+
+}  // namespace
+
+// Seen from outside: the running program holds the PTY's slave as 0, 1 and 2 and nothing
+// else, even a descriptor korvid left open without close-on-exec high above the others.
+TEST(Pty, ProgramHoldsOnlyThePtyAsItsStandardStreams) {
+    const int low = ::open("/dev/null", O_RDONLY);
+    const int high = ::fcntl(low, F_DUPFD, 700);
+    ASSERT_GE(low, 3);
+    ASSERT_GE(high, 700);
+    auto pty = Pty::open({});
+    ASSERT_TRUE(pty);
+    char slave_name[128];
+    ASSERT_EQ(::ptsname_r(pty->master_fd(), slave_name, sizeof slave_name), 0);
+    auto child = pty->spawn(Command::with_own_environment("/bin/sleep", {"30"}));
+    ::close(low);
+    ::close(high);
+    ASSERT_TRUE(child) << child.error().format_chain();
+    // The program opens and closes files of its own as it starts (its locale): wait
+    // until it sleeps with what it was given. A leaked descriptor would stay.
+    const std::map<int, std::string> expected = {{0, slave_name}, {1, slave_name}, {2, slave_name}};
+    EXPECT_TRUE(eventually([&] { return descriptors_of(child->pid()) == expected; }))
+        << ::testing::PrintToString(descriptors_of(child->pid()));
+    child->kill();
+}
+
+// korvid started with its standard streams closed: the PTY then gets their numbers, and
+// the slave must still reach the program as all three.
+TEST(Pty, SlaveInTheStandardStreamsPlacesStillReachesTheProgram) {
+    const int saved_in = ::dup(0), saved_out = ::dup(1);
+    ASSERT_GE(saved_in, 0);
+    ASSERT_GE(saved_out, 0);
+    ::close(0);
+    ::close(1);
+    std::optional<Spawned> s;
+    auto pty = Pty::open({});  // the master becomes 0, the slave 1
+    if (pty) {
+        auto child = pty->spawn(Command::with_own_environment("/bin/sh", {"-c", kListShellDescriptors}));
+        auto reader = pty->clone_reader();
+        pty->release_slave();
+        if (child && reader)
+            s.emplace(Spawned{std::move(pty).value(), std::move(child).value(), std::move(reader).value()});
+    }
+    ::dup2(saved_out, 1);  // the slave's place, free again
+    ::close(saved_out);
+    const bool started = s.has_value();
+    const std::string out = started ? read_all(s->reader) : "";
+    const int code = started ? exit_code(s->child) : -1;
+    s.reset();
+    pty = Error("closed");
+    ::dup2(saved_in, 0);  // the master's place, free again
+    ::close(saved_in);
+    ASSERT_TRUE(started);
+    EXPECT_EQ(out, "0\r\n1\r\n2\r\n");
+    EXPECT_EQ(code, 0);
+}
+
+// Starting a program copies nothing of this process: the handlers that libraries register
+// for fork() (and the copy they prepare for) do not run.
+TEST(Pty, StartingAProgramIsNotAFork) {
+    static const bool registered = [] {
+        ::pthread_atfork([] { ++fork_handler_runs; }, nullptr, nullptr);
+        return true;
+    }();
+    (void)registered;
+    fork_handler_runs = 0;
+    auto s = spawn_sh("echo started");
+    EXPECT_NE(read_all(s.reader).find("started"), std::string::npos);
+    EXPECT_EQ(exit_code(s.child), 0);
+    EXPECT_EQ(fork_handler_runs, 0);
 }
 
 TEST(Pty, StartFailuresAreErrors) {
@@ -209,7 +312,8 @@ TEST(Pty, ARunningPtyHoldsTwoDescriptorsAndReleasesThemWithItsLastHandle) {
     {
         auto pty = Pty::open({});
         ASSERT_TRUE(pty);
-        auto started = pty->spawn(Command::with_own_environment("/bin/sh", {"-c", "read line; echo \"got $line\""}));
+        auto started =
+            pty->spawn(Command::with_own_environment("/bin/sh", {"-c", "read line; echo \"got $line\""}));
         ASSERT_TRUE(started);
         child.emplace(std::move(started).value());
         auto r = pty->clone_reader();

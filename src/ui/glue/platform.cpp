@@ -15,7 +15,6 @@
 #include <QStandardPaths>
 #include <algorithm>
 #include <cerrno>
-#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <optional>
@@ -24,6 +23,7 @@
 
 #include "core/error.h"
 #include "shell/descriptors.h"
+#include "terminal-view/pty/child_setup.h"
 
 namespace korvid {
 
@@ -42,12 +42,7 @@ constexpr const char* kRoutedSchemes[] = {"http", "https", "mailto", "file"};
 // Runs in the second child: only async-signal-safe calls, korvid has other threads.
 [[noreturn]] void exec_detached(const char* path, char* const* argv, const struct rlimit* open_files,
                                 int report) {
-    sigset_t none;
-    sigemptyset(&none);
-    ::sigprocmask(SIG_SETMASK, &none, nullptr);
-    struct sigaction dfl {};
-    dfl.sa_handler = SIG_DFL;
-    for (int sig = 1; sig < NSIG; ++sig) ::sigaction(sig, &dfl, nullptr);
+    child_setup::reset_signals();
     // Nothing of korvid's (PTY masters, the store's lock) stays open in the program.
     ::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
     if (open_files) ::setrlimit(RLIMIT_NOFILE, open_files);
