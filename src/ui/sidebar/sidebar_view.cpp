@@ -222,8 +222,10 @@ bool SidebarView::eventFilter(QObject* watched, QEvent* e) {
         if (!rendering_) keep_menu_beside_row();
         // The active row waits for a view to be shown in.
         if (reveal_pending_) emit more_rows();
-    } else if (watched == rename_field_ && (type == QEvent::KeyPress || type == QEvent::InputMethod)) {
-        // What is typed into a rename scrolled out of sight brings its row back first.
+    } else if ((type == QEvent::KeyPress || type == QEvent::InputMethod) && watched == rename_field_) {
+        // What is typed into a rename scrolled out of sight brings its row back first. The type is
+        // tested first: the field's own teardown sends events through here, and comparing a field
+        // that is no longer a TextInput would read it as one.
         if (rename_row_ && !shown_whole(*rename_row_))
             reveal(QRect(rename_row_->mapTo(list_, QPoint(0, 0)), rename_row_->size()));
     }
