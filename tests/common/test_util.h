@@ -5,7 +5,11 @@
 #include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QTest>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <sstream>
+#include <string>
 
 namespace korvid::testing {
 
@@ -22,5 +26,13 @@ inline bool wait_until(const std::function<bool()>& pred, int timeout_ms = 5000)
 
 // Runs the event loop for ms milliseconds.
 inline void spin(int ms) { QTest::qWait(ms); }
+
+// The whole content of a file, empty when it cannot be read.
+inline std::string slurp(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
 
 }  // namespace korvid::testing

@@ -21,13 +21,7 @@ namespace korvid {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
+using korvid::testing::slurp;
 
 void spit(const fs::path& p, const std::string& text) {
     fs::create_directories(p.parent_path());

@@ -33,15 +33,6 @@ protected:
         settle();
     }
     // Lets every pending render run.
-    void settle() {
-        spin(20);
-        wait_until([&] {
-            for (MainWindow* w : app->main_windows())
-                if (w->root()->render_pending()) return false;
-            return true;
-        });
-        spin(20);
-    }
     Root* root(const std::string& id) { return app->main_window(id)->root(); }
     void activate(const std::string& id) {
         MainWindow* w = app->main_window(id);

@@ -20,13 +20,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
 // What is at `p` without following a link, and what it holds when it is a small file.
 std::string describe(const fs::path& p) {
     struct stat st {};
@@ -54,15 +47,6 @@ protected:
     void TearDown() override {
         if (!read_only.empty()) fs::permissions(read_only, fs::perms::owner_write, fs::perm_options::add);
         AppFixture::TearDown();
-    }
-    void settle() {
-        spin(20);
-        wait_until([&] {
-            for (MainWindow* w : app->main_windows())
-                if (w->root()->render_pending()) return false;
-            return true;
-        });
-        spin(20);
     }
     StoreNotice* notice(const std::string& window_id = "main") {
         return find_element<StoreNotice>(app->main_window(window_id), "store-notice");

@@ -19,15 +19,6 @@ protected:
         // Many panes: a shell that waits quietly.
         use_shell_script("quiet-shell.sh", "#!/bin/sh\nexec sleep 60\n");
     }
-    void settle() {
-        spin(20);
-        wait_until([&] {
-            for (MainWindow* w : app->main_windows())
-                if (w->root()->render_pending()) return false;
-            return true;
-        });
-        spin(20);
-    }
 };
 
 // Ctrl+Shift+N with more workspaces than the list shows: the new one's row is in view.

@@ -13,6 +13,7 @@
 #include "terminal-view/pty/pty_io.h"
 
 using namespace korvid;
+using korvid::testing::slurp;
 using korvid::testing::read_until;
 using korvid::testing::spawn_sh;
 using korvid::testing::wait_until;
@@ -25,13 +26,6 @@ std::string patterned(size_t size) {
     for (size_t i = 0; s.size() < size; ++i) s += std::to_string(i) + (i % 16 == 15 ? "\n" : " ");
     s.resize(size);
     return s;
-}
-
-std::string slurp(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
 }
 
 }  // namespace

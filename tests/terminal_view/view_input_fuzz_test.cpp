@@ -18,6 +18,7 @@
 #include "view_fixture.h"
 
 using namespace korvid;
+using korvid::testing::slurp;
 
 namespace {
 
@@ -51,13 +52,6 @@ std::string expected_paste(const std::string& text) {
         body += text[i] == '\n' ? '\r' : text[i];
     }
     return "\x1b[200~" + body + "\x1b[201~";
-}
-
-std::string slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
 }
 
 const std::vector<std::string> kPieces = {

@@ -88,6 +88,17 @@ protected:
 
     AppState& state() { return app->state(); }
 
+    // Lets every window's pending render run.
+    void settle() {
+        spin(20);
+        wait_until([&] {
+            for (MainWindow* w : app->main_windows())
+                if (w->root()->render_pending()) return false;
+            return true;
+        });
+        spin(20);
+    }
+
     // Writes an executable script into the test's folder and makes it the shell the next
     // panes start.
     void use_shell_script(const QString& name, const QByteArray& body) {
