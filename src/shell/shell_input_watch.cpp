@@ -88,9 +88,10 @@ void show_line_in_ended_terminal(TerminalView& view, const std::string& line) {
         std::lock_guard lock(shared.mutex);
         at_line_start = shared.emulator.cursor().point.column == 0;
     }
-    // A line of its own in bold, whatever the shell left behind; the cursor hidden.
-    view.terminal().process(std::string(at_line_start ? "\r" : "\r\n") + "\x1b[0;1m" + line +
-                            "\x1b[0m\x1b[K\r\n\x1b[?25l");
+    // A line of its own in bold, whatever the shell left behind; the cursor hidden and
+    // left at its end: a line break after it would scroll it out of a pane one row high.
+    view.terminal().process(std::string(at_line_start ? "\r" : "\r\n") + "\x1b[0m\x1b[K\x1b[1m" + line +
+                            "\x1b[0m\x1b[?25l");
     view.notify();
 }
 

@@ -46,7 +46,8 @@ private:
 std::string ended_shell_line(std::optional<int> wait_status);
 
 // Shows `line` on a line of its own below the view's last output, with the cursor
-// hidden: nothing runs there any more. Only once the view's output has ended.
+// hidden: nothing runs there any more. The cursor stays on that line, so the line is
+// the last one on screen, also in a pane of one row. Only once the view's output has ended.
 void show_line_in_ended_terminal(TerminalView& view, const std::string& line);
 
 }  // namespace korvid

@@ -8,6 +8,7 @@
 #include <sys/resource.h>
 
 #include <mutex>
+#include <set>
 
 using namespace korvid;
 using namespace korvid::testing;
@@ -249,4 +250,47 @@ TEST_F(HeldShellTest, ModifiersAloneAreNotTyping) {
         << screen_of(view_of("p1"));
     EXPECT_TRUE(wait_until([&] { return ws("w1").panes.size() == 1; }, kShellWaitMs));
     EXPECT_EQ(ws("w1").panes[0].id, "p1");
+}
+
+// However small the panes, the line saying how a shell ended stays in sight: with many
+// panes in a window, in panes two rows high and one row high, written while small or
+// shrunk after.
+TEST_F(HeldShellTest, TheEndedLineStaysInSightInPanesOfAnyHeight) {
+    const QString script = tmp_.path() + "/failing-shell";
+    QFile f(script);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("#!/bin/sh\necho 'profile: line 3: nvm: command not found'\nexit 1\n");
+    f.close();
+    f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    std::vector<Pane> panes;
+    for (int i = 0; i < 6; ++i) panes.push_back(make_pane("p" + std::to_string(i)));
+    start({make_workspace("w1", panes, LayoutKind::Rows)}, 1000, 700, script.toStdString());
+    const std::string line = "The shell ended with status 1; Enter starts it again.";
+    auto visible = [](TerminalView* v) {
+        SharedEmulator& shared = *v->terminal().term();
+        std::lock_guard lock(shared.mutex);
+        return std::pair(vt::screen_text(shared.emulator), shared.emulator.screen_lines());
+    };
+    for (const Pane& p : panes) {
+        ASSERT_TRUE(view_of(p.id));
+        ASSERT_TRUE(wait_until([&] { return screen_of(view_of(p.id)).find(line) != std::string::npos; },
+                               kShellWaitMs))
+            << p.id;
+    }
+    std::set<uint32_t> heights;
+    for (int window_height : {700, 560, 460, 400, 360, 330, 300, 280}) {
+        window_->resize(1000, window_height);
+        settle();
+        for (const Pane& p : panes) {
+            TerminalView* v = view_of(p.id);
+            v->repaint();  // a paint gives the terminal the pane's size
+            const auto [text, rows] = visible(v);
+            EXPECT_NE(text.find(line), std::string::npos)
+                << p.id << " in a window " << window_height << " high, " << rows << " rows:\n"
+                << text;
+            heights.insert(rows);
+        }
+    }
+    EXPECT_TRUE(heights.contains(1u) && heights.contains(2u))
+        << "panes of one and two rows were seen: " << ::testing::PrintToString(heights);
 }
