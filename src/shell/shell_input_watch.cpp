@@ -1,14 +1,10 @@
 #include "shell/shell_input_watch.h"
 
-#include "terminal-view/input/input.h"
 #include "terminal-view/widgets/view.h"
 
-#include <QCoreApplication>
-#include <QInputMethodEvent>
-#include <QKeyEvent>
-#include <QMouseEvent>
-#include <mutex>
 #include <sys/wait.h>
+#include <QCoreApplication>
+#include <mutex>
 
 #include <cstring>
 
@@ -16,19 +12,16 @@ namespace korvid {
 
 namespace {
 
-// A key that reaches the shell: one with a name or a text; modifiers alone have neither.
-bool is_typing(const QKeyEvent& key) {
-    return !key.text().isEmpty() || !key_name_for_qt_key(key.key()).empty();
-}
-
-bool is_plain_enter(const QKeyEvent& key) {
-    if (key.key() != Qt::Key_Return && key.key() != Qt::Key_Enter) return false;
-    return !(key.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+// Enter as a key sends a carriage return (with Shift, Ctrl or neither); Alt+Enter sends
+// ESC first, and text or a paste holding a line break is no Enter key.
+bool is_enter(InputSource source, std::string_view bytes) {
+    return source == InputSource::Key && bytes == "\r";
 }
 
 }  // namespace
 
-ShellInputWatch::ShellInputWatch(TerminalView* view) : QObject(view) {
+ShellInputWatch::ShellInputWatch(TerminalView* view) : QObject(view), view_(view) {
+    view->on_input([this](InputSource source, std::string_view bytes) { return on_input(source, bytes); });
     view->installEventFilter(this);
 }
 
@@ -40,32 +33,47 @@ void ShellInputWatch::hold(std::function<void()> restart) {
     restart_ = std::move(restart);
 }
 
-bool ShellInputWatch::eventFilter(QObject* watched, QEvent* event) {
-    if (watched != parent()) return false;
-    switch (event->type()) {
-        case QEvent::KeyPress: {
-            const auto& key = static_cast<const QKeyEvent&>(*event);
-            if (restart_ && is_plain_enter(key)) {
-                // Later: the restart replaces this view.
-                QMetaObject::invokeMethod(QCoreApplication::instance(), restart_, Qt::QueuedConnection);
-                return true;
-            }
-            if (is_typing(key)) typed_ = true;
-            break;
+void ShellInputWatch::hand_over(TerminalView* successor) {
+    handed_over_ = true;
+    successor_ = successor;
+}
+
+bool ShellInputWatch::on_input(InputSource source, std::string_view bytes) {
+    if (handed_over_) return false;
+    if (restart_) {
+        // Nothing reads this terminal any more. Started now, not on a later turn: the
+        // new terminal takes the focus at once, so the keys already queued behind this
+        // Enter reach the new shell.
+        if (is_enter(source, bytes)) {
+            auto restart = restart_;  // it hands this view over, and may replace the callback
+            restart();
         }
-        case QEvent::InputMethod:
-            if (!static_cast<const QInputMethodEvent&>(*event).commitString().isEmpty()) typed_ = true;
-            break;
-        case QEvent::Drop:
-            typed_ = true;
-            break;
-        case QEvent::MouseButtonPress:
-            if (static_cast<const QMouseEvent&>(*event).button() == Qt::MiddleButton) typed_ = true;
-            break;
-        default:
-            break;
+        return false;
     }
-    return false;
+    if (input_counts_now()) typed_ = true;
+    return true;
+}
+
+bool ShellInputWatch::input_counts_now() const {
+    // Echoed keys typed ahead are no output of the shell's. A shell that fails at once
+    // shows why and ends a moment later, on a busy machine many moments later: keys
+    // that come in between were typed before the user could read it. Input that reaches
+    // a shell whose output has ended (it is on its way out) asks nothing of it.
+    const auto& shown = view_->own_output_shown_at();
+    return shown && std::chrono::steady_clock::now() - *shown >= output_seen_after_ && !view_->output_ended();
+}
+
+bool ShellInputWatch::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != view_ || !handed_over_) return false;
+    switch (event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::InputMethod:
+            if (successor_) QCoreApplication::sendEvent(successor_, event);
+            return true;
+        default:
+            return false;
+    }
 }
 
 std::string ended_shell_line(std::optional<int> wait_status) {
@@ -75,8 +83,8 @@ std::string ended_shell_line(std::optional<int> wait_status) {
     if (wait_status && WIFSIGNALED(*wait_status)) {
         const int sig = WTERMSIG(*wait_status);
         const char* name = ::strsignal(sig);  // UI thread only
-        return "The shell ended on signal " + std::to_string(sig) + (name ? std::string(" (") + name + ")" : "") +
-               enter;
+        return "The shell ended on signal " + std::to_string(sig) +
+               (name ? std::string(" (") + name + ")" : "") + enter;
     }
     return "The shell ended" + enter;
 }
@@ -88,9 +96,10 @@ void show_line_in_ended_terminal(TerminalView& view, const std::string& line) {
         std::lock_guard lock(shared.mutex);
         at_line_start = shared.emulator.cursor().point.column == 0;
     }
-    // A line of its own in bold, whatever the shell left behind; the cursor hidden.
-    view.terminal().process(std::string(at_line_start ? "\r" : "\r\n") + "\x1b[0;1m" + line +
-                            "\x1b[0m\x1b[K\r\n\x1b[?25l");
+    // A line of its own in bold, whatever the shell left behind; the cursor hidden and
+    // left at its end: a line break after it would scroll it out of a pane one row high.
+    view.terminal().process(std::string(at_line_start ? "\r" : "\r\n") + "\x1b[0m\x1b[K\x1b[1m" + line +
+                            "\x1b[0m\x1b[?25l");
     view.notify();
 }
 

@@ -130,11 +130,13 @@ public:
 
     void new_terminal();
     void close_pane(const std::string& pane_id);
-    // The pane's shell ended by itself: the pane closes, unless its shell ended
-    // before anything was typed into it; then the pane stays, showing how it ended.
+    // The pane's shell ended: the pane closes when the user had sent it something after
+    // it showed output of its own (`exit`, Ctrl+D); otherwise it ended by itself and the
+    // pane stays, showing how it ended.
     void pane_exited(const std::string& pane_id);
     // Enter in a pane whose ended shell is held: a new shell in the pane's folder,
-    // which takes the focus. Notifies; nothing is saved.
+    // which takes the focus. Nothing happens when the pane's shell runs. Notifies;
+    // nothing is saved.
     void restart_shell(const std::string& pane_id);
     // Enter in a pane whose shell could not start: tries that pane's shell again. The
     // pane keeps the focus, with the new shell when it started. Notifies; nothing is saved.

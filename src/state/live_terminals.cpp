@@ -163,6 +163,9 @@ void LiveTerminals::show_ended_line(const std::string& pane_id, TerminalView* vi
 bool LiveTerminals::restart_shell(AppState& state, const std::string& pane_id) {
     auto it = terminals_.find(pane_id);
     if (it == terminals_.end()) return false;
+    // Only a held shell is started again: a running one (a restart already happened) stays.
+    ShellInputWatch* held_watch = ShellInputWatch::of(it->second.view());
+    if (!held_watch || !held_watch->held()) return false;
     const Workspace* holder = nullptr;
     for (const Workspace& w : state.workspaces()) {
         for (const Pane& p : w.panes) {
@@ -186,8 +189,9 @@ bool LiveTerminals::restart_shell(AppState& state, const std::string& pane_id) {
                 *view, "Could not start a shell: " + live.error().format_chain() + "; Enter tries again.");
         return false;
     }
-    // The new terminal takes the held one's place and focus at once: keys typed
-    // before the window's next render reach the new shell.
+    // The new terminal takes the held one's place and focus at once, and whatever is
+    // still addressed to the held one goes on to it: keys typed right after the Enter,
+    // before the window's next render, reach the new shell in order.
     TerminalView* held = it->second.view();
     TerminalView* fresh = live->view();
     if (held && fresh && held->parentWidget()) {
@@ -198,6 +202,7 @@ bool LiveTerminals::restart_shell(AppState& state, const std::string& pane_id) {
         fresh->setVisible(held->isVisibleTo(held->parentWidget()));
         if (focused) fresh->setFocus(Qt::OtherFocusReason);
     }
+    held_watch->hand_over(fresh);
     it->second.child().kill();
     it->second = std::move(live).value();  // the held view goes
     return true;

@@ -39,7 +39,8 @@ public:
         start_missing_shells(state);
         return has_shell(pane_id);
     }
-    // Starts a new shell for a pane whose ended shell is held; true when it started.
+    // Starts a new shell for a pane whose ended shell is held; true when it started. A
+    // pane whose shell runs (started again already) is left alone.
     virtual bool restart_shell(AppState& state, const std::string& pane_id) {
         (void)state;
         (void)pane_id;

@@ -20,7 +20,7 @@ void TerminalView::insert_text(const QString& text) {
     if (!find_open && !text.isEmpty()) {
         reset_to_bottom();
         // Control characters in committed text go to the shell unchanged.
-        write_to_pty(newlines_to_cr(text.toStdString()));
+        write_to_pty(newlines_to_cr(text.toStdString()), InputSource::Text);
     } else if (find_open) {
         const std::string kept = strip_controls(text.toStdString());
         if (!kept.empty()) {

@@ -219,7 +219,7 @@ bool TerminalView::on_key_down(const QKeyEvent& e) {
             break;
         case KeyRoute::Encoded:
             reset_to_bottom();
-            write_to_pty(route.bytes);
+            write_to_pty(route.bytes, InputSource::Key);
             notify();
             break;
     }

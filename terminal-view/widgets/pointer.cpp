@@ -88,7 +88,7 @@ void TerminalView::write_mouse_report(int button_code, const PointerEvent& e, bo
     const std::string report = "\x1b[<" + std::to_string(button_code + modifier_bits(e.modifiers)) + ";" +
                                std::to_string(uint64_t(p.column) + 1) + ";" +
                                std::to_string(int64_t(p.line) + 1) + (press ? "M" : "m");
-    write_to_pty(report);
+    write_to_pty(report, InputSource::Pointer);
 }
 
 void TerminalView::on_left_mouse_down(const PointerEvent& e) {
@@ -233,7 +233,7 @@ void TerminalView::on_scroll_wheel(double dy_pixels, QPointF position, Qt::Keybo
     if ((mode & vt::mode::MOUSE_MODE) && !has(modifiers, Qt::ShiftModifier)) {
         const vt::Point p = to_viewport_point(pixel_to_cell(position).point);
         const std::string report = encode_wheel(n, p.column, p.line, uint8_t(modifier_bits(modifiers)));
-        for (int32_t i = 0; i < steps; ++i) write_to_pty(report);
+        for (int32_t i = 0; i < steps; ++i) write_to_pty(report, InputSource::Pointer);
         return;
     }
     if (mode & vt::mode::ALT_SCREEN) {
@@ -242,7 +242,7 @@ void TerminalView::on_scroll_wheel(double dy_pixels, QPointF position, Qt::Keybo
         const char* arrow = n > 0 ? (app ? "\x1bOA" : "\x1b[A") : (app ? "\x1bOB" : "\x1b[B");
         std::string bytes;
         for (int32_t i = 0; i < steps; ++i) bytes += arrow;
-        write_to_pty(bytes);
+        write_to_pty(bytes, InputSource::Pointer);
         return;
     }
     {

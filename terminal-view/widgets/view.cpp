@@ -4,9 +4,9 @@
 
 #include <QApplication>
 #include <QBackingStore>
+#include <QInputMethod>
 #include <QPaintEngine>
 #include <QPaintEvent>
-#include <QInputMethod>
 #include <QPainter>
 #include <QThread>
 #include <algorithm>
@@ -71,10 +71,10 @@ TerminalView::TerminalView(PtyWriter writer, PtyReader reader, TerminalConfig co
     terminal_->set_reply_handler([this](std::string_view bytes) {
         // Answers to queries come from the output thread; the PTY writer lives on the UI thread.
         if (QThread::currentThread() == thread())
-            write_to_pty(bytes);
+            write_reply(bytes);
         else
             QMetaObject::invokeMethod(
-                this, [this, b = std::string(bytes)] { write_to_pty(b); }, Qt::QueuedConnection);
+                this, [this, b = std::string(bytes)] { write_reply(b); }, Qt::QueuedConnection);
     });
 
     reader_stopper_ = reader.stopper();
@@ -146,7 +146,26 @@ void TerminalView::apply_config(TerminalConfig config) {
     notify();
 }
 
-void TerminalView::write_to_pty(std::string_view bytes) {
+TerminalView& TerminalView::on_input(InputGate gate) {
+    input_gate_ = std::move(gate);
+    return *this;
+}
+
+// The one door of the user's input: keys, text, pastes, drops, mouse reports and the
+// wheel all come through here.
+void TerminalView::write_to_pty(std::string_view bytes, InputSource source) {
+    if (bytes.empty()) return;
+    if (input_gate_) {
+        auto gate = input_gate_;  // it may replace itself
+        if (!gate(source, bytes)) return;
+    }
+    // Counted before the write: the echo that follows it cannot be taken for output of
+    // the program's own.
+    inputs_sent_.fetch_add(1, std::memory_order_acq_rel);
+    writer_->write(bytes);
+}
+
+void TerminalView::write_reply(std::string_view bytes) {
     writer_->write(bytes);
 }
 
@@ -157,13 +176,17 @@ size_t TerminalView::pending_input_bytes() const {
 // ---- output
 
 void TerminalView::parse_output() {
+    uint64_t inputs_before = 0;  // inputs sent when the chunk before came
     while (auto chunk = output_->recv()) {
+        const uint64_t inputs = inputs_sent_.load(std::memory_order_acquire);
+        if (inputs == inputs_before) own_output_.store(true, std::memory_order_release);
+        inputs_before = inputs;
         terminal_->process(*chunk);
         parsed_since_paint_.store(true, std::memory_order_relaxed);
         post_output_parsed();
     }
     if (output_->finished()) {
-        output_ended_ = true;
+        output_ended_.store(true, std::memory_order_release);
         post_output_parsed();
     }
 }
@@ -177,6 +200,7 @@ void TerminalView::post_output_parsed() {
 
 void TerminalView::output_parsed() {
     output_posted_ = false;
+    if (!own_output_shown_at_ && has_own_output()) own_output_shown_at_ = std::chrono::steady_clock::now();
     if (find_open) find_dirty = true;
     update_sync_timer();
     collect_events();

@@ -38,6 +38,20 @@ class TerminalContextMenu;
 
 enum class MenuAction : uint8_t { Copy = 0, Paste = 1, SelectAll = 2, Clear = 3 };
 
+// Where the user's input to the shell comes from.
+enum class InputSource : uint8_t {
+    Key,      // a key the view encoded: Enter, Backspace, arrows, Ctrl and Alt chords
+    Text,     // typed text and the input method's committed text
+    Paste,    // the clipboard (by key or by the menu) and dropped files
+    Pointer,  // mouse reports, and the wheel sent as arrow keys
+    Menu,     // the menu's Clear (a form feed)
+};
+
+// Sees the user's input before it is written to the PTY; returning false keeps it from
+// the PTY. The terminal's answers to the program's queries are not the user's and do
+// not pass it.
+using InputGate = std::function<bool(InputSource source, std::string_view bytes)>;
+
 // One pointer event as the pointer handlers see it: widget position, button,
 // modifiers, the click count of a press (1 single, 2 double, 3 or more triple)
 // and the buttons held now.
@@ -93,8 +107,20 @@ public:
     // Takes a new configuration at run time: font, size, line height, palette,
     // scrollback and cursor style; the initial grid size is ignored.
     void apply_config(TerminalConfig config);
-    // Sends bytes to the shell; never blocks, never reorders.
-    void write_to_pty(std::string_view bytes);
+    // Every input of the user passes `gate` on its way to the PTY, whatever path it came
+    // by. Replaces an earlier gate.
+    TerminalView& on_input(InputGate gate);
+    // Sends the user's input to the shell through the input gate; never blocks, never reorders.
+    void write_to_pty(std::string_view bytes, InputSource source = InputSource::Text);
+    // Whether the program has shown output of its own: a chunk of output that came with no
+    // input sent since the chunk before it, so more than the echo of what was typed ahead.
+    bool has_own_output() const { return own_output_.load(std::memory_order_acquire); }
+    // When the UI thread first had output of the program's own to show; none before. UI thread.
+    const std::optional<std::chrono::steady_clock::time_point>& own_output_shown_at() const {
+        return own_output_shown_at_;
+    }
+    // The PTY's output has ended (the program is gone) and all of it was parsed.
+    bool output_ended() const { return output_ended_.load(std::memory_order_acquire); }
 
     // Marks the view changed: one render and one changed() per event-loop turn.
     void notify();
@@ -200,6 +226,8 @@ private:
                  std::pair<TerminalEventSender, TerminalEventReceiver> events);
     // Runs on the output thread: parses every chunk the reader sends, then tells the UI thread.
     void parse_output();
+    // Answers to the program's queries: straight to the PTY, past the input gate.
+    void write_reply(std::string_view bytes);
     void post_output_parsed();
     // UI thread: shows what the output thread parsed.
     void output_parsed();
@@ -282,13 +310,17 @@ private:
     std::optional<std::string> start_error_;
     bool output_closed_ = false;
     std::thread parser_thread_;
-    std::atomic<bool> output_posted_{false};       // an output_parsed call is queued
-    std::atomic<bool> output_ended_{false};        // the reader closed and every chunk was parsed
+    std::atomic<bool> output_posted_{false};  // an output_parsed call is queued
+    std::atomic<bool> output_ended_{false};   // the reader closed and every chunk was parsed
+    std::atomic<uint64_t> inputs_sent_{0};    // inputs written, counted before each write
+    std::atomic<bool> own_output_{false};     // see has_own_output
+    std::optional<std::chrono::steady_clock::time_point> own_output_shown_at_;
     std::atomic<bool> parsed_since_paint_{false};  // a chunk was parsed after the last paint
     bool focused_ = false;
     bool cursor_visible_ = true;
     std::shared_ptr<ResizeCallback> on_resize_;
     std::function<void()> on_exit_;
+    InputGate input_gate_;
     QString title_;
     QTimer blink_timer_;
     QTimer sync_timer_;

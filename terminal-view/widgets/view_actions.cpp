@@ -88,7 +88,7 @@ void TerminalView::on_menu_action(MenuAction action) {
         case MenuAction::Clear:
             terminal_->clear_history();
             if (find_open) find_dirty = true;
-            write_to_pty("\x0c");
+            write_to_pty("\x0c", InputSource::Menu);
             break;
     }
     notify();
@@ -108,7 +108,7 @@ void TerminalView::paste_text(const QString& text) {
     if (text.isEmpty()) return;
     reset_to_bottom();
     const bool bracketed = emulator_mode() & vt::mode::BRACKETED_PASTE;
-    write_to_pty(paste_bytes(text.toStdString(), bracketed));
+    write_to_pty(paste_bytes(text.toStdString(), bracketed), InputSource::Paste);
 }
 
 void TerminalView::reset_to_bottom() {

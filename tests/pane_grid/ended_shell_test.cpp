@@ -3,11 +3,13 @@
 // starts again on Enter. Panes refused for lack of descriptors say so in their body.
 #include "fixture.h"
 #include "shell/descriptors.h"
+#include "shell/shell_input_watch.h"
 #include "vt/dump.h"
 
 #include <sys/resource.h>
 
 #include <mutex>
+#include <set>
 
 using namespace korvid;
 using namespace korvid::testing;
@@ -38,9 +40,11 @@ std::vector<Workspace> stored_workspaces(const QString& text) {
 
 struct EndCase {
     const char* name;
-    // The user's shell: a script that ends at once; none: /bin/sh, ended by typing `exit`.
+    // The user's shell: a script that ends at once; none: /bin/sh, ended at its prompt by
+    // typing `exit` or Ctrl+D.
     const char* script;
     const char* line;  // what a held pane shows
+    bool ctrl_d = false;
 };
 
 class EndedShellTest : public PaneGridTest, public ::testing::WithParamInterface<EndCase> {};
@@ -61,8 +65,9 @@ TEST_P(EndedShellTest, PanesKeepTheirLabelsUnlessExitWasTyped) {
     }
     const QString project = tmp_.path() + "/project";
     QDir().mkpath(project);
-    Workspace shown_ws = make_workspace("w1", {make_pane("p1", PaneColor::Rose, "Build server", "watch the logs"),
-                                               make_pane("p2", PaneColor::Green, "Deploy", "")},
+    Workspace shown_ws = make_workspace("w1",
+                                        {make_pane("p1", PaneColor::Rose, "Build server", "watch the logs"),
+                                         make_pane("p2", PaneColor::Green, "Deploy", "")},
                                         LayoutKind::Columns);
     shown_ws.folder = project.toStdString();
     Workspace hidden_ws = make_workspace("w2", {make_pane("p3", PaneColor::Amber, "Logs", "tail -f")});
@@ -73,9 +78,16 @@ TEST_P(EndedShellTest, PanesKeepTheirLabelsUnlessExitWasTyped) {
     const pid_t hidden_pid = pid_of("p3");
 
     if (!c.script) {
-        // The user types `exit`: the pane closes, the others stay.
-        QTest::keyClicks(view_of("p1"), "exit");
-        QTest::keyClick(view_of("p1"), Qt::Key_Return);
+        // At the shell's prompt the user types `exit` (or Ctrl+D): the pane closes, the others stay.
+        ASSERT_TRUE(
+            wait_until([&] { return ShellInputWatch::of(view_of("p1"))->input_counts_now(); }, kShellWaitMs))
+            << "its prompt shows";
+        if (c.ctrl_d) {
+            QTest::keyClick(view_of("p1"), Qt::Key_D, Qt::ControlModifier);
+        } else {
+            QTest::keyClicks(view_of("p1"), "exit");
+            QTest::keyClick(view_of("p1"), Qt::Key_Return);
+        }
         ASSERT_TRUE(wait_until([&] { return ws("w1").panes.size() == 1; }, kShellWaitMs));
         EXPECT_EQ(ws("w1").panes[0].id, "p2");
         state_->save();
@@ -142,14 +154,15 @@ TEST_P(EndedShellTest, PanesKeepTheirLabelsUnlessExitWasTyped) {
             return f.open(QIODevice::ReadOnly) && QString::fromUtf8(f.readAll()).trimmed() == project;
         },
         kShellWaitMs));
-    EXPECT_NE(screen_of(view_of("p2")).find(c.line), std::string::npos) << "the other held pane waits for its own Enter";
+    EXPECT_NE(screen_of(view_of("p2")).find(c.line), std::string::npos)
+        << "the other held pane waits for its own Enter";
 
     // The hidden workspace's shell ended unseen; shown, its pane stays too.
     EXPECT_TRUE(wait_until([&] { return process_ended(hidden_pid); }, kShellWaitMs));
     state_->select_workspace("w2");
     settle();
-    EXPECT_TRUE(wait_until([&] { return screen_of(view_of("p3")).find(c.line) != std::string::npos; },
-                           kShellWaitMs))
+    EXPECT_TRUE(
+        wait_until([&] { return screen_of(view_of("p3")).find(c.line) != std::string::npos; }, kShellWaitMs))
         << screen_of(view_of("p3"));
     state_->save();
     std::vector<Workspace> after = stored_workspaces(store_text());
@@ -159,15 +172,16 @@ TEST_P(EndedShellTest, PanesKeepTheirLabelsUnlessExitWasTyped) {
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Shells, EndedShellTest,
-                         ::testing::Values(
-                             EndCase{"EndsAtOnceWithStatus1",
-                                     "echo 'ssh: connect to host build port 22: No route to host'\nexit 1\n",
-                                     "The shell ended with status 1; Enter starts it again."},
-                             EndCase{"EndsAtOnceWithStatus0", "exit 0\n",
-                                     "The shell ended with status 0; Enter starts it again."},
-                             EndCase{"TypedExit", nullptr, nullptr}),
-                         [](const ::testing::TestParamInfo<EndCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Shells, EndedShellTest,
+    ::testing::Values(EndCase{"EndsAtOnceWithStatus1",
+                              "echo 'ssh: connect to host build port 22: No route to host'\nexit 1\n",
+                              "The shell ended with status 1; Enter starts it again."},
+                      EndCase{"EndsAtOnceWithStatus0", "exit 0\n",
+                              "The shell ended with status 0; Enter starts it again."},
+                      EndCase{"TypedExit", nullptr, nullptr},
+                      EndCase{"CtrlDAtThePrompt", nullptr, nullptr, true}),
+    [](const ::testing::TestParamInfo<EndCase>& info) { return std::string(info.param.name); });
 
 namespace {
 
@@ -206,7 +220,8 @@ TEST_F(RefusedPaneTest, SaysWhyInItsBody) {
     auto* notice = refused->findChild<QLabel*>("pane-notice");
     ASSERT_NE(notice, nullptr);
     EXPECT_TRUE(notice->isVisibleTo(window_.get()));
-    EXPECT_TRUE(notice->text().startsWith("No shell was started in this pane: too few file descriptors are left"))
+    EXPECT_TRUE(
+        notice->text().startsWith("No shell was started in this pane: too few file descriptors are left"))
         << notice->text().toStdString();
     EXPECT_EQ(area_->pane_widget(panes[*with_shell].id)->findChild<QLabel*>("pane-notice"), nullptr);
 
@@ -225,12 +240,13 @@ class HeldShellTest : public PaneGridTest {};
 }  // namespace
 
 // Holding Shift or Ctrl over a pane types nothing: its shell ending later still holds
-// the pane. A key with text does count, and the pane then closes with its shell.
+// the pane. A key with text, at the program's prompt, does count, and the pane then
+// closes with its shell.
 TEST_F(HeldShellTest, ModifiersAloneAreNotTyping) {
     const QString script = tmp_.path() + "/waiting-shell";
     QFile f(script);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("#!/bin/sh\nwhile [ ! -e \"$HOME/go\" ]; do sleep 0.02; done\nexit 4\n");
+    f.write("#!/bin/sh\nprintf 'ready> '\nwhile [ ! -e \"$HOME/go\" ]; do sleep 0.02; done\nexit 4\n");
     f.close();
     f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     start({make_workspace("w1", {make_pane("p1"), make_pane("p2")}, LayoutKind::Columns)}, 1000, 640,
@@ -238,10 +254,12 @@ TEST_F(HeldShellTest, ModifiersAloneAreNotTyping) {
     for (const char* id : {"p1", "p2"}) {
         TerminalView* v = view_of(id);
         ASSERT_TRUE(v);
+        ASSERT_TRUE(wait_until([&] { return ShellInputWatch::of(v)->input_counts_now(); }, kShellWaitMs))
+            << "the prompt shows";
         for (Qt::Key modifier : {Qt::Key_Shift, Qt::Key_Control, Qt::Key_Alt, Qt::Key_Meta})
             QTest::keyClick(v, modifier);
     }
-    QTest::keyClick(view_of("p2"), Qt::Key_A);  // typed: `a` reaches the shell
+    QTest::keyClick(view_of("p2"), Qt::Key_A);                   // typed: `a` reaches the shell
     QFile(tmp_.path() + "/home/go").open(QIODevice::WriteOnly);  // both shells end now
     EXPECT_TRUE(wait_until(
         [&] { return screen_of(view_of("p1")).find("The shell ended with status 4;") != std::string::npos; },
@@ -249,4 +267,47 @@ TEST_F(HeldShellTest, ModifiersAloneAreNotTyping) {
         << screen_of(view_of("p1"));
     EXPECT_TRUE(wait_until([&] { return ws("w1").panes.size() == 1; }, kShellWaitMs));
     EXPECT_EQ(ws("w1").panes[0].id, "p1");
+}
+
+// However small the panes, the line saying how a shell ended stays in sight: with many
+// panes in a window, in panes two rows high and one row high, written while small or
+// shrunk after.
+TEST_F(HeldShellTest, TheEndedLineStaysInSightInPanesOfAnyHeight) {
+    const QString script = tmp_.path() + "/failing-shell";
+    QFile f(script);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("#!/bin/sh\necho 'profile: line 3: nvm: command not found'\nexit 1\n");
+    f.close();
+    f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    std::vector<Pane> panes;
+    for (int i = 0; i < 6; ++i) panes.push_back(make_pane("p" + std::to_string(i)));
+    start({make_workspace("w1", panes, LayoutKind::Rows)}, 1000, 700, script.toStdString());
+    const std::string line = "The shell ended with status 1; Enter starts it again.";
+    auto visible = [](TerminalView* v) {
+        SharedEmulator& shared = *v->terminal().term();
+        std::lock_guard lock(shared.mutex);
+        return std::pair(vt::screen_text(shared.emulator), shared.emulator.screen_lines());
+    };
+    for (const Pane& p : panes) {
+        ASSERT_TRUE(view_of(p.id));
+        ASSERT_TRUE(wait_until([&] { return screen_of(view_of(p.id)).find(line) != std::string::npos; },
+                               kShellWaitMs))
+            << p.id;
+    }
+    std::set<uint32_t> heights;
+    for (int window_height : {700, 560, 460, 400, 360, 330, 300, 280}) {
+        window_->resize(1000, window_height);
+        settle();
+        for (const Pane& p : panes) {
+            TerminalView* v = view_of(p.id);
+            v->repaint();  // a paint gives the terminal the pane's size
+            const auto [text, rows] = visible(v);
+            EXPECT_NE(text.find(line), std::string::npos)
+                << p.id << " in a window " << window_height << " high, " << rows << " rows:\n"
+                << text;
+            heights.insert(rows);
+        }
+    }
+    EXPECT_TRUE(heights.contains(1u) && heights.contains(2u))
+        << "panes of one and two rows were seen: " << ::testing::PrintToString(heights);
 }

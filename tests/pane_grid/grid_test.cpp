@@ -1,6 +1,7 @@
 // The grid with live shells: the divider, open slots, dragging a pane onto
 // another, and panes closing when their shell exits.
 #include "fixture.h"
+#include "shell/shell_input_watch.h"
 #include "ui/parts/drag.h"
 
 #include <QRegularExpression>
@@ -186,8 +187,10 @@ TEST_F(Grid, DroppingAPaneOnItselfOrOutsideChangesNothing) {
 
 TEST_F(Grid, AnExitedShellClosesItsPaneWhenItIsShown) {
     start({make_workspace("w1", panes(2), LayoutKind::Columns), make_workspace("w2", {make_pane("q1")})});
-    // Visible: `exit` typed closes the pane.
+    // Visible: `exit` typed at the prompt closes the pane.
     ASSERT_TRUE(view_of("p2"));
+    ASSERT_TRUE(
+        wait_until([&] { return ShellInputWatch::of(view_of("p2"))->input_counts_now(); }, kShellWaitMs));
     QTest::keyClicks(view_of("p2"), "exit");
     QTest::keyClick(view_of("p2"), Qt::Key_Return);
     ASSERT_TRUE(wait_until([&] { return ws("w1").panes.size() == 1; }, kShellWaitMs));
@@ -199,6 +202,7 @@ TEST_F(Grid, AnExitedShellClosesItsPaneWhenItIsShown) {
     ASSERT_TRUE(hidden);
     EXPECT_FALSE(hidden->isVisible());
     const pid_t pid = pid_of("q1");
+    ASSERT_TRUE(wait_until([&] { return ShellInputWatch::of(hidden)->input_counts_now(); }, kShellWaitMs));
     QTest::keyClicks(hidden, "exit");
     QTest::keyClick(hidden, Qt::Key_Return);
     ASSERT_TRUE(wait_until(

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <filesystem>
 
+#include "root/queued_keys.h"
 #include "state/live_terminals.h"
 #include "state/settings_changes.h"
 #include "terminal-view/widgets/view.h"
@@ -23,25 +24,6 @@ namespace {
 
 constexpr const char* kMissingShell = "korvid-no-such-shel";
 constexpr int kShellWaitMs = 20000;
-
-struct Key {
-    Qt::Key key;
-    Qt::KeyboardModifiers mods = {};
-    QString text = {};
-};
-
-// The keys of a typed line, Return included.
-std::vector<Key> line(const QString& text) {
-    std::vector<Key> keys;
-    for (QChar c : text) keys.push_back({Qt::Key(c.toUpper().unicode()), {}, QString(c)});
-    keys.push_back({Qt::Key_Return, {}, "\r"});
-    return keys;
-}
-
-std::vector<Key> operator+(std::vector<Key> a, const std::vector<Key>& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
 
 QString read_text(const QString& path) {
     QFile f(path);
@@ -74,12 +56,7 @@ public:
     // Every press and release posted to the window before any is handled: whatever a
     // key changes (a render, the focus) comes after the keys queued behind it.
     void queue(const std::vector<Key>& keys) {
-        for (const Key& k : keys) {
-            QCoreApplication::postEvent(window()->windowHandle(),
-                                        new QKeyEvent(QEvent::KeyPress, k.key, k.mods, k.text));
-            QCoreApplication::postEvent(window()->windowHandle(),
-                                        new QKeyEvent(QEvent::KeyRelease, k.key, k.mods, k.text));
-        }
+        post_keys(window()->windowHandle(), keys);
         settle();
     }
     template <class W = QWidget>

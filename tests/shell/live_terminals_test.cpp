@@ -4,6 +4,7 @@
 #include "common/test_util.h"
 #include "shell/descriptors.h"
 #include "shell/folders.h"
+#include "shell/shell_input_watch.h"
 #include "state/app_state.h"
 #include "state/construction.h"
 #include "terminal-view/widgets/view.h"
@@ -194,7 +195,8 @@ TEST_F(LivePanes, ExitClosesThePane) {
     start(store_with({workspace("w1", {"p1", "p2"})}));
     view("p1").show();  // the exit is handled when the view renders
     const pid_t pid = pid_of("p1");
-    // Typed, as the user does: a shell that ends after typing closes its pane.
+    // Typed at the prompt, as the user does: a shell that ends after typing closes its pane.
+    ASSERT_TRUE(wait_until([&] { return ShellInputWatch::of(&view("p1"))->input_counts_now(); }, kWaitMs));
     QTest::keyClicks(&view("p1"), "exit");
     QTest::keyClick(&view("p1"), Qt::Key_Return);
     ASSERT_TRUE(wait_until([&] { return !shells_->has_shell("p1"); }, kWaitMs));

@@ -77,6 +77,18 @@ std::string CaptureView::take() {
     return out;
 }
 
+void CaptureView::send_output(std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(output_write_.get(), bytes.data(), bytes.size());
+        if (n <= 0) throw std::runtime_error("write to the output pipe");
+        bytes.remove_prefix(size_t(n));
+    }
+}
+
+void CaptureView::end_output() {
+    output_write_ = UniqueFd();
+}
+
 QSizeF CaptureView::cell_size() const {
     return view_->layout()->get().cell_size;
 }

@@ -30,6 +30,10 @@ public:
     void feed(std::string_view bytes);
     // Everything the view has written since the last call.
     std::string take();
+    // Program output the way a shell's arrives: through the PTY reader and the output thread.
+    void send_output(std::string_view bytes);
+    // The program's end: its side of the PTY closes.
+    void end_output();
 
     // Points of a visible cell (column, row) in view coordinates, in whole pixels as the
     // platform reports them. cell_center is in the right half of the cell (a selection
