@@ -505,11 +505,16 @@ stop_korvid quit
 # ---------------------------------------------------------------------------
 # Shells that end at once: a profile that exits keeps the user's panes.
 # The `shell` setting runs a script that fails the way `exec ssh host` does when the
-# host is down. Both panes stay with their names and notes, each showing how its shell
-# ended; nothing restarts by itself; Enter starts a new shell once the profile is mended.
+# host is down (and counts its starts). Both panes stay with their names and notes, each
+# showing how its shell ended; nothing restarts by itself. A fast double Enter while the
+# profile still fails starts the shell again, which fails again: the pane stays. Once the
+# profile is mended, Enter starts a new shell and a command typed with no delay after it
+# reaches that shell whole.
 failing="$tmp/failing-shell"
-printf '#!/bin/sh\necho "ssh: connect to host build port 22: No route to host"\nexit 1\n' >"$failing"
+printf '#!/bin/sh\necho started >>"$HOME/.held-starts"\necho "ssh: connect to host build port 22: No route to host"\nexit 1\n' >"$failing"
 chmod +x "$failing"
+rm -f "$home/.held-starts"
+held_starts() { [ -f "$home/.held-starts" ] && wc -l <"$home/.held-starts" || echo 0; }
 jq -n --arg shell "$failing" '{settings: {terminal: {shell: $shell}},
   workspaces: {workspaces: [{id: "wheld", name: "Workspace held", windowId: "main", parked: false,
     folder: "", layout: "auto", panes: [{id: "h1", name: "Build server", note: "watch the logs", color: "rose"},
@@ -525,15 +530,35 @@ kill -0 "$korvid_pid" || fail "korvid ended with its shells"
 [ "$(held_panes)" = "$held_before" ] || fail "the panes changed after their shells ended: $(held_panes)"
 no_shells_left || fail "a shell was started again by itself"
 shot shells-ended-at-once
+[ "$(held_starts)" -eq 2 ] || fail "expected one start per pane, saw $(held_starts)"
+# Enter, and Enter again 30 ms later, on the held pane while its profile still fails.
+xdotool key --delay 0 Return sleep 0.03 key --delay 0 Return
+wait_for 30 "the double Enter starts the held shell again" eval '[ "$(held_starts)" -ge 3 ]'
+wait_for 30 "the restarted shell has ended again" no_shells_left
+sleep 2 # longer than the save delay
+kill -0 "$korvid_pid" || fail "korvid ended after the double Enter"
+[ "$(held_panes)" = "$held_before" ] || fail "the double Enter lost a pane: $(held_panes)"
+log "a double Enter 30 ms apart: $(($(held_starts) - 2)) restart(s)"
+shot held-pane-double-enter
 printf '#!/bin/sh\nexec /bin/sh "$@"\n' >"$failing"
-xdotool key Return
-rm -f "$home/.held-restarted"
-wait_for 30 "Enter starts a new shell in the held pane" eval '[ -n "$(ps -o pid= --ppid "$korvid_pid")" ]'
-# The new shell's terminal takes the held one's place and the keys as it starts: typing
-# goes on at once.
-type_line 'echo restarted > ~/.held-restarted'
-wait_for 30 "the new shell takes the keys" file_is "$home/.held-restarted" restarted
+rm -f "$home/.held-whole"
+# The new shell's terminal takes the held one's place and the keys at once: a command
+# typed with no delay after the Enter runs whole.
+xdotool key --delay 0 Return type --delay 0 -- 'echo whole > ~/.held-whole'
+xdotool key --delay 0 Return
+wait_for 30 "the keys typed right after Enter reach the new shell" file_is "$home/.held-whole" whole
 [ "$(ps -o pid= --ppid "$korvid_pid" | wc -l)" -eq 1 ] || fail "Enter started more than the one pane's shell"
+# The same in the other held pane, clicked first, while korvid is busy (stopped): every
+# key is waiting when it looks again, the Enter first.
+click_pane 2
+sleep 0.5
+rm -f "$home/.held-whole-2"
+kill -STOP "$korvid_pid"
+xdotool key --delay 0 Return type --delay 0 -- 'echo whole > ~/.held-whole-2'
+xdotool key --delay 0 Return
+kill -CONT "$korvid_pid"
+wait_for 30 "the keys typed right after Enter reach the other pane's new shell" file_is "$home/.held-whole-2" whole
+[ "$(ps -o pid= --ppid "$korvid_pid" | wc -l)" -eq 2 ] || fail "expected the two panes' shells"
 shot held-pane-restarted
 stop_korvid quit
 [ "$(held_panes)" = "$held_before" ] || fail "the store lost the held panes: $(held_panes)"
