@@ -548,6 +548,17 @@ xdotool key --delay 0 Return type --delay 0 -- 'echo whole > ~/.held-whole'
 xdotool key --delay 0 Return
 wait_for 30 "the keys typed right after Enter reach the new shell" file_is "$home/.held-whole" whole
 [ "$(ps -o pid= --ppid "$korvid_pid" | wc -l)" -eq 1 ] || fail "Enter started more than the one pane's shell"
+# The same in the other held pane, clicked first, while korvid is busy (stopped): every
+# key is waiting when it looks again, the Enter first.
+click_pane 2
+sleep 0.5
+rm -f "$home/.held-whole-2"
+kill -STOP "$korvid_pid"
+xdotool key --delay 0 Return type --delay 0 -- 'echo whole > ~/.held-whole-2'
+xdotool key --delay 0 Return
+kill -CONT "$korvid_pid"
+wait_for 30 "the keys typed right after Enter reach the other pane's new shell" file_is "$home/.held-whole-2" whole
+[ "$(ps -o pid= --ppid "$korvid_pid" | wc -l)" -eq 2 ] || fail "expected the two panes' shells"
 shot held-pane-restarted
 stop_korvid quit
 [ "$(held_panes)" = "$held_before" ] || fail "the store lost the held panes: $(held_panes)"
