@@ -11,7 +11,7 @@
 #include <QLabel>
 #include <filesystem>
 
-#include "root/queued_keys.h"
+#include "root/typist_window.h"
 #include "state/live_terminals.h"
 #include "state/settings_changes.h"
 #include "terminal-view/widgets/view.h"
@@ -25,39 +25,11 @@ namespace {
 constexpr const char* kMissingShell = "korvid-no-such-shel";
 constexpr int kShellWaitMs = 20000;
 
-QString read_text(const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return {};
-    return QString::fromUtf8(f.readAll()).trimmed();
-}
-
-class FailedShell : public AppFixture {
+class FailedShell : public TypistWindow {
 public:
     void TearDown() override {
         AppFixture::TearDown();
         if (!saved_path.isNull()) qputenv("PATH", saved_path);
-    }
-    void settle() {
-        for (int i = 0; i < 4; ++i) {
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            spin(5);
-        }
-        wait_until([&] { return !window()->root()->render_pending(); });
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        spin(10);
-    }
-    MainWindow* window() { return app->main_window("main"); }
-    void activate() {
-        window()->activateWindow();
-        QApplication::setActiveWindow(window());
-        ASSERT_TRUE(wait_until([&] { return window()->isActiveWindow(); }));
-        settle();
-    }
-    // Every press and release posted to the window before any is handled: whatever a
-    // key changes (a render, the focus) comes after the keys queued behind it.
-    void queue(const std::vector<Key>& keys) {
-        post_keys(window()->windowHandle(), keys);
-        settle();
     }
     template <class W = QWidget>
     W* find(const QString& id) {
@@ -71,12 +43,7 @@ public:
         PaneWidget* pane = find<PaneWidget>(element_id("pane", index));
         return pane ? pane->findChild<QLabel*>("pane-notice") : nullptr;
     }
-    LiveTerminals& shells() { return *live_terminals_of(state()); }
-    TerminalView* view(const std::string& pane) { return shells().view(pane); }
     const Workspace& ws(const std::string& id) { return *state().find_workspace(id); }
-    QString home_file(const QString& name) const {
-        return QString::fromStdString((root_dir / "home").string()) + "/" + name;
-    }
     // A folder put in front of PATH, where a test "installs" the program the setting names.
     QString program_folder() {
         saved_path = qgetenv("PATH");

@@ -22,7 +22,7 @@
 #include <mutex>
 
 #include "common/window_pointer.h"
-#include "root/queued_keys.h"
+#include "root/typist_window.h"
 #include "shell/shell_input_watch.h"
 #include "state/live_terminals.h"
 #include "terminal-view/widgets/view.h"
@@ -39,12 +39,6 @@ const QByteArray kFailing = kLogStart + "echo 'profile: line 3: nvm: command not
 // The profile mended: an interactive /bin/sh.
 const QByteArray kMended = kLogStart + "exec /bin/sh\n";
 const char* kEnded1 = "The shell ended with status 1; Enter starts it again.";
-
-QString read_text(const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return {};
-    return QString::fromUtf8(f.readAll()).trimmed();
-}
 
 std::string screen_of(TerminalView* view) {
     if (!view) return {};
@@ -76,35 +70,10 @@ void post_commit(QObject* target, const QString& text) {
         Qt::QueuedConnection);
 }
 
-class HeldShell : public AppFixture {
+class HeldShell : public TypistWindow {
 public:
-    void settle() {
-        for (int i = 0; i < 4; ++i) {
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            spin(5);
-        }
-        wait_until([&] { return !window()->root()->render_pending(); });
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        spin(10);
-    }
-    MainWindow* window() { return app->main_window("main"); }
     QWindow* window_handle() { return window()->windowHandle(); }
-    void activate() {
-        window()->activateWindow();
-        QApplication::setActiveWindow(window());
-        ASSERT_TRUE(wait_until([&] { return window()->isActiveWindow(); }));
-        settle();
-    }
-    void queue(const std::vector<Key>& keys) {
-        post_keys(window_handle(), keys);
-        settle();
-    }
-    LiveTerminals& shells() { return *live_terminals_of(state()); }
-    TerminalView* view(const std::string& pane) { return shells().view(pane); }
     pid_t pid(const std::string& pane) { return shells().terminals().at(pane).child().pid(); }
-    QString home_file(const QString& name) const {
-        return QString::fromStdString((root_dir / "home").string()) + "/" + name;
-    }
     int starts() { return int(read_text(home_file("starts")).split('\n', Qt::SkipEmptyParts).size()); }
     // The user's shell: this script, now and for every later start (rewritten to mend it).
     void set_profile(const QByteArray& body) { use_shell_script("profile-shell", body); }
