@@ -52,6 +52,13 @@ protected:
     }
     fs::path dir() const { return root_ / "config" / "korvid"; }
     fs::path store() const { return dir() / kStoreFileName; }
+    // An empty store folder, and none of the folders the link cases point into.
+    void start_over_with_links() const {
+        fs::remove_all(dir());
+        fs::remove_all(root_ / "dotfiles");
+        fs::remove_all(root_ / "middle");
+        fs::create_directories(dir());
+    }
 
     static std::optional<std::string> getenv_or_null(const char* name) {
         const char* v = std::getenv(name);
@@ -111,7 +118,8 @@ TEST_F(StoreFileTest, DamagedStoresAreMovedAsideAndNeverReplaceEachOther) {
         EXPECT_EQ(loaded.data, StoreData{});
         EXPECT_FALSE(loaded.save_blocked);
         EXPECT_FALSE(fs::exists(store()));
-        EXPECT_EQ(err.rfind("could not read the store, moved it to " + (dir() / targets[i]).string() + ": ", 0), 0u)
+        EXPECT_EQ(
+            err.rfind("could not read the store, moved it to " + (dir() / targets[i]).string() + ": ", 0), 0u)
             << err;
         EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
     }
@@ -266,7 +274,8 @@ TEST_F(StoreFileTest, FailedWritesReportAndKeepTheOldStore) {
 TEST_F(StoreFileTest, StoreThatCannotBeMovedAsideIsNeverOverwritten) {
     // Every name for a moved-aside store is taken.
     spit(dir() / kBrokenFileName, "0");
-    for (int n = 1; n < 1000; ++n) spit(dir() / (std::string(kBrokenFileName) + "." + std::to_string(n)), "0");
+    for (int n = 1; n < 1000; ++n)
+        spit(dir() / (std::string(kBrokenFileName) + "." + std::to_string(n)), "0");
     spit(store(), kDamaged);
     auto loaded = load_store();
     ASSERT_TRUE(loaded.save_blocked);
@@ -538,10 +547,7 @@ TEST_F(StoreFileTest, LinkedStoreIsSavedThroughItsLink) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        fs::remove_all(dir());
-        fs::remove_all(root_ / "dotfiles");
-        fs::remove_all(root_ / "middle");
-        fs::create_directories(dir());
+        start_over_with_links();
         const fs::path target = root_ / "dotfiles" / "korvid" / "store.json";
         fs::create_directories(target.parent_path());
         if (c.target_exists) spit(target, legacy_doc());
@@ -595,10 +601,7 @@ TEST_F(StoreFileTest, DamagedStoreBehindALinkIsMovedAsideBesideItsTarget) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        fs::remove_all(dir());
-        fs::remove_all(root_ / "dotfiles");
-        fs::remove_all(root_ / "middle");
-        fs::create_directories(dir());
+        start_over_with_links();
         const fs::path target = root_ / "dotfiles" / "korvid" / "store.json";
         spit(target, kDamaged);
         c.link(target);

@@ -49,6 +49,15 @@ struct EndCase {
 
 class EndedShellTest : public PaneGridTest, public ::testing::WithParamInterface<EndCase> {};
 
+// Writes an executable shell script at `path`, to be a pane's shell.
+bool write_shell_script(const QString& path, const QByteArray& body) {
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly)) return false;
+    f.write(body);
+    f.close();
+    return f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
 }  // namespace
 
 TEST_P(EndedShellTest, PanesKeepTheirLabelsUnlessExitWasTyped) {
@@ -56,11 +65,7 @@ TEST_P(EndedShellTest, PanesKeepTheirLabelsUnlessExitWasTyped) {
     std::string shell = "/bin/sh";
     if (c.script) {
         const QString path = tmp_.path() + "/failing-shell";
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(QByteArray("#!/bin/sh\n") + c.script);
-        f.close();
-        f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        ASSERT_TRUE(write_shell_script(path, QByteArray("#!/bin/sh\n") + c.script));
         shell = path.toStdString();
     }
     const QString project = tmp_.path() + "/project";
@@ -244,11 +249,8 @@ class HeldShellTest : public PaneGridTest {};
 // closes with its shell.
 TEST_F(HeldShellTest, ModifiersAloneAreNotTyping) {
     const QString script = tmp_.path() + "/waiting-shell";
-    QFile f(script);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("#!/bin/sh\nprintf 'ready> '\nwhile [ ! -e \"$HOME/go\" ]; do sleep 0.02; done\nexit 4\n");
-    f.close();
-    f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    ASSERT_TRUE(write_shell_script(
+        script, "#!/bin/sh\nprintf 'ready> '\nwhile [ ! -e \"$HOME/go\" ]; do sleep 0.02; done\nexit 4\n"));
     start({make_workspace("w1", {make_pane("p1"), make_pane("p2")}, LayoutKind::Columns)}, 1000, 640,
           script.toStdString());
     for (const char* id : {"p1", "p2"}) {
@@ -274,11 +276,8 @@ TEST_F(HeldShellTest, ModifiersAloneAreNotTyping) {
 // shrunk after.
 TEST_F(HeldShellTest, TheEndedLineStaysInSightInPanesOfAnyHeight) {
     const QString script = tmp_.path() + "/failing-shell";
-    QFile f(script);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("#!/bin/sh\necho 'profile: line 3: nvm: command not found'\nexit 1\n");
-    f.close();
-    f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    ASSERT_TRUE(
+        write_shell_script(script, "#!/bin/sh\necho 'profile: line 3: nvm: command not found'\nexit 1\n"));
     std::vector<Pane> panes;
     for (int i = 0; i < 6; ++i) panes.push_back(make_pane("p" + std::to_string(i)));
     start({make_workspace("w1", panes, LayoutKind::Rows)}, 1000, 700, script.toStdString());
