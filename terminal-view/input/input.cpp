@@ -1,5 +1,6 @@
 #include "terminal-view/input/input.h"
 
+#include <algorithm>
 #include <array>
 #include <string_view>
 
@@ -15,17 +16,13 @@ struct ModifiedKey {
     int number;  // tilde form: CSI <number> ; m ~  (0 for the letter form)
 };
 
-constexpr std::array<ModifiedKey, 10> kModifiedKeys = {{
-    {"up", 'A', 0},
-    {"down", 'B', 0},
-    {"right", 'C', 0},
-    {"left", 'D', 0},
-    {"end", 'F', 0},
-    {"home", 'H', 0},
-    {"insert", 0, 2},
-    {"delete", 0, 3},
-    {"pageup", 0, 5},
-    {"pagedown", 0, 6},
+// Keys whose sequence carries Shift, Alt and Ctrl in its modifier parameter.
+constexpr std::array<ModifiedKey, 23> kModifiedKeys = {{
+    {"up", 'A', 0},      {"down", 'B', 0},     {"right", 'C', 0},     {"left", 'D', 0},   {"begin", 'E', 0},
+    {"end", 'F', 0},     {"home", 'H', 0},     {"insert", 0, 2},      {"delete", 0, 3},   {"pageup", 0, 5},
+    {"pagedown", 0, 6},  {"f1", 'P', 0},       {"f2", 'Q', 0},        {"f3", 'R', 0},     {"f4", 'S', 0},
+    {"f5", 0, 15},       {"f6", 0, 17},        {"f7", 0, 18},         {"f8", 0, 19},      {"f9", 0, 20},
+    {"f10", 0, 21},      {"f11", 0, 23},       {"f12", 0, 24},
 }};
 
 struct NamedKey {
@@ -54,6 +51,17 @@ constexpr std::array<NamedKey, 18> kPlainKeys = {{
     {"f12", "\x1b[24~"},
 }};
 
+// The keypad's operator keys in application keypad mode: SS3 and a final letter.
+constexpr std::array<std::pair<std::string_view, char>, 7> kKeypadApplicationKeys = {{
+    {"enter", 'M'},
+    {"*", 'j'},
+    {"+", 'k'},
+    {",", 'l'},
+    {"-", 'm'},
+    {"/", 'o'},
+    {"=", 'X'},
+}};
+
 std::optional<std::string> encode_with_modifiers(const KeyStroke& key) {
     const int m = 1 + (key.shift ? 1 : 0) + (key.alt ? 2 : 0) + (key.control ? 4 : 0);
     for (const auto& entry : kModifiedKeys) {
@@ -66,8 +74,12 @@ std::optional<std::string> encode_with_modifiers(const KeyStroke& key) {
 
 std::optional<std::string> encode_named(const KeyStroke& key, uint32_t mode) {
     const std::string_view name = key.key;
-    if (name == "up" || name == "down" || name == "right" || name == "left") {
-        const char final = name == "up" ? 'A' : name == "down" ? 'B' : name == "right" ? 'C' : 'D';
+    if (name == "up" || name == "down" || name == "right" || name == "left" || name == "begin") {
+        const char final = name == "up"      ? 'A'
+                           : name == "down"  ? 'B'
+                           : name == "right" ? 'C'
+                           : name == "left"  ? 'D'
+                                             : 'E';
         const char intro = (mode & vt::mode::APP_CURSOR) ? 'O' : '[';
         return std::string{ESC, intro, final};
     }
@@ -82,37 +94,61 @@ std::optional<std::string> encode_named(const KeyStroke& key, uint32_t mode) {
     return std::nullopt;
 }
 
+// What Ctrl makes of a character, as X's own key translation does: '@' to '~' keep their
+// low five bits (letters, "[ \ ] ^ _", "` { | } ~" and "@"), '2' is NUL, '3' to '7' are
+// ESC, FS, GS, RS and US, '8' and '?' are DEL, '/' is US. Others have no control code.
 std::optional<char> control_code(char c) {
-    if (c >= 'a' && c <= 'z') return char(c - 'a' + 1);
-    if (c >= 'A' && c <= 'Z') return char(c - 'A' + 1);
-    switch (c) {
-        case '?':
-            return '\x7f';
-        case '[':
-            return '\x1b';
-        case '\\':
-            return '\x1c';
-        case ']':
-            return '\x1d';
-        case '^':
-            return '\x1e';
-        case '_':
-            return '\x1f';
-        default:
-            return std::nullopt;
-    }
+    if (c == '?' || c == '8') return '\x7f';
+    if (c >= '@' && c <= '~') return char(c & 0x1f);
+    if (c == '2') return '\0';
+    if (c >= '3' && c <= '7') return char(c - '3' + 0x1b);
+    if (c == '/') return '\x1f';
+    return std::nullopt;
 }
 
-std::optional<std::string> encode_single_byte(const KeyStroke& key) {
+bool has_control_char(std::string_view text) {
+    return std::any_of(text.begin(), text.end(), [](char c) { return (unsigned char)c < 0x20 || c == 0x7f; });
+}
+
+// A one-character key name as the key types it: upper case with Shift ("a" -> "A", "ä" -> "Ä").
+std::string shifted_name(const KeyStroke& key) {
+    if (!key.shift) return key.key;
     const char c = key.key[0];
-    if (key.control) {
-        if (auto code = control_code(c)) return std::string(1, *code);
+    if (key.key.size() == 1) return std::string(1, c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c);
+    return QString::fromStdString(key.key).toUpper().toStdString();
+}
+
+// A character key with Ctrl: its control code; else the control character the platform
+// made of it (a letter of another layout, translated through its Latin key), else what the
+// key types: its text, or its name when the platform gave nothing.
+std::string encode_control_character(const KeyStroke& key) {
+    if (key.key.size() == 1) {
+        if (auto code = control_code(key.key[0])) return std::string(1, *code);
     }
-    if (key.alt) return std::string{ESC, c};
-    if (key.control) return std::nullopt;
+    if (key.text && key.text->size() == 1 && has_control_char(*key.text)) return *key.text;
+    if (key.text && !key.text->empty() && !has_control_char(*key.text)) return *key.text;
+    return shifted_name(key);
+}
+
+// True when the key name is one UTF-8 character ("a", "/", "ä"), not a name ("f13").
+bool is_one_character(std::string_view name) {
+    if (name.empty()) return false;
+    const auto lead = (unsigned char)name[0];
+    const size_t length = lead < 0x80 ? 1 : lead >= 0xf0 ? 4 : lead >= 0xe0 ? 3 : lead >= 0xc0 ? 2 : 0;
+    return length == name.size();
+}
+
+// The bytes of a key as if Alt were not held.
+std::optional<std::string> encode_without_alt(const KeyStroke& key, uint32_t mode) {
+    if (auto bytes = encode_named(key, mode)) return bytes;
+    if (!is_one_character(key.key)) {
+        // A key known only by its name (f13 ...): its text, when it types one unmodified.
+        if (key.text && !key.control && !key.alt) return *key.text;
+        return std::nullopt;
+    }
+    if (key.control) return encode_control_character(key);
     if (key.text) return *key.text;
-    if (key.shift && c >= 'a' && c <= 'z') return std::string(1, char(c - 'a' + 'A'));
-    return std::string(1, c);
+    return shifted_name(key);
 }
 
 }  // namespace
@@ -122,10 +158,17 @@ std::optional<std::string> encode_key(const KeyStroke& key, uint32_t mode) {
     if (key.shift || key.alt || key.control) {
         if (auto bytes = encode_with_modifiers(key)) return bytes;
     }
-    if (auto bytes = encode_named(key, mode)) return bytes;
-    if (key.key.size() == 1) return encode_single_byte(key);
-    if (key.text && !key.control && !key.alt) return *key.text;
-    return std::nullopt;
+    if (key.keypad && !key.num_lock && (mode & vt::mode::APP_KEYPAD) && !key.shift && !key.control) {
+        for (const auto& [name, final] : kKeypadApplicationKeys) {
+            if (name != key.key) continue;
+            std::string bytes{ESC, 'O', final};
+            return key.alt ? ESC + bytes : bytes;
+        }
+    }
+    auto bytes = encode_without_alt(key, mode);
+    // Alt is Meta: ESC before whatever the key sends without it.
+    if (key.alt && bytes && !bytes->empty()) return ESC + *bytes;
+    return bytes;
 }
 
 std::string encode_wheel(int32_t lines, uint32_t column, int32_t row, uint8_t modifier_bits) {
@@ -168,6 +211,8 @@ std::string key_name_for_qt_key(int qt_key) {
             return "escape";
         case Qt::Key_Space:
             return "space";
+        case Qt::Key_Clear:  // the keypad's 5 with NumLock off (KP_Begin)
+            return "begin";
         default:
             break;
     }
@@ -182,13 +227,16 @@ std::string key_name_for_qt_key(int qt_key) {
     return {};
 }
 
-KeyStroke key_stroke_from_qt(int qt_key, Qt::KeyboardModifiers modifiers, const QString& text) {
+KeyStroke key_stroke_from_qt(int qt_key, Qt::KeyboardModifiers modifiers, const QString& text,
+                             bool num_lock) {
     KeyStroke key;
     key.control = modifiers.testFlag(Qt::ControlModifier);
     key.alt = modifiers.testFlag(Qt::AltModifier);
     key.shift = modifiers.testFlag(Qt::ShiftModifier) || qt_key == Qt::Key_Backtab;
     key.key = key_name_for_qt_key(qt_key);
     if (!text.isEmpty()) key.text = text.toStdString();
+    key.keypad = modifiers.testFlag(Qt::KeypadModifier);
+    key.num_lock = num_lock;
     return key;
 }
 

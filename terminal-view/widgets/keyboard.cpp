@@ -64,6 +64,12 @@ bool alt_left_text_alone(const QKeyEvent& e) {
     return char32_t(key) == c || char32_t(key) == QChar::toUpper(c);
 }
 
+// NumLock as the platform's keyboard state reports it (the X server's Mod2, where xkb puts
+// NumLock; Wayland's compositors serialise the same xkb state).
+bool num_lock_on(const QKeyEvent& e) {
+    return (e.nativeModifiers() & 0x10) != 0;
+}
+
 bool is_modifier_key(int key) {
     switch (key) {
         case Qt::Key_Control:
@@ -139,19 +145,21 @@ TerminalView::KeyRoute TerminalView::route_key(const QKeyEvent& e) const {
         }
     }
     const bool printable = has_printable(e.text());
-    // Alt held over a key whose text Alt left alone (or that types nothing) is the
-    // user asking for Meta (Alt+B, Alt+Backspace in a shell), also with optionAsMeta
-    // off; that setting is for keyboards whose Alt (Option) key composes characters.
-    const bool meta = alt && !ctrl && !super && (option_as_meta || !printable || alt_left_text_alone(e));
-    if (printable && !ctrl && !super && !meta) return {KeyRoute::Text};
+    // Alt held over a key whose text Alt left alone (or that types nothing), or with Ctrl
+    // or Super, is the user asking for Meta (Alt+B, Alt+Backspace, Ctrl+Alt+D in a shell),
+    // also with optionAsMeta off; that setting is for keyboards whose Alt (Option) key
+    // composes characters. encode_key puts ESC before what the key sends without Alt.
+    const bool alt_composed = alt && printable && !alt_left_text_alone(e);
+    const bool meta = alt && (ctrl || super || option_as_meta || !alt_composed);
+    // In application keypad mode with NumLock off, the keypad's Enter and operators send
+    // their own sequences rather than their text.
+    const bool keypad_application = mods.testFlag(Qt::KeypadModifier) && !num_lock_on(e) &&
+                                    (emulator_mode() & vt::mode::APP_KEYPAD);
+    if (printable && !ctrl && !super && !meta && !keypad_application) return {KeyRoute::Text};
     if (find_open) return {KeyRoute::Ignore};
-    auto bytes = encode_key(key_stroke_from_qt(e.key(), mods, e.text()), emulator_mode());
-    if (meta) {
-        // Meta puts ESC before what the key sends alone: Backspace, Enter, Space and
-        // Escape are one byte each; a character without a one-byte key name is its text.
-        if (bytes && bytes->size() == 1) bytes = std::string(1, '\x1b') + *bytes;
-        if (!bytes && printable) bytes = "\x1b" + e.text().toStdString();
-    }
+    KeyStroke stroke = key_stroke_from_qt(e.key(), mods, e.text(), num_lock_on(e));
+    if (alt_composed) stroke.text.reset();  // Meta with the key itself, not what Alt composed
+    auto bytes = encode_key(stroke, emulator_mode());
     if (!bytes) return {KeyRoute::None};
     return {KeyRoute::Encoded, std::move(*bytes)};
 }

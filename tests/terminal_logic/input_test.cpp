@@ -96,11 +96,11 @@ TEST(EncodeKey, UnmodifiedNamedKeys) {
     }
 }
 
-// Keys outside the modifier-parameter table ignore modifiers, except Shift+Tab and Ctrl+Space.
+// Keys outside the modifier-parameter table ignore Shift and Ctrl, except Shift+Tab and
+// Ctrl+Space; Alt puts ESC before what they send without it.
 TEST(EncodeKey, OtherNamedKeysAcrossModifierSets) {
     const std::pair<const char*, std::string> keys[] = {
-        {"f1", "\x1bOP"},      {"f4", "\x1bOS"},   {"f5", "\x1b[15~"}, {"f12", "\x1b[24~"}, {"enter", "\r"},
-        {"backspace", "\x7f"}, {"escape", "\x1b"}, {"tab", "\t"},      {"space", " "},
+        {"enter", "\r"}, {"backspace", "\x7f"}, {"escape", "\x1b"}, {"tab", "\t"}, {"space", " "},
     };
     for (uint32_t mode : {NORMAL, APP}) {
         for (const Mods& m : kAllModifierSets) {
@@ -108,6 +108,7 @@ TEST(EncodeKey, OtherNamedKeysAcrossModifierSets) {
                 std::string want = plain;
                 if (std::string(name) == "tab" && m.shift) want = "\x1b[Z";
                 if (std::string(name) == "space" && m.ctrl) want = std::string(1, '\0');
+                if (m.alt) want = "\x1b" + want;
                 EXPECT_EQ(show(encode_key(key(name, m), mode)), show(want))
                     << name << " ctrl=" << m.ctrl << " alt=" << m.alt << " shift=" << m.shift;
             }
@@ -124,12 +125,12 @@ TEST(EncodeKey, ModifierRulesOfTheSecondStep) {
     const Mods none{false, false, false}, ctrl{true, false, false}, alt{false, true, false},
         shift{false, false, true}, ctrl_alt{true, true, false}, alt_shift{false, true, true};
     const Case cases[] = {
-        {"shift+f5 = f5", key("f5", shift), "\x1b[15~"},
-        {"ctrl+f1 = f1", key("f1", ctrl), "\x1bOP"},
+        {"shift+f5 carries its modifier", key("f5", shift), "\x1b[15;2~"},
+        {"ctrl+f1 carries its modifier", key("f1", ctrl), "\x1b[1;5P"},
         {"shift+tab", key("tab", shift), "\x1b[Z"},
         {"ctrl+tab", key("tab", ctrl), "\t"},
-        {"alt+backspace without ESC", key("backspace", alt), "\x7f"},
-        {"alt+enter", key("enter", alt), "\r"},
+        {"alt+backspace", key("backspace", alt), "\x1b\x7f"},
+        {"alt+enter", key("enter", alt), "\x1b\r"},
         {"ctrl+space", key("space", ctrl), std::string(1, '\0')},
         {"shift+space", key("space", shift), " "},
         {"ctrl+c", key("c", ctrl), "\x03"},
@@ -141,16 +142,16 @@ TEST(EncodeKey, ModifierRulesOfTheSecondStep) {
         {"ctrl+^", key("^", ctrl), "\x1e"},
         {"ctrl+_", key("_", ctrl), "\x1f"},
         {"ctrl+?", key("?", ctrl), "\x7f"},
-        {"ctrl+1 nothing", key("1", ctrl), std::nullopt},
-        {"ctrl+@ nothing", key("@", ctrl), std::nullopt},
+        {"ctrl+1 types 1", key("1", ctrl), "1"},
+        {"ctrl+@ is NUL", key("@", ctrl), std::string(1, '\0')},
         {"ctrl+alt+1", key("1", ctrl_alt),
          "\x1b"
          "1"},
-        {"ctrl+alt+x control code only", key("x", ctrl_alt), "\x18"},
+        {"ctrl+alt+x keeps its ESC", key("x", ctrl_alt), "\x1b\x18"},
         {"alt+x", key("x", alt, "x"), "\x1bx"},
-        {"alt+shift+a keeps the name", key("a", alt_shift, "A"),
+        {"alt+shift+a sends ESC and what shift+a sends", key("a", alt_shift, "A"),
          "\x1b"
-         "a"},
+         "A"},
         {"text as typed", key("a", shift, "A"), "A"},
         {"layout text wins", key("q", none, "й"), "й"},
         {"no text, shift uppercases", key("b", shift), "B"},
@@ -160,7 +161,7 @@ TEST(EncodeKey, ModifierRulesOfTheSecondStep) {
         {"f13 with text", key("f13", none, "x"), "x"},
         {"f13 without text", key("f13", none), std::nullopt},
         {"f13 with ctrl", key("f13", ctrl, "x"), std::nullopt},
-        {"named multi-byte key, alt", key("é", alt, "é"), std::nullopt},
+        {"non-ASCII character, alt", key("é", alt, "é"), "\x1bé"},
         {"no key name", key("", none, "x"), std::nullopt},
     };
     for (const auto& c : cases) {
