@@ -64,12 +64,12 @@ TEST(TerminalViewKeyboard, KeysReachTheShellAsBytes) {
         {"alt letter as meta", Qt::Key_X, Qt::AltModifier, "x", false, true, "\x1bx"},
         {"alt shift letter as meta", Qt::Key_A, Qt::AltModifier | Qt::ShiftModifier, "A", false, true,
          "\x1b"
-         "a"},
+         "A"},
         {"shift up, application cursor", Qt::Key_Up, Qt::ShiftModifier, "", true, false, "\x1b[1;2A"},
         {"home, application cursor", Qt::Key_Home, none, "", true, false, "\x1b[H"},
         {"end, application cursor", Qt::Key_End, none, "", true, false, "\x1b[F"},
         {"ctrl delete", Qt::Key_Delete, Qt::ControlModifier, "", false, false, "\x1b[3;5~"},
-        {"shift f5", Qt::Key_F5, Qt::ShiftModifier, "", false, false, "\x1b[15~"},
+        {"shift f5", Qt::Key_F5, Qt::ShiftModifier, "", false, false, "\x1b[15;2~"},
         {"f12", Qt::Key_F12, none, "", false, false, "\x1b[24~"},
         {"ctrl [", Qt::Key_BracketLeft, Qt::ControlModifier, "\x1b", false, false, "\x1b"},
         {"ctrl ?", Qt::Key_Question, Qt::ControlModifier | Qt::ShiftModifier, "\x7f", false, false, "\x7f"},
@@ -77,7 +77,11 @@ TEST(TerminalViewKeyboard, KeysReachTheShellAsBytes) {
         {"ctrl alt 1", Qt::Key_1, Qt::ControlModifier | Qt::AltModifier, "1", false, false,
          "\x1b"
          "1"},
-        {"ctrl alt letter", Qt::Key_B, Qt::ControlModifier | Qt::AltModifier, "\x02", false, false, "\x02"},
+        {"ctrl alt letter", Qt::Key_B, Qt::ControlModifier | Qt::AltModifier, "\x02", false, false, "\x1b\x02"},
+        {"ctrl /", Qt::Key_Slash, Qt::ControlModifier, "\x1f", false, false, "\x1f"},
+        {"ctrl 2", Qt::Key_2, Qt::ControlModifier, "", false, false, std::string(1, '\0')},
+        {"ctrl 1 types 1", Qt::Key_1, Qt::ControlModifier, "1", false, false, "1"},
+        {"ctrl alt f3", Qt::Key_F3, Qt::ControlModifier | Qt::AltModifier, "", false, false, "\x1b[1;7R"},
         {"super letter", Qt::Key_K, Qt::MetaModifier, "k", false, false, "k"},
     };
     for (const auto& c : cases) {
@@ -112,9 +116,9 @@ TEST(TerminalViewKeyboard, AltIsMetaUnlessTheLayoutChangedTheText) {
          "b"},
         {"alt shift b", Qt::Key_B, alt | Qt::ShiftModifier, "B",
          "\x1b"
-         "b",
+         "B",
          "\x1b"
-         "b"},
+         "B"},
         {"alt .", Qt::Key_Period, alt, ".", "\x1b.", "\x1b."},
         {"alt 1", Qt::Key_1, alt, "1",
          "\x1b"
@@ -130,7 +134,9 @@ TEST(TerminalViewKeyboard, AltIsMetaUnlessTheLayoutChangedTheText) {
         {"alt composed a character", Qt::Key_E, alt, QString::fromUtf8("€"), "\xe2\x82\xac",
          "\x1b"
          "e"},
-        {"ctrl alt b stays a control code", Qt::Key_B, alt | Qt::ControlModifier, "\x02", "\x02", "\x02"},
+        {"ctrl alt b keeps its ESC", Qt::Key_B, alt | Qt::ControlModifier, "\x02", "\x1b\x02", "\x1b\x02"},
+        {"ctrl alt space", Qt::Key_Space, alt | Qt::ControlModifier, "", std::string("\x1b\0", 2),
+         std::string("\x1b\0", 2)},
     };
     for (const bool meta : {false, true}) {
         CaptureView cv;
@@ -151,15 +157,51 @@ TEST(TerminalViewKeyboard, ModifierAloneAndUnboundKeysSendNothing) {
     }
     EXPECT_EQ(cv.take(), "");
 
-    // Ctrl+digit has no terminal meaning: it goes on to the application's key bindings.
+    // Ctrl+F13 has no terminal meaning: it goes on to the application's key bindings.
     QAction action(&cv.window());
-    action.setShortcut(QKeySequence("Ctrl+1"));
+    action.setShortcut(QKeySequence("Ctrl+F13"));
     cv.window().addAction(&action);
     int triggered = 0;
     QObject::connect(&action, &QAction::triggered, [&] { ++triggered; });
-    QTest::keyClick(&cv.view(), Qt::Key_1, Qt::ControlModifier);
+    QTest::keyClick(&cv.view(), Qt::Key_F13, Qt::ControlModifier);
     EXPECT_EQ(triggered, 1);
     EXPECT_EQ(cv.take(), "");
+}
+
+// The keypad as the X server reports it: NumLock in the native modifiers (Mod2), the
+// keypad modifier on every keypad key. Application keypad mode gives the operators and
+// Enter their SS3 forms while NumLock is off; with NumLock on they type as labelled.
+TEST(TerminalViewKeyboard, KeypadInApplicationKeypadMode) {
+    CaptureView cv;
+    struct Case {
+        const char* name;
+        Qt::Key key;
+        QString text;
+        bool num_lock;
+        std::string numeric, application;
+    };
+    const Case cases[] = {
+        {"enter", Qt::Key_Enter, "\r", false, "\r", "\x1bOM"},
+        {"plus", Qt::Key_Plus, "+", false, "+", "\x1bOk"},
+        {"minus", Qt::Key_Minus, "-", false, "-", "\x1bOm"},
+        {"times", Qt::Key_Asterisk, "*", false, "*", "\x1bOj"},
+        {"divide", Qt::Key_Slash, "/", false, "/", "\x1bOo"},
+        {"5 without NumLock", Qt::Key_Clear, "", false, "\x1b[E", "\x1b[E"},
+        {"plus with NumLock", Qt::Key_Plus, "+", true, "+", "+"},
+        {"enter with NumLock", Qt::Key_Enter, "\r", true, "\r", "\r"},
+        {"5 with NumLock", Qt::Key_5, "5", true, "5", "5"},
+    };
+    for (const bool application : {false, true}) {
+        cv.feed(application ? "\x1b=" : "\x1b>");
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (application ? ", application keypad" : ", numeric keypad"));
+            for (const auto type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+                QKeyEvent e(type, c.key, Qt::KeypadModifier, 0, 0, c.num_lock ? 0x10 : 0, c.text);
+                QApplication::sendEvent(&cv.view(), &e);
+            }
+            EXPECT_EQ(cv.take(), application ? c.application : c.numeric);
+        }
+    }
 }
 
 TEST(TerminalViewKeyboard, KeyScrollsToTheBottomBeforeWriting) {
