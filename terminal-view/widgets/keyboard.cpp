@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QKeyEvent>
+#include <QPointer>
+#include <vector>
 
 #include "terminal-view/input/input.h"
 #include "terminal-view/input/text_rules.h"
@@ -263,16 +265,48 @@ void TerminalView::keyPressEvent(QKeyEvent* e) {
     e->setAccepted(on_key_down(*e));
 }
 
-// Modifier keys pressed anywhere in the view's window: Ctrl over a resting
-// pointer shows or hides the link under it.
-bool TerminalView::eventFilter(QObject* watched, QEvent* e) {
-    if ((e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease) && watched->isWidgetType()) {
-        auto* ke = static_cast<QKeyEvent*>(e);
-        if (is_modifier_key(ke->key()) && !ke->isAutoRepeat() &&
-            static_cast<QWidget*>(watched)->window() == window())
-            on_modifiers_changed(modifiers_after(*ke));
+// Modifier keys pressed anywhere in a view's window: Ctrl over a resting pointer shows
+// or hides the link under it. One filter on the application serves every view, so that
+// an event costs one filter call however many views there are.
+class ModifierKeyRelay : public QObject {
+public:
+    static ModifierKeyRelay* instance(bool create) {
+        static QPointer<ModifierKeyRelay> relay;
+        if (!relay && create && qApp) {
+            relay = new ModifierKeyRelay(qApp);
+            qApp->installEventFilter(relay);
+        }
+        return relay;
     }
-    return QWidget::eventFilter(watched, e);
+
+    std::vector<TerminalView*> views;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        const auto type = e->type();
+        if ((type != QEvent::KeyPress && type != QEvent::KeyRelease) || !watched->isWidgetType()) return false;
+        auto* ke = static_cast<QKeyEvent*>(e);
+        if (!is_modifier_key(ke->key()) || ke->isAutoRepeat()) return false;
+        QWidget* window = static_cast<QWidget*>(watched)->window();
+        const Qt::KeyboardModifiers mods = modifiers_after(*ke);
+        // By index: a view that went meanwhile has left the list.
+        for (size_t i = 0; i < views.size(); ++i) {
+            TerminalView* view = views[i];
+            if (view->wants_modifier_keys() && view->window() == window) view->on_modifiers_changed(mods);
+        }
+        return false;
+    }
+
+private:
+    using QObject::QObject;
+};
+
+void TerminalView::watch_modifier_keys(TerminalView* view) {
+    if (auto* relay = ModifierKeyRelay::instance(true)) relay->views.push_back(view);
+}
+
+void TerminalView::unwatch_modifier_keys(TerminalView* view) {
+    if (auto* relay = ModifierKeyRelay::instance(false)) std::erase(relay->views, view);
 }
 
 }  // namespace korvid

@@ -60,7 +60,7 @@ TerminalView::TerminalView(PtyWriter writer, PtyReader reader, TerminalConfig co
     setMouseTracking(true);
     setAcceptDrops(true);
     setCursor(Qt::IBeamCursor);
-    qApp->installEventFilter(this);  // modifier keys anywhere in the window (keyboard.cpp)
+    watch_modifier_keys(this);  // modifier keys anywhere in the window (keyboard.cpp)
 
     {
         auto& shared = *terminal_->term();
@@ -112,6 +112,7 @@ TerminalView::TerminalView(PtyWriter writer, PtyReader reader, TerminalConfig co
 }
 
 TerminalView::~TerminalView() {
+    unwatch_modifier_keys(this);
     // Ends the output thread (it is at most one chunk into parsing) before the terminal goes;
     // calls it queued for this view are dropped with the view.
     output_->close_receiver();

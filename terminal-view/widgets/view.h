@@ -153,6 +153,9 @@ public:
     void on_mouse_move(const PointerEvent& e);
     // Window-wide: Ctrl pressed or released over a resting pointer shows or hides the link under it.
     void on_modifiers_changed(Qt::KeyboardModifiers modifiers);
+    // Whether a modifier key pressed in the window can change what the view shows: the
+    // pointer rests over it or a link is shown under it.
+    bool wants_modifier_keys() const { return pointer_.has_value() || hovered_link.has_value(); }
     // Vertical wheel movement in pixels (lines already multiplied by the cell height).
     void on_scroll_wheel(double dy_pixels, QPointF position, Qt::KeyboardModifiers modifiers);
 
@@ -217,7 +220,6 @@ protected:
     void dragEnterEvent(QDragEnterEvent* e) override;
     void dragMoveEvent(QDragMoveEvent* e) override;
     void dropEvent(QDropEvent* e) override;
-    bool eventFilter(QObject* watched, QEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
     bool focusNextPrevChild(bool next) override;
 
@@ -352,6 +354,12 @@ private:
     QRectF input_method_cell_;  // the cursor cell the input method was last told about
     // The left press opened a link: its release is not reported to the program.
     bool link_press_ = false;
+
+    // One application-wide filter sees modifier keys pressed anywhere and hands them to the
+    // views of that window that want them (keyboard.cpp); a view joins it while it lives.
+    friend class ModifierKeyRelay;
+    static void watch_modifier_keys(TerminalView* view);
+    static void unwatch_modifier_keys(TerminalView* view);
 };
 
 }  // namespace korvid
