@@ -61,13 +61,14 @@ void PressLabel::mousePressEvent(QMouseEvent* e) {
 
 FindQueryBox::FindQueryBox(QWidget* parent) : QWidget(parent) {
     setMinimumWidth(min_width);
-    setMaximumWidth(max_width);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 
-void FindQueryBox::set_state(const QString& query, const PanelColors& colors) {
+void FindQueryBox::set_state(const QString& query, qsizetype caret, qsizetype anchor, const PanelColors& colors) {
     const bool grown = query != query_;
     query_ = query;
+    caret_ = std::clamp<qsizetype>(caret, 0, query.size());
+    anchor_ = std::clamp<qsizetype>(anchor, 0, query.size());
     colors_ = colors;
     if (grown) updateGeometry();
     update();
@@ -79,9 +80,30 @@ QSize FindQueryBox::sizeHint() const {
     return {std::clamp(int(std::ceil(text)), min_width, max_width), minimumHeight()};
 }
 
+double FindQueryBox::text_offset() const {
+    const QFontMetricsF fm(font());
+    const double text = fm.horizontalAdvance(query_);
+    const double caret = fm.horizontalAdvance(query_.left(caret_));
+    const double room = double(width() - caret_width);
+    if (text <= room) {
+        scroll_ = 0;
+    } else {
+        // Scroll as little as keeps the caret in view, never past the end of the text.
+        scroll_ = std::clamp(scroll_, caret - room, caret);
+        scroll_ = std::clamp(scroll_, 0.0, text - room);
+    }
+    return scroll_;
+}
+
 double FindQueryBox::caret_x() const {
-    const double text = QFontMetricsF(font()).horizontalAdvance(query_);
-    return std::min(text, double(width() - caret_width));
+    return QFontMetricsF(font()).horizontalAdvance(query_.left(caret_)) - text_offset();
+}
+
+std::pair<double, double> FindQueryBox::selection_x() const {
+    const QFontMetricsF fm(font());
+    const double offset = text_offset();
+    const qsizetype from = std::min(caret_, anchor_), to = std::max(caret_, anchor_);
+    return {fm.horizontalAdvance(query_.left(from)) - offset, fm.horizontalAdvance(query_.left(to)) - offset};
 }
 
 void FindQueryBox::paintEvent(QPaintEvent*) {
@@ -90,10 +112,14 @@ void FindQueryBox::paintEvent(QPaintEvent*) {
     p.setFont(font());
     QFontMetricsF fm(font());
     const double baseline = (height() - (fm.ascent() + fm.descent())) / 2 + fm.ascent();
-    const double caret = caret_x();
-    const double text_x = caret - fm.horizontalAdvance(query_);  // negative once the text is clipped
+    const double text_x = -text_offset();  // negative once the text is scrolled
+    const auto [sel_left, sel_right] = selection_x();
+    if (sel_right > sel_left)
+        p.fillRect(QRectF(sel_left, (height() - caret_height) / 2.0 - 1, sel_right - sel_left, caret_height + 2),
+                   scaled_alpha(colors_.foreground, 0.3));
     p.setPen(colors_.foreground);
     p.drawText(QPointF(text_x, baseline), query_);
+    const double caret = caret_x();
     p.fillRect(QRectF(caret, (height() - caret_height) / 2.0, caret_width, caret_height), colors_.foreground);
     if (query_.isEmpty()) {
         p.setPen(colors_.muted);
@@ -104,9 +130,12 @@ void FindQueryBox::paintEvent(QPaintEvent*) {
 FindBar::FindBar(QWidget* parent) : QFrame(parent) {
     setObjectName("find-bar");
     setFont(ui_font(13));
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(12, 4, 4, 4);
+    rows_ = new QVBoxLayout(this);
+    rows_->setContentsMargins(12, 4, 4, 4);
+    rows_->setSpacing(4);
+    auto* row = row_ = new QHBoxLayout();
     row->setSpacing(4);
+    rows_->addLayout(row);
     query_ = new FindQueryBox(this);
     query_->setObjectName("find-query");
     query_->setFixedHeight(button_size);
@@ -142,16 +171,39 @@ QString FindBar::count_text(const QString& query, size_t match_count, std::optio
     return QStringLiteral("%1 of %2").arg(current ? *current + 1 : 0).arg(match_count);
 }
 
-void FindBar::show_state(const QString& query, size_t match_count, std::optional<size_t> current,
-                         const PanelColors& colors) {
+void FindBar::show_state(const QString& query, qsizetype caret, qsizetype anchor, size_t match_count,
+                         std::optional<size_t> current, const PanelColors& colors, int available) {
     // A style sheet sets the fonts of the widgets it styles, so the sizes are given here.
     setStyleSheet(QStringLiteral("#find-bar { background: %1; border: 1px solid %2; border-radius: 8px; }"
                                  "#find-bar * { font-size: 13px; }"
                                  "#find-bar QLabel { color: %3; background: transparent; }"
                                  "#find-count { color: %4; font-size: 12px; }")
                       .arg(css(colors.panel), css(colors.border), css(colors.foreground), css(colors.muted)));
-    query_->set_state(query, colors);
+    query_->set_state(query, caret, anchor, colors);
     count_->setText(count_text(query, match_count, current));
+    // One row when it fits; else the query on a row of its own, as wide as the bar.
+    const QMargins m = rows_->contentsMargins();
+    const int one_row = m.left() + m.right() + row_->spacing() * 4 + query_->sizeHint().width() +
+                        count_->sizeHint().width() + 3 * button_size;
+    const bool wide = one_row <= available;
+    const bool in_row = row_->indexOf(query_) >= 0;
+    if (wide != in_row) {
+        (in_row ? static_cast<QBoxLayout*>(row_) : rows_)->removeWidget(query_);
+        if (wide) {
+            row_->insertWidget(0, query_);
+        } else {
+            rows_->insertWidget(0, query_);
+        }
+    }
+    if (wide) {
+        query_->setMinimumWidth(FindQueryBox::min_width);
+        query_->setMaximumWidth(FindQueryBox::max_width);
+    } else {
+        const int inner = std::max(1, available - m.left() - m.right());
+        query_->setFixedWidth(inner);
+    }
+    row_->invalidate();  // the inner row keeps its own size hints until told
+    rows_->invalidate();
     adjustSize();
 }
 

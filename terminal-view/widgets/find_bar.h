@@ -5,7 +5,9 @@
 
 #include <QColor>
 #include <QFrame>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QVBoxLayout>
 #include <functional>
 #include <optional>
 
@@ -37,8 +39,8 @@ protected:
     void mousePressEvent(QMouseEvent* e) override;
 };
 
-// The query with its caret and, while empty, the placeholder. It is as wide as
-// its text within min_width ... max_width; longer text is clipped on the left so
+// The query with its caret, its selection and, while empty, the placeholder. It is as
+// wide as its text within min_width ... max_width; longer text scrolls inside the box so
 // that the caret stays in view.
 class FindQueryBox : public QWidget {
     Q_OBJECT
@@ -47,19 +49,26 @@ public:
     static constexpr int max_width = 280;
 
     explicit FindQueryBox(QWidget* parent);
-    void set_state(const QString& query, const PanelColors& colors);
+    // caret and anchor: UTF-16 positions in the query; the selection lies between them.
+    void set_state(const QString& query, qsizetype caret, qsizetype anchor, const PanelColors& colors);
     const QString& query() const { return query_; }
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
-    // The caret's left edge in the box: right after the text, moved left with the
-    // text when the text is wider than the box.
+    // The caret's left edge in the box, moved left with the text when the text is
+    // scrolled to keep the caret in view.
     double caret_x() const;
+    // The selection's left and right edges in the box (equal without a selection).
+    std::pair<double, double> selection_x() const;
 
 protected:
     void paintEvent(QPaintEvent*) override;
 
 private:
+    double text_offset() const;  // how far the text is scrolled to the left
+
     QString query_;
+    qsizetype caret_ = 0, anchor_ = 0;
+    mutable double scroll_ = 0;
     PanelColors colors_;
 };
 
@@ -71,8 +80,10 @@ public:
 
     explicit FindBar(QWidget* parent);
     void set_callbacks(std::function<void()> prev, std::function<void()> next, std::function<void()> close);
-    void show_state(const QString& query, size_t match_count, std::optional<size_t> current,
-                    const PanelColors& colors);
+    // available: the width the bar may take. A bar that does not fit on one row puts the
+    // query on a row of its own above the count and the buttons, as wide as the bar.
+    void show_state(const QString& query, qsizetype caret, qsizetype anchor, size_t match_count,
+                    std::optional<size_t> current, const PanelColors& colors, int available);
 
     // "", "No results" or "{current} of {count}".
     static QString count_text(const QString& query, size_t match_count, std::optional<size_t> current);
@@ -81,6 +92,8 @@ protected:
     void mousePressEvent(QMouseEvent* e) override;
 
 private:
+    QVBoxLayout* rows_ = nullptr;
+    QHBoxLayout* row_ = nullptr;
     FindQueryBox* query_ = nullptr;
     QLabel* count_ = nullptr;
     PressLabel* prev_ = nullptr;

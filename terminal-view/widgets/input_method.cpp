@@ -23,10 +23,7 @@ void TerminalView::insert_text(const QString& text) {
         write_to_pty(newlines_to_cr(text.toStdString()), InputSource::Text);
     } else if (find_open) {
         const std::string kept = strip_controls(text.toStdString());
-        if (!kept.empty()) {
-            find_query += QString::fromStdString(kept);
-            find(true);
-        }
+        if (!kept.empty()) find_insert(QString::fromStdString(kept));
     }
     notify();
 }

@@ -141,10 +141,12 @@ TerminalView::KeyRoute TerminalView::route_key(const QKeyEvent& e) const {
             case Qt::Key_Escape:
                 return {KeyRoute::FindClose};
             case Qt::Key_Backspace:
-                return {alt || super ? KeyRoute::FindClearQuery : KeyRoute::FindBackspace};
+                if (alt || super) return {KeyRoute::FindClearQuery};
+                break;
             default:
                 break;
         }
+        if (is_find_edit_key(e)) return {KeyRoute::FindEdit};
     }
     const bool printable = has_printable(e.text());
     // Alt held over a key whose text Alt left alone (or that types nothing), or with Ctrl
@@ -190,10 +192,7 @@ bool TerminalView::on_key_down(const QKeyEvent& e) {
             const QString clip = QApplication::clipboard()->text();
             if (!clip.isEmpty()) {
                 const std::string line = clipboard_line_for_find(clip.toStdString());
-                if (!line.empty()) {
-                    find_query += QString::fromStdString(line);
-                    find(true);
-                }
+                if (!line.empty()) find_insert(QString::fromStdString(line));
             }
             notify();
             break;
@@ -209,17 +208,13 @@ bool TerminalView::on_key_down(const QKeyEvent& e) {
             break;
         case KeyRoute::FindClearQuery:
             find_query.clear();
+            find_caret = find_anchor = 0;
             find(true);
             notify();
             break;
-        case KeyRoute::FindBackspace: {
-            std::string query = find_query.toStdString();
-            remove_last_char(query);  // a whole character
-            find_query = QString::fromStdString(query);
-            find(true);
-            notify();
+        case KeyRoute::FindEdit:
+            find_edit_key(e);
             break;
-        }
         case KeyRoute::Text:
             // Without an input method composing, the platform delivers typed text
             // with the key; it takes the input method's commit path.

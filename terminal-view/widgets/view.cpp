@@ -415,8 +415,9 @@ void TerminalView::sync_children() {
         if (show_find) {
             find_bar_->set_callbacks([this] { on_find_prev(); }, [this] { on_find_next(); },
                                      [this] { on_find_close(); });
-            find_bar_->show_state(find_query, find_matches ? find_matches->size() : 0, find_current, colors);
-            find_bar_->move(width() - find_bar_->width() - FindBar::right_margin, FindBar::top_margin);
+            find_bar_->show_state(find_query, find_caret, find_anchor, find_matches ? find_matches->size() : 0,
+                                  find_current, colors, find_bar_room());
+            place_find_bar();
             find_bar_->show();
             find_bar_->raise();
         }
@@ -519,7 +520,20 @@ void TerminalView::showEvent(QShowEvent* e) {
 
 void TerminalView::resizeEvent(QResizeEvent* e) {
     QWidget::resizeEvent(e);
-    if (find_open) find_bar_->move(width() - find_bar_->width() - FindBar::right_margin, FindBar::top_margin);
+    if (find_open) {
+        sync_children();  // the bar may take another shape in the new width
+        place_find_bar();
+    }
+}
+
+// The bar may take the view's width less a margin on each side.
+int TerminalView::find_bar_room() const {
+    return std::max(1, width() - 2 * FindBar::right_margin);
+}
+
+// At the top right; a bar as wide as the room keeps the same margin on the left.
+void TerminalView::place_find_bar() {
+    find_bar_->move(std::max(0, width() - find_bar_->width() - FindBar::right_margin), FindBar::top_margin);
 }
 
 void TerminalView::focusInEvent(QFocusEvent* e) {

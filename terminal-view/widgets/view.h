@@ -195,6 +195,9 @@ public:
     bool selecting = false;
     bool find_open = false;
     QString find_query;
+    // The find field's caret and the other end of its selection (UTF-16 positions in
+    // find_query; equal when nothing is selected).
+    qsizetype find_caret = 0, find_anchor = 0;
     std::shared_ptr<const std::vector<vt::Match>> find_matches;
     std::optional<size_t> find_current;
     bool find_dirty = false;
@@ -264,6 +267,8 @@ private:
     QRegion rows_region(const PaintSnapshot& s, const GridFrame& frame, const RowSet& rows) const;
     RowSet rows_in(const QRegion& region, const PaintSnapshot& s, const GridFrame& frame) const;
     void sync_children();
+    int find_bar_room() const;
+    void place_find_bar();
     PaintSnapshot snapshot() const;
     // What a key does in the view (see keyboard.cpp).
     struct KeyRoute {
@@ -278,7 +283,7 @@ private:
             FindNext,
             FindClose,
             FindClearQuery,
-            FindBackspace,
+            FindEdit,  // an editing key of the find field: caret, selection, deletion
             Text,    // typed text, through the input-method path
             Ignore,  // swallowed while the find bar is open
             Encoded,
@@ -288,6 +293,11 @@ private:
         std::string bytes;  // for Encoded
     };
     KeyRoute route_key(const QKeyEvent& e) const;
+    // The find field: text typed or pasted replaces its selection; the editing keys.
+    void find_insert(const QString& text);
+    static bool is_find_edit_key(const QKeyEvent& e);
+    void find_edit_key(const QKeyEvent& e);
+    void find_select_all();
     uint32_t emulator_mode() const;
     void write_mouse_report(int button_code, const PointerEvent& e, bool press);
     void set_hovered_link(const PointerEvent* at, bool want);

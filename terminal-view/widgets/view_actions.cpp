@@ -2,6 +2,9 @@
 // the clipboard.
 #include <QApplication>
 #include <QClipboard>
+#include <QKeyEvent>
+#include <QTextBoundaryFinder>
+#include <algorithm>
 
 #include "terminal-view/input/text_rules.h"
 #include "terminal-view/widgets/view.h"
@@ -41,6 +44,7 @@ void TerminalView::open_find() {
         find_open = true;
         if (auto seed = find_seed_from_selection(terminal_->selection_text()))
             find_query = QString::fromStdString(*seed);
+        find_select_all();  // the query shows selected: typing replaces it
     }
     find(true);
     notify();
@@ -68,6 +72,126 @@ void TerminalView::on_find_close() {
     find_open = false;
     find_matches = std::make_shared<const std::vector<vt::Match>>();
     find_current.reset();
+    notify();
+}
+
+// ---- the find field
+
+namespace {
+
+// The next or previous grapheme boundary: the caret never stops inside a character.
+qsizetype grapheme_step(const QString& text, qsizetype at, bool forward) {
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    finder.setPosition(at);
+    const qsizetype to = forward ? finder.toNextBoundary() : finder.toPreviousBoundary();
+    return to < 0 ? (forward ? text.size() : 0) : to;
+}
+
+// Over the blanks next to the position, then over the word beyond them.
+qsizetype word_step(const QString& text, qsizetype at, bool forward) {
+    if (forward) {
+        while (at < text.size() && text[at].isSpace()) ++at;
+        while (at < text.size() && !text[at].isSpace()) ++at;
+    } else {
+        while (at > 0 && text[at - 1].isSpace()) --at;
+        while (at > 0 && !text[at - 1].isSpace()) --at;
+    }
+    return at;
+}
+
+// One code point back (a surrogate pair whole).
+qsizetype code_point_back(const QString& text, qsizetype at) {
+    if (at <= 0) return 0;
+    if (at >= 2 && text[at - 1].isLowSurrogate() && text[at - 2].isHighSurrogate()) return at - 2;
+    return at - 1;
+}
+
+}  // namespace
+
+void TerminalView::find_select_all() {
+    find_anchor = 0;
+    find_caret = find_query.size();
+}
+
+void TerminalView::find_insert(const QString& text) {
+    find_caret = std::clamp<qsizetype>(find_caret, 0, find_query.size());
+    find_anchor = std::clamp<qsizetype>(find_anchor, 0, find_query.size());
+    const qsizetype from = std::min(find_caret, find_anchor), to = std::max(find_caret, find_anchor);
+    find_query.replace(from, to - from, text);
+    find_caret = find_anchor = from + text.size();
+    find(true);
+}
+
+bool TerminalView::is_find_edit_key(const QKeyEvent& e) {
+    const auto mods = e.modifiers();
+    if (mods.testFlag(Qt::AltModifier) || mods.testFlag(Qt::MetaModifier)) return false;
+    switch (e.key()) {
+        case Qt::Key_Left:
+        case Qt::Key_Right:
+        case Qt::Key_Home:
+        case Qt::Key_End:
+        case Qt::Key_Backspace:
+        case Qt::Key_Delete:
+            return true;
+        case Qt::Key_A:
+            return mods.testFlag(Qt::ControlModifier) && !mods.testFlag(Qt::ShiftModifier);
+        default:
+            return false;
+    }
+}
+
+// The editing keys of a text field: arrows (by word with Ctrl), Home and End, each
+// extending the selection with Shift; Backspace and Delete (by word with Ctrl) remove
+// the selection or what is next to the caret; Ctrl+A selects everything.
+void TerminalView::find_edit_key(const QKeyEvent& e) {
+    const QString& q = find_query;
+    find_caret = std::clamp<qsizetype>(find_caret, 0, q.size());
+    find_anchor = std::clamp<qsizetype>(find_anchor, 0, q.size());
+    const bool shift = e.modifiers().testFlag(Qt::ShiftModifier);
+    const bool ctrl = e.modifiers().testFlag(Qt::ControlModifier);
+    const qsizetype from = std::min(find_caret, find_anchor), to = std::max(find_caret, find_anchor);
+    auto move_to = [&](qsizetype at) {
+        find_caret = at;
+        if (!shift) find_anchor = at;
+    };
+    switch (e.key()) {
+        case Qt::Key_A:
+            find_select_all();
+            break;
+        case Qt::Key_Left:
+        case Qt::Key_Right: {
+            const bool forward = e.key() == Qt::Key_Right;
+            if (!shift && from != to)
+                move_to(forward ? to : from);  // a selection collapses to its side
+            else
+                move_to(ctrl ? word_step(q, find_caret, forward) : grapheme_step(q, find_caret, forward));
+            break;
+        }
+        case Qt::Key_Home:
+            move_to(0);
+            break;
+        case Qt::Key_End:
+            move_to(q.size());
+            break;
+        case Qt::Key_Backspace:
+        case Qt::Key_Delete: {
+            qsizetype start = from, end = to;
+            if (from == to) {
+                if (e.key() == Qt::Key_Backspace)
+                    start = ctrl ? word_step(q, find_caret, false) : code_point_back(q, find_caret);
+                else
+                    end = ctrl ? word_step(q, find_caret, true) : grapheme_step(q, find_caret, true);
+            }
+            if (start != end) {
+                find_query.remove(start, end - start);
+                find_caret = find_anchor = start;
+                find(true);
+            }
+            break;
+        }
+        default:
+            break;
+    }
     notify();
 }
 
