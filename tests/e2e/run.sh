@@ -721,4 +721,34 @@ stop_korvid quit
 store_has '.workspaces.workspaces | length' 3001 || fail "the store lost workspaces of the long list"
 # ---------------------------------------------------------------------------
 
+# ---------------------------------------------------------------------------
+# Keys as xterm sends them, at a bash prompt: Ctrl+Alt+D is Meta+Ctrl+D (ESC, then ^D), so
+# the shell stays and so does its pane; Ctrl+/ is US (readline's undo). A raw-mode reader
+# then shows the exact bytes the shell's terminal gets for the two keys.
+jq -n '{workspaces: {workspaces: [{id: "wkeys", name: "Workspace keys", windowId: "main", parked: false,
+    folder: "", layout: "auto", panes: [{id: "keys1", name: "", note: "", color: null}],
+    activePaneId: "keys1"}], activeByWindow: {main: "wkeys"}}}' >"$store"
+rm -f "$home"/.keys-*
+start_korvid
+measure
+type_line 'exec bash --norc --noprofile'
+type_line 'echo $$ > ~/.keys-pid1'
+wait_for 30 "bash tells its pid" test -s "$home/.keys-pid1"
+key ctrl+alt+d
+key ctrl+slash
+type_line 'echo $$ > ~/.keys-pid2'
+wait_for 30 "the same bash still answers after Ctrl+Alt+D and Ctrl+/" eval \
+  '[ -s "$home/.keys-pid2" ] && [ "$(cat "$home/.keys-pid1")" = "$(cat "$home/.keys-pid2")" ]'
+store_has '.workspaces.workspaces[0].panes | length' 1 || fail "the pane went after Ctrl+Alt+D"
+type_line 'stty raw -echo; touch ~/.keys-ready; head -c 3 > ~/.keys-bytes; stty sane'
+wait_for 30 "the raw-mode reader is ready" test -e "$home/.keys-ready"
+key ctrl+alt+d
+key ctrl+slash
+wait_for 30 "the reader got three bytes" eval '[ "$(stat -c %s "$home/.keys-bytes" 2>/dev/null)" = 3 ]'
+got=$(od -An -tx1 "$home/.keys-bytes" | tr -d ' \n')
+[ "$got" = 1b041f ] || fail "Ctrl+Alt+D and Ctrl+/ reached the shell as $got, not 1b 04 1f"
+shot keys-as-xterm
+stop_korvid quit
+# ---------------------------------------------------------------------------
+
 log "passed; screenshots in $out"
