@@ -35,6 +35,7 @@ namespace korvid {
 class PtyWriteQueue;
 class FindBar;
 class TerminalContextMenu;
+enum class MouseAction : uint8_t;
 
 enum class MenuAction : uint8_t { Copy = 0, Paste = 1, SelectAll = 2, Clear = 3 };
 
@@ -150,11 +151,16 @@ public:
     void on_left_mouse_up(const PointerEvent& e);
     void on_right_mouse_down(const PointerEvent& e);
     void on_right_mouse_up(const PointerEvent& e);
+    // Reported to a program that asked for the mouse; nothing else.
+    void on_middle_mouse_down(const PointerEvent& e);
+    void on_middle_mouse_up(const PointerEvent& e);
     void on_mouse_move(const PointerEvent& e);
     // Window-wide: Ctrl pressed or released over a resting pointer shows or hides the link under it.
     void on_modifiers_changed(Qt::KeyboardModifiers modifiers);
-    // Vertical wheel movement in pixels (lines already multiplied by the cell height).
-    void on_scroll_wheel(double dy_pixels, QPointF position, Qt::KeyboardModifiers modifiers);
+    // Vertical wheel movement: in pixels (lines already multiplied by the cell height) to
+    // scroll the history or send arrow keys, in eighths of a degree (120 a notch) to report
+    // to a program.
+    void on_scroll_wheel(double dy_pixels, int32_t eighths, QPointF position, Qt::KeyboardModifiers modifiers);
 
     // Keyboard and text. on_key_down returns whether the view handled the key.
     bool on_key_down(const QKeyEvent& e);
@@ -287,7 +293,10 @@ private:
     };
     KeyRoute route_key(const QKeyEvent& e) const;
     uint32_t emulator_mode() const;
-    void write_mouse_report(int button_code, const PointerEvent& e, bool press);
+    void write_mouse_report(uint32_t mode, int button, const PointerEvent& e, MouseAction action);
+    void report_motion(const PointerEvent& e);
+    // Tells a program that asked (focus reporting) that the view gained or lost the keyboard.
+    void report_focus(bool in);
     void set_hovered_link(const PointerEvent* at, bool want);
     int count_clicks(const QMouseEvent& e);
     void handle_press(QMouseEvent* e);
@@ -352,6 +361,12 @@ private:
     QRectF input_method_cell_;  // the cursor cell the input method was last told about
     // The left press opened a link: its release is not reported to the program.
     bool link_press_ = false;
+    // Mouse reports: the buttons whose presses the program was told of, the cell of the
+    // last report (motion is reported once per cell), the wheel short of a notch.
+    Qt::MouseButtons reported_buttons_;
+    std::optional<vt::Point> last_report_cell_;
+    int32_t wheel_eighths_ = 0;
+    std::optional<bool> focus_reported_;  // the focus the program was last told of
 };
 
 }  // namespace korvid
