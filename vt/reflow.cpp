@@ -1,7 +1,8 @@
 // Resize: the primary screen and its history are rewrapped at the new width
 // (logical lines joined by WRAPLINE and split again); the alternate screen is
-// cropped or padded. Rows that no longer fit above the cursor go to history and
-// come back when the window grows.
+// cropped or padded, losing rows at the top when the cursor's would go. Rows of the
+// primary screen that no longer fit above the cursor go to history and come back
+// when the window grows.
 #include <algorithm>
 
 #include "vt/term.h"
@@ -200,6 +201,23 @@ void Term::reflow_primary(uint32_t columns, uint32_t lines) {
 
 void Term::crop_alternate(uint32_t columns, uint32_t lines) {
     std::vector<Row> alt = alternate_.take_rows();
+    // Shown, it loses rows from the top as the primary screen does: the rows that matter
+    // (up to the cursor or the last text) keep their bottom, never beyond the cursor's row.
+    uint32_t cut = 0;
+    if (alt_ && !alt.empty()) {
+        const uint32_t cursor_row = std::min<uint32_t>(cursor_.row, uint32_t(alt.size()) - 1);
+        uint32_t used = cursor_row + 1;
+        for (uint32_t l = uint32_t(alt.size()); l > used; --l) {
+            if (alt[l - 1].occupied() > 0) {
+                used = l;
+                break;
+            }
+        }
+        if (used > lines) cut = std::min(used - lines, cursor_row);
+        alt.erase(alt.begin(), alt.begin() + cut);
+        cursor_.row -= cut;
+        saved_alt_.row -= std::min(saved_alt_.row, cut);
+    }
     alt.resize(lines);
     for (auto& row : alt) {
         if (row.cells.empty()) row.cells.assign(columns, Cell{});

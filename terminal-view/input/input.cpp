@@ -171,12 +171,6 @@ std::optional<std::string> encode_key(const KeyStroke& key, uint32_t mode) {
     return bytes;
 }
 
-std::string encode_wheel(int32_t lines, uint32_t column, int32_t row, uint8_t modifier_bits) {
-    const int button = (lines > 0 ? 64 : 65) + modifier_bits;
-    return "\x1b[<" + std::to_string(button) + ";" + std::to_string(uint64_t(column) + 1) + ";" +
-           std::to_string(int64_t(row) + 1) + "M";
-}
-
 std::string key_name_for_qt_key(int qt_key) {
     switch (qt_key) {
         case Qt::Key_Up:

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "terminal-view/input/mouse_reports.h"  // the wheel and the pointer
 #include "vt/types.h"
 
 namespace korvid {
@@ -31,10 +32,6 @@ struct KeyStroke {
 // sequence carries the modifiers in a parameter (cursor and editing keys, F1-F12).
 // Reads vt::mode::APP_CURSOR and vt::mode::APP_KEYPAD of the emulator's mode word.
 std::optional<std::string> encode_key(const KeyStroke& key, uint32_t mode);
-
-// One SGR wheel report: button 64 (lines > 0, towards history) or 65, plus the modifier
-// bits (16 control, 8 alt), at 1-based column and row.
-std::string encode_wheel(int32_t lines, uint32_t column, int32_t row, uint8_t modifier_bits);
 
 // The key name for a Qt key code: "up", "f5", "a", "/" ...; empty for keys without one
 // (modifiers alone, unknown keys).

@@ -1,6 +1,7 @@
 #include "terminal-view/paint/render.h"
 
 #include "terminal-view/paint/cell_shapes.h"
+#include "terminal-view/paint/pixel_grid.h"
 
 #include <QFontMetricsF>
 #include <QGlyphRun>
@@ -42,117 +43,6 @@ std::optional<std::pair<uint32_t, uint32_t>> columns_on_line(const vt::Match& m,
     if (first > last) return std::nullopt;
     return std::make_pair(first, last);
 }
-
-// Device-pixel grid of one paint: the fractional cell layout with every cell
-// edge rounded to a whole device pixel, so equal characters look equal and
-// backgrounds and blocks tile without seams.
-struct PixelGrid {
-    float dpr = 1;
-    std::vector<float> xs;  // left edge of column c; xs[columns] is the right edge
-    float x0 = 0, y0 = 0, line_height = 0;
-
-    float snap(float v) const { return std::round(v * dpr) / dpr; }
-    float top(uint32_t row) const { return snap(y0 + float(row) * line_height); }
-    float bottom(uint32_t row) const { return top(row + 1); }
-    float x(uint32_t col) const { return col < xs.size() ? xs[col] : xs.back(); }
-    QRectF span(uint32_t first, uint32_t end, float y, float h) const {
-        return {x(first), y, x(end) - x(first), h};
-    }
-    QRect device_rect(uint32_t col, uint32_t end, uint32_t row) const {
-        const int l = int(std::lround(x(col) * dpr)), t = int(std::lround(top(row) * dpr));
-        return {l, t, int(std::lround(x(end) * dpr)) - l, int(std::lround(bottom(row) * dpr)) - t};
-    }
-};
-
-float device_ratio(const QPainter& p) {
-    // The engine's device is the real target (the backing store, or the image a
-    // widget is rendered into), with its own pixel ratio.
-    const QPaintDevice* device = p.paintEngine() ? p.paintEngine()->paintDevice() : p.device();
-    if (!device) device = p.device();
-    return device ? float(device->devicePixelRatioF()) : 1.0f;
-}
-
-PixelGrid make_grid(float dpr, float x0, float y0, float cw, float L, uint32_t cols) {
-    PixelGrid g;
-    g.dpr = dpr > 0 ? dpr : 1;
-    g.x0 = x0;
-    g.y0 = y0;
-    g.line_height = L;
-    g.xs.resize(size_t(cols) + 1);
-    for (uint32_t c = 0; c <= cols; ++c) g.xs[c] = g.snap(x0 + float(c) * cw);
-    return g;
-}
-
-// How many rows away text that reaches out of its row may draw: tall fallback glyphs
-// and emoji overhang one, stacked combining marks further. Ink beyond is cut off.
-constexpr uint32_t reach_rows = 2;
-
-bool reaches_out(const GridFrame& frame, uint32_t row) {
-    return !frame.ascii_fits || (row < frame.reaches_out.size() && frame.reaches_out[row]);
-}
-
-// The rows [first, last] within reach of `row`.
-std::pair<uint32_t, uint32_t> rows_within_reach(const GridFrame& frame, uint32_t row) {
-    return {row >= reach_rows ? row - reach_rows : 0, std::min(frame.rows - 1, row + reach_rows)};
-}
-
-QRectF band(const QRectF& bounds, const PixelGrid& g, const GridFrame& frame, uint32_t first, uint32_t last) {
-    const qreal top = first == 0 ? bounds.top() : qreal(g.top(first));
-    const qreal bottom = last + 1 >= frame.rows ? bounds.bottom() : qreal(g.top(last + 1));
-    return QRectF(bounds.left(), top, bounds.width(), std::max<qreal>(0, bottom - top));
-}
-
-// Where the text of a row may draw. A row whose text reaches out is clipped to the band of
-// the rows within its reach, in a whole paint and in a row repaint alike, and a changed
-// row repaints the rows within its reach: however tall a glyph is (a stack of many
-// combining marks), both paints leave the same pixels, and nothing a row drew is left
-// behind when it changes.
-class TextClip {
-public:
-    TextClip(QPainter& p, const QRectF& bounds, const PixelGrid& grid, const GridFrame& frame)
-        : p_(p), bounds_(bounds), grid_(grid), frame_(frame) {}
-
-    // A row repaint clips its paint to the band it repaints, and the text's clips to their
-    // part of it. A whole paint leaves the painter without a clip of its own.
-    void confine(const QRectF& area) {
-        painted_ = area;
-        p_.setClipRect(area);
-    }
-
-    // Clips the painter for the text of `row` until the scope ends. Declared before the
-    // glyphs' painter, so that their last batch is drawn before the clip is lifted.
-    class Scope {
-    public:
-        Scope(const TextClip& clip, uint32_t row) : clip_(clip) {
-            if (!reaches_out(clip.frame_, row)) return;  // it stays inside its own row
-            const auto [first, last] = rows_within_reach(clip.frame_, row);
-            QRectF area = band(clip.bounds_, clip.grid_, clip.frame_, first, last);
-            if (clip.painted_) area &= *clip.painted_;
-            clip.p_.setClipRect(area);
-            clipped_ = true;
-        }
-        ~Scope() {
-            if (!clipped_) return;
-            if (clip_.painted_)
-                clip_.p_.setClipRect(*clip_.painted_);
-            else
-                clip_.p_.setClipping(false);
-        }
-        Scope(const Scope&) = delete;
-        Scope& operator=(const Scope&) = delete;
-
-    private:
-        const TextClip& clip_;
-        bool clipped_ = false;
-    };
-
-private:
-    QPainter& p_;
-    const QRectF& bounds_;
-    const PixelGrid& grid_;
-    const GridFrame& frame_;
-    std::optional<QRectF> painted_;
-};
 
 // Draws glyphs in batches of one raw font and colour at fixed cell positions.
 // Bold without a bold face (bold italic) is drawn twice, the second time shifted
@@ -703,81 +593,6 @@ void paint_terminal(QPainter& painter, const QRectF& bounds, PaintSnapshot& s, F
     if (!s.emulator.mutex || !s.emulator.emulator) return;
     paint_grid(painter, bounds, s, fonts, frame);
     if (s.marked_text) paint_marked_text(painter, bounds, s, fonts, frame);
-}
-
-namespace {
-
-bool same_cell(const RenderCell& a, const RenderCell& b) {
-    return a.ch == b.ch && a.flags == b.flags && a.selected == b.selected && a.joined == b.joined &&
-           a.fg == b.fg && a.bg == b.bg;
-}
-
-// The clusters of one row: [begin, end) of the frame's ascending list.
-std::pair<size_t, size_t> row_clusters(const GridFrame& frame, uint32_t row) {
-    const uint32_t first = row * frame.cols, end = first + frame.cols;
-    auto lower = [&](uint32_t index) {
-        return size_t(std::lower_bound(frame.clusters.begin(), frame.clusters.end(), index,
-                                       [](const auto& c, uint32_t i) { return c.first < i; }) -
-                      frame.clusters.begin());
-    };
-    return {lower(first), lower(end)};
-}
-
-bool same_row(const GridFrame& a, const GridFrame& b, uint32_t row) {
-    const size_t first = size_t(row) * a.cols;
-    for (size_t i = first; i < first + a.cols; ++i)
-        if (!same_cell(a.cells[i], b.cells[i])) return false;
-    const auto [ab, ae] = row_clusters(a, row);
-    const auto [bb, be] = row_clusters(b, row);
-    return std::equal(a.clusters.begin() + ptrdiff_t(ab), a.clusters.begin() + ptrdiff_t(ae),
-                      b.clusters.begin() + ptrdiff_t(bb), b.clusters.begin() + ptrdiff_t(be));
-}
-
-}  // namespace
-
-bool FrameChange::any() const {
-    return all || std::find(rows.begin(), rows.end(), uint8_t(1)) != rows.end();
-}
-
-FrameChange frame_change(const GridFrame& before, const GridFrame& now, bool cursor_look_changed) {
-    FrameChange change;
-    if (before.cols != now.cols || before.rows != now.rows || before.ascii_fits != now.ascii_fits ||
-        before.cells.size() != now.cells.size() || before.default_bg != now.default_bg ||
-        before.default_fg != now.default_fg || before.cursor_color != now.cursor_color) {
-        change.all = true;
-        return change;
-    }
-    RowSet changed(now.rows, 0);
-    for (uint32_t r = 0; r < now.rows; ++r) changed[r] = !same_row(before, now, r);
-    const bool cursor_moved = before.cursor_shown != now.cursor_shown ||
-                              before.cursor.point != now.cursor.point ||
-                              before.cursor.style != now.cursor.style;
-    if (cursor_moved || cursor_look_changed) {
-        if (before.cursor_shown) changed[uint32_t(before.cursor.point.line)] = 1;
-        if (now.cursor_shown) changed[uint32_t(now.cursor.point.line)] = 1;
-    }
-    // A changed row whose text reaches out (before or now) changes the rows it reaches.
-    change.rows = changed;
-    for (uint32_t r = 0; r < now.rows; ++r) {
-        if (!changed[r] || !(reaches_out(before, r) || reaches_out(now, r))) continue;
-        const auto [from, to] = rows_within_reach(now, r);
-        for (uint32_t n = from; n <= to; ++n) change.rows[n] = 1;
-    }
-    return change;
-}
-
-namespace {
-
-PixelGrid frame_grid(float dpr, const QRectF& bounds, const PaintSnapshot& s, const GridFrame& frame) {
-    return make_grid(dpr, float(bounds.x()) + s.padding[3], float(bounds.y()) + s.padding[0], s.cell_width,
-                     s.line_height, frame.cols);
-}
-
-}  // namespace
-
-QRectF row_band(const QRectF& bounds, const PaintSnapshot& s, float dpr, const GridFrame& frame,
-                uint32_t first, uint32_t last) {
-    return band(bounds, frame_grid(dpr, bounds, s, frame), frame, first, last);
 }
 
 void paint_rows(QPainter& p, const QRectF& bounds, const PaintSnapshot& s, FontSet& fonts,

@@ -24,6 +24,7 @@
 
 #include "terminal-view/emulator/colors.h"
 #include "terminal-view/emulator/fair_mutex.h"
+#include "terminal-view/paint/row_repaint.h"
 #include "vt/emulator.h"
 
 namespace korvid {
@@ -207,39 +208,6 @@ void capture_frame(const vt::Emulator& emulator, const TerminalPalette& palette,
 // The first part of a paint: measures the font into the snapshot, publishes the layout,
 // and under the emulator lock resizes the emulator to the bounds and copies the grid.
 void capture_for_paint(const QRectF& bounds, PaintSnapshot& snapshot, FontSet& fonts, GridFrame& frame);
-
-// Rows of a frame, one flag each.
-using RowSet = std::vector<uint8_t>;
-
-// Calls f(first, last) for every run of consecutive marked rows among the first `count`.
-template <typename F>
-void for_each_row_run(const RowSet& rows, uint32_t count, F&& f) {
-    const uint32_t n = std::min<uint32_t>(count, uint32_t(rows.size()));
-    for (uint32_t first = 0; first < n;) {
-        if (!rows[first]) {
-            ++first;
-            continue;
-        }
-        uint32_t last = first;
-        while (last + 1 < n && rows[last + 1]) ++last;
-        f(first, last);
-        first = last + 1;
-    }
-}
-
-// What differs on screen between a paint of `before` and a paint of `now` with the same
-// settings. `cursor_look_changed`: the cursor's blink phase or the focus changed.
-struct FrameChange {
-    bool all = false;  // the grid's size or default colours: the whole view
-    RowSet rows;       // else the rows to repaint (none set: nothing to paint)
-    bool any() const;
-};
-FrameChange frame_change(const GridFrame& before, const GridFrame& now, bool cursor_look_changed);
-
-// The area rows [first, last] take in the view: the whole width, and for the first and
-// last row the padding above and below the grid too. Edges on whole device pixels.
-QRectF row_band(const QRectF& bounds, const PaintSnapshot& snapshot, float device_pixel_ratio,
-                const GridFrame& frame, uint32_t first, uint32_t last);
 
 // Repaints only the marked rows, each left exactly as a whole paint of the frame leaves
 // it: its band cleared, then every row that draws into it (its own and neighbours whose

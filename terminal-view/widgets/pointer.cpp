@@ -1,6 +1,6 @@
 // The pointer over a terminal view: selections by click count and drag, mouse
-// reports for programs that ask for them, Ctrl+hover and Ctrl+click on links,
-// the context menu and the wheel.
+// reports for programs that ask for them (buttons, motion, the wheel, and the
+// focus), Ctrl+hover and Ctrl+click on links, the context menu and the wheel.
 #include <QApplication>
 #include <QDesktopServices>
 #include <QMouseEvent>
@@ -13,20 +13,20 @@
 #include <limits>
 #include <utility>
 
-#include "terminal-view/input/input.h"
 #include "terminal-view/input/links.h"
+#include "terminal-view/input/mouse_reports.h"
 #include "terminal-view/widgets/view.h"
 
 namespace korvid {
 
 namespace {
 
-constexpr int left_button_code = 0;
-constexpr int right_button_code = 2;
-constexpr int alt_bit = 8;
-constexpr int ctrl_bit = 16;
+constexpr int alt_bit = mouse_modifier::alt;
+constexpr int ctrl_bit = mouse_modifier::control;
 // Reports and arrow keys sent for one wheel event, however far it turned.
 constexpr int32_t max_wheel_steps = 10;
+// A wheel notch in the platform's units: eighths of a degree.
+constexpr int64_t eighths_per_notch = 120;
 
 bool has(Qt::KeyboardModifiers mods, Qt::KeyboardModifier m) {
     return mods.testFlag(m);
@@ -38,6 +38,14 @@ int modifier_bits(Qt::KeyboardModifiers mods) {
 
 PointerEvent pointer_event(const QMouseEvent& e, int click_count = 1) {
     return PointerEvent{e.position(), e.button(), e.modifiers(), click_count, e.buttons()};
+}
+
+// The button a motion report names: the first held of left, middle and right.
+int motion_button(Qt::MouseButtons held) {
+    if (held.testFlag(Qt::LeftButton)) return mouse_button::left;
+    if (held.testFlag(Qt::MiddleButton)) return mouse_button::middle;
+    if (held.testFlag(Qt::RightButton)) return mouse_button::right;
+    return mouse_button::none;
 }
 
 int32_t saturate_to_int32(double v) {
@@ -83,12 +91,34 @@ vt::Point TerminalView::to_viewport_point(vt::Point point) const {
     return vt::Point{point.line + int32_t(shared.emulator.display_offset()), point.column};
 }
 
-void TerminalView::write_mouse_report(int button_code, const PointerEvent& e, bool press) {
+void TerminalView::write_mouse_report(uint32_t mode, int button, const PointerEvent& e, MouseAction action) {
     const vt::Point p = to_viewport_point(pixel_to_cell(e.position).point);
-    const std::string report = "\x1b[<" + std::to_string(button_code + modifier_bits(e.modifiers)) + ";" +
-                               std::to_string(uint64_t(p.column) + 1) + ";" +
-                               std::to_string(int64_t(p.line) + 1) + (press ? "M" : "m");
-    write_to_pty(report, InputSource::Pointer);
+    last_report_cell_ = p;
+    if (action == MouseAction::Press) reported_buttons_ |= e.button;
+    if (action == MouseAction::Release) reported_buttons_ &= ~Qt::MouseButtons(e.button);
+    const MouseReport report{action, button, uint8_t(modifier_bits(e.modifiers)), p.column,
+                             uint32_t(std::max(p.line, 0))};
+    write_to_pty(encode_mouse(report, mouse_encoding(mode)), InputSource::Pointer);
+}
+
+// Motion goes to a program that asked for it (any motion, or motion while a button it
+// was told of is held), once per cell: not while Shift hands the pointer to korvid.
+void TerminalView::report_motion(const PointerEvent& e) {
+    reported_buttons_ &= e.buttons;  // released where the view could not see it
+    const uint32_t mode = emulator_mode();
+    const MouseTracking tracking = mouse_tracking(mode);
+    const int button = motion_button(reported_buttons_);
+    if (!(button == mouse_button::none ? tracking.any_motion : tracking.drag_motion)) return;
+    if (has(e.modifiers, Qt::ShiftModifier)) return;
+    if (last_report_cell_ == to_viewport_point(pixel_to_cell(e.position).point)) return;
+    write_mouse_report(mode, button, e, MouseAction::Motion);
+}
+
+void TerminalView::report_focus(bool in) {
+    if (focus_reported_ == in) return;
+    focus_reported_ = in;
+    // The terminal's notice, not the user's typing: past the input gate, as query answers go.
+    if (emulator_mode() & vt::mode::FOCUS_IN_OUT) write_reply(in ? "\x1b[I" : "\x1b[O");
 }
 
 void TerminalView::on_left_mouse_down(const PointerEvent& e) {
@@ -116,7 +146,7 @@ void TerminalView::on_left_mouse_down(const PointerEvent& e) {
     }
     const uint32_t mode = emulator_mode();
     if ((mode & vt::mode::MOUSE_MODE) && !has(e.modifiers, Qt::ShiftModifier)) {
-        write_mouse_report(left_button_code, e, true);
+        write_mouse_report(mode, mouse_button::left, e, MouseAction::Press);
         return;
     }
     const vt::SelectionKind kind = e.click_count == 1   ? vt::SelectionKind::Simple
@@ -133,7 +163,10 @@ void TerminalView::on_left_mouse_down(const PointerEvent& e) {
 
 void TerminalView::on_mouse_move(const PointerEvent& e) {
     set_hovered_link(&e, has(e.modifiers, Qt::ControlModifier) && !selecting);
-    if (!selecting) return;
+    if (!selecting) {
+        report_motion(e);
+        return;
+    }
     if (!e.buttons.testFlag(Qt::LeftButton)) {
         selecting = false;  // released outside the view: the drag ends without a copy
         return;
@@ -151,7 +184,7 @@ void TerminalView::on_left_mouse_up(const PointerEvent& e) {
     if (std::exchange(link_press_, false)) return;
     const uint32_t mode = emulator_mode();
     if ((mode & vt::mode::MOUSE_MODE) && !selecting) {
-        write_mouse_report(left_button_code, e, false);
+        write_mouse_report(mode, mouse_button::left, e, MouseAction::Release);
         return;
     }
     if (!selecting) return;
@@ -169,8 +202,9 @@ void TerminalView::on_left_mouse_up(const PointerEvent& e) {
 
 void TerminalView::on_right_mouse_down(const PointerEvent& e) {
     setFocus(Qt::MouseFocusReason);
-    if ((emulator_mode() & vt::mode::MOUSE_MODE) && !has(e.modifiers, Qt::ShiftModifier)) {
-        write_mouse_report(right_button_code, e, true);
+    const uint32_t mode = emulator_mode();
+    if ((mode & vt::mode::MOUSE_MODE) && !has(e.modifiers, Qt::ShiftModifier)) {
+        write_mouse_report(mode, mouse_button::right, e, MouseAction::Press);
         return;
     }
     context_menu = e.position - layout_->get().bounds.topLeft();
@@ -178,8 +212,24 @@ void TerminalView::on_right_mouse_down(const PointerEvent& e) {
 }
 
 void TerminalView::on_right_mouse_up(const PointerEvent& e) {
-    if ((emulator_mode() & vt::mode::MOUSE_MODE) && !has(e.modifiers, Qt::ShiftModifier))
-        write_mouse_report(right_button_code, e, false);
+    const uint32_t mode = emulator_mode();
+    if ((mode & vt::mode::MOUSE_MODE) && !has(e.modifiers, Qt::ShiftModifier))
+        write_mouse_report(mode, mouse_button::right, e, MouseAction::Release);
+}
+
+// The middle button only ever reaches a program that asked for the mouse: korvid
+// pastes nothing with it.
+void TerminalView::on_middle_mouse_down(const PointerEvent& e) {
+    setFocus(Qt::MouseFocusReason);
+    const uint32_t mode = emulator_mode();
+    if ((mode & vt::mode::MOUSE_MODE) && !has(e.modifiers, Qt::ShiftModifier))
+        write_mouse_report(mode, mouse_button::middle, e, MouseAction::Press);
+}
+
+void TerminalView::on_middle_mouse_up(const PointerEvent& e) {
+    const uint32_t mode = emulator_mode();
+    if ((mode & vt::mode::MOUSE_MODE) && !has(e.modifiers, Qt::ShiftModifier))
+        write_mouse_report(mode, mouse_button::middle, e, MouseAction::Release);
 }
 
 // Shows the link under `at` when `want` holds, else none; notifies only on a change.
@@ -218,24 +268,34 @@ void TerminalView::update_pointer_cursor() {
     setCursor(hovered_link ? Qt::PointingHandCursor : Qt::IBeamCursor);
 }
 
-void TerminalView::on_scroll_wheel(double dy_pixels, QPointF position, Qt::KeyboardModifiers modifiers) {
+void TerminalView::on_scroll_wheel(double dy_pixels, int32_t eighths, QPointF position,
+                                   Qt::KeyboardModifiers modifiers) {
     const double ch = layout_->get().cell_size.height();
     if (!(ch > 0)) return;
+    const uint32_t mode = emulator_mode();
+    if ((mode & vt::mode::MOUSE_MODE) && !has(modifiers, Qt::ShiftModifier)) {
+        // One report per notch, as the program's own mouse handling expects: a wheel that
+        // turns in smaller steps reports each time they add up to a whole notch.
+        // What is left of a notch turned the other way is dropped.
+        if ((wheel_eighths_ < 0 && eighths > 0) || (wheel_eighths_ > 0 && eighths < 0)) wheel_eighths_ = 0;
+        const int64_t acc = int64_t(wheel_eighths_) + eighths;
+        const int64_t notches = acc / eighths_per_notch;
+        wheel_eighths_ = int32_t(acc - notches * eighths_per_notch);
+        if (notches == 0) return;
+        const vt::Point p = to_viewport_point(pixel_to_cell(position).point);
+        const std::string report = encode_wheel(notches > 0 ? 1 : -1, p.column, p.line,
+                                                uint8_t(modifier_bits(modifiers)), mouse_encoding(mode));
+        const int64_t steps = std::min<int64_t>(notches > 0 ? notches : -notches, max_wheel_steps);
+        for (int64_t i = 0; i < steps; ++i) write_to_pty(report, InputSource::Pointer);
+        return;
+    }
     const double acc = dy_pixels / ch + double(scroll_remainder);
     scroll_remainder = float(acc);
     const int32_t n = saturate_to_int32(acc);
     if (n == 0) return;
     scroll_remainder = float(acc - double(n));
-
-    const uint32_t mode = emulator_mode();
     const int32_t steps =
         n == std::numeric_limits<int32_t>::min() ? max_wheel_steps : std::min(std::abs(n), max_wheel_steps);
-    if ((mode & vt::mode::MOUSE_MODE) && !has(modifiers, Qt::ShiftModifier)) {
-        const vt::Point p = to_viewport_point(pixel_to_cell(position).point);
-        const std::string report = encode_wheel(n, p.column, p.line, uint8_t(modifier_bits(modifiers)));
-        for (int32_t i = 0; i < steps; ++i) write_to_pty(report, InputSource::Pointer);
-        return;
-    }
     if (mode & vt::mode::ALT_SCREEN) {
         if (!(mode & vt::mode::ALTERNATE_SCROLL)) return;
         const bool app = mode & vt::mode::APP_CURSOR;
@@ -290,6 +350,8 @@ void TerminalView::handle_press(QMouseEvent* e) {
         on_left_mouse_down(pointer_event(*e, clicks));
     else if (e->button() == Qt::RightButton)
         on_right_mouse_down(pointer_event(*e, clicks));
+    else if (e->button() == Qt::MiddleButton)
+        on_middle_mouse_down(pointer_event(*e, clicks));
     e->accept();
 }
 
@@ -307,6 +369,8 @@ void TerminalView::mouseReleaseEvent(QMouseEvent* e) {
         on_left_mouse_up(pointer_event(*e));
     else if (e->button() == Qt::RightButton)
         on_right_mouse_up(pointer_event(*e));
+    else if (e->button() == Qt::MiddleButton)
+        on_middle_mouse_up(pointer_event(*e));
     e->accept();
 }
 
@@ -319,17 +383,23 @@ void TerminalView::mouseMoveEvent(QMouseEvent* e) {
 void TerminalView::leaveEvent(QEvent* e) {
     QWidget::leaveEvent(e);
     pointer_.reset();
+    last_report_cell_.reset();  // motion over the same cell after coming back is news
     set_hovered_link(nullptr, false);
 }
 
 void TerminalView::wheelEvent(QWheelEvent* e) {
+    // One notch is 120 eighths of a degree and scrolls the platform's lines per notch.
+    const double ch = layout_->get().cell_size.height();
+    const int lines_per_notch = std::max(1, QApplication::wheelScrollLines());
+    const int32_t eighths = e->angleDelta().y();
     double dy = e->pixelDelta().y();
-    if (e->pixelDelta().isNull()) {
-        // One notch is 120 eighths of a degree and scrolls the platform's lines per notch.
-        const double lines = e->angleDelta().y() / 120.0 * QApplication::wheelScrollLines();
-        dy = lines * layout_->get().cell_size.height();
-    }
-    on_scroll_wheel(dy, e->position(), e->modifiers());
+    if (e->pixelDelta().isNull()) dy = double(eighths) / double(eighths_per_notch) * lines_per_notch * ch;
+    // A wheel known only in pixels turns a notch for every notch's worth of lines.
+    const int32_t notch_eighths =
+        eighths != 0 || !(ch > 0)
+            ? eighths
+            : saturate_to_int32(std::round(dy / ch / lines_per_notch * eighths_per_notch));
+    on_scroll_wheel(dy, notch_eighths, e->position(), e->modifiers());
     e->accept();
 }
 

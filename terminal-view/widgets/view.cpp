@@ -536,14 +536,17 @@ void TerminalView::place_find_bar() {
     find_bar_->move(std::max(0, width() - find_bar_->width() - FindBar::right_margin), FindBar::top_margin);
 }
 
+// Also sent when the window is activated or deactivated, while the view is its focus widget.
 void TerminalView::focusInEvent(QFocusEvent* e) {
     QWidget::focusInEvent(e);
     cursor_visible_ = true;
+    report_focus(true);
     notify();
 }
 
 void TerminalView::focusOutEvent(QFocusEvent* e) {
     QWidget::focusOutEvent(e);
+    report_focus(false);
     notify();
 }
 

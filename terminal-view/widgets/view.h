@@ -35,6 +35,7 @@ namespace korvid {
 class PtyWriteQueue;
 class FindBar;
 class TerminalContextMenu;
+enum class MouseAction : uint8_t;
 
 enum class MenuAction : uint8_t { Copy = 0, Paste = 1, SelectAll = 2, Clear = 3 };
 
@@ -150,14 +151,19 @@ public:
     void on_left_mouse_up(const PointerEvent& e);
     void on_right_mouse_down(const PointerEvent& e);
     void on_right_mouse_up(const PointerEvent& e);
+    // Reported to a program that asked for the mouse; nothing else.
+    void on_middle_mouse_down(const PointerEvent& e);
+    void on_middle_mouse_up(const PointerEvent& e);
     void on_mouse_move(const PointerEvent& e);
     // Window-wide: Ctrl pressed or released over a resting pointer shows or hides the link under it.
     void on_modifiers_changed(Qt::KeyboardModifiers modifiers);
     // Whether a modifier key pressed in the window can change what the view shows: the
     // pointer rests over it or a link is shown under it.
     bool wants_modifier_keys() const { return pointer_.has_value() || hovered_link.has_value(); }
-    // Vertical wheel movement in pixels (lines already multiplied by the cell height).
-    void on_scroll_wheel(double dy_pixels, QPointF position, Qt::KeyboardModifiers modifiers);
+    // Vertical wheel movement: in pixels (lines already multiplied by the cell height) to
+    // scroll the history or send arrow keys, in eighths of a degree (120 a notch) to report
+    // to a program.
+    void on_scroll_wheel(double dy_pixels, int32_t eighths, QPointF position, Qt::KeyboardModifiers modifiers);
 
     // Keyboard and text. on_key_down returns whether the view handled the key.
     bool on_key_down(const QKeyEvent& e);
@@ -299,7 +305,10 @@ private:
     void find_edit_key(const QKeyEvent& e);
     void find_select_all();
     uint32_t emulator_mode() const;
-    void write_mouse_report(int button_code, const PointerEvent& e, bool press);
+    void write_mouse_report(uint32_t mode, int button, const PointerEvent& e, MouseAction action);
+    void report_motion(const PointerEvent& e);
+    // Tells a program that asked (focus reporting) that the view gained or lost the keyboard.
+    void report_focus(bool in);
     void set_hovered_link(const PointerEvent* at, bool want);
     int count_clicks(const QMouseEvent& e);
     void handle_press(QMouseEvent* e);
@@ -370,6 +379,13 @@ private:
     friend class ModifierKeyRelay;
     static void watch_modifier_keys(TerminalView* view);
     static void unwatch_modifier_keys(TerminalView* view);
+
+    // Mouse reports: the buttons whose presses the program was told of, the cell of the
+    // last report (motion is reported once per cell), the wheel short of a notch.
+    Qt::MouseButtons reported_buttons_;
+    std::optional<vt::Point> last_report_cell_;
+    int32_t wheel_eighths_ = 0;
+    std::optional<bool> focus_reported_;  // the focus the program was last told of
 };
 
 }  // namespace korvid

@@ -751,4 +751,56 @@ shot keys-as-xterm
 stop_korvid quit
 # ---------------------------------------------------------------------------
 
+# ---------------------------------------------------------------------------
+# A program that asked for the mouse (button-event tracking, SGR form): a
+# raw-mode reader writes every byte it reads to a file. A drag in its pane reaches it as
+# a press, motion with the button held and a release; one wheel notch is one report; the
+# middle button is reported.
+mkdir -p "$state"
+jq -n '{workspaces: {workspaces: [{id: "wmouse", name: "Workspace mouse", windowId: "main", parked: false,
+    folder: "", layout: "auto", panes: [{id: "m1", name: "", note: "", color: null}], activePaneId: "m1"}],
+    activeByWindow: {main: "wmouse"}}}' >"$store"
+cat >"$home/mouse-reader.py" <<'PY'
+import os, sys, termios, tty
+fd = sys.stdin.fileno()
+saved = termios.tcgetattr(fd)
+tty.setraw(fd)
+os.write(1, b"\x1b[?1002h\x1b[?1006hreading\r\n")
+with open(os.path.expanduser("~/.mouse-read"), "wb", buffering=0) as out:
+    try:
+        while True:
+            data = os.read(fd, 1024)
+            out.write(data)
+            if b"q" in data:
+                break
+    finally:
+        os.write(1, b"\x1b[?1006l\x1b[?1002l")
+        termios.tcsetattr(fd, termios.TCSADRAIN, saved)
+PY
+# mouse_read PATTERN: how many of the reports the reader got (split at ESC) match PATTERN.
+mouse_read() {
+  if [ -f "$home/.mouse-read" ]; then tr '\033' '\n' <"$home/.mouse-read" | grep -c -- "$1" || true; else echo 0; fi
+}
+start_korvid
+measure
+type_line 'python3 ~/mouse-reader.py'
+wait_for 30 "the reader has asked for the mouse" test -f "$home/.mouse-read"
+mx=$((sidebar_w + 120))
+my=$(((gtop + H) / 2))
+xdotool mousemove --window "$win" "$mx" "$my" mousedown 1
+wait_for 30 "the reader gets the press" eval '[ "$(mouse_read "^\[<0;.*M$")" -ge 1 ]'
+xdotool mousemove --window "$win" $((mx + 60)) "$my"
+xdotool mousemove --window "$win" $((mx + 120)) $((my + 40)) mouseup 1
+wait_for 30 "the reader gets motion with the button held and the release" \
+  eval '[ "$(mouse_read "^\[<32;.*M$")" -ge 2 ] && [ "$(mouse_read "^\[<0;.*m$")" -eq 1 ]'
+xdotool click 4
+xdotool click 2
+wait_for 30 "the reader gets the middle button" eval '[ "$(mouse_read "^\[<1;.*m$")" -eq 1 ]'
+[ "$(mouse_read "^\[<64;.*M$")" -eq 1 ] || fail "one wheel notch gave $(mouse_read "^\[<64;.*M$") reports"
+shot mouse-reports
+key q
+wait_for 30 "the reader ends" eval '[ "$(mouse_read q)" -ge 1 ]'
+stop_korvid quit
+# ---------------------------------------------------------------------------
+
 log "passed; screenshots in $out"

@@ -161,25 +161,25 @@ TEST(TerminalViewPointer, MouseReports) {
          "\x1b[<24;1;1M\x1b[<24;1;1m"},
         {"right with ctrl", Qt::RightButton, Qt::ControlModifier, 9, 4, "\x1b[<18;10;5M\x1b[<18;10;5m"},
         {"right", Qt::RightButton, {}, 0, 1, "\x1b[<2;1;2M\x1b[<2;1;2m"},
-        {"middle: no listener", Qt::MiddleButton, {}, 0, 0, ""},
+        {"middle", Qt::MiddleButton, {}, 0, 0, "\x1b[<1;1;1M\x1b[<1;1;1m"},
     };
-    for (const char* mode : {"\x1b[?1000h", "\x1b[?1002h", "\x1b[?1003h\x1b[?1006h"}) {
+    for (const char* mode : {"\x1b[?1000h\x1b[?1006h", "\x1b[?1002h\x1b[?1006h", "\x1b[?1003h\x1b[?1006h"}) {
         CaptureView cv;
         cv.feed(mode);
         for (const auto& c : cases) {
             SCOPED_TRACE(std::string(c.name) + " in mode " + (mode + 1));
+            cv.move(cv.cell_center(c.column, c.row));  // the pointer comes before its press
+            cv.take();
             cv.click(cv.cell_center(c.column, c.row), 1000, c.button, c.mods);
             EXPECT_EQ(cv.take(), c.expected);
             EXPECT_FALSE(cv.view().context_menu) << "a reported right press opens no menu";
         }
-        cv.move(cv.cell_center(3, 3), Qt::LeftButton);
-        EXPECT_EQ(cv.take(), "") << "motion is never reported";
     }
 
     // Scrolled back (Shift keeps the wheel from the program), rows count from the top of the view.
     CaptureView cv;
     for (int i = 0; i < 60; ++i) cv.feed("x\r\n");
-    cv.feed("\x1b[?1000h");
+    cv.feed("\x1b[?1000h\x1b[?1006h");
     cv.wheel_pixels(cv.cell_center(0, 0), cv.cell_size().height() * 3 + 1, Qt::ShiftModifier);
     ASSERT_EQ(cv.display_offset(), 3u);
     EXPECT_EQ(cv.take(), "");
@@ -209,7 +209,7 @@ TEST(TerminalViewPointer, CtrlClickOpensOnlyOpenableLinks) {
         std::lock_guard lock(shared.mutex);
         shared.emulator.start_selection(vt::SelectionKind::Semantic, {1, 0}, vt::Side::Left);
     }
-    cv.feed("\x1b[?1000h");
+    cv.feed("\x1b[?1000h\x1b[?1006h");
     cv.click(cv.cell_center(8, 0), 1000, Qt::LeftButton, Qt::ControlModifier);
     ASSERT_EQ(catcher.urls.size(), 1);
     EXPECT_EQ(catcher.urls[0].toString(), "https://example.com/x");
@@ -271,12 +271,12 @@ TEST(TerminalViewPointer, WheelScrollsHistoryReportsOrSendsArrows) {
 
     cv.view().scroll_remainder = 0;
     cv.feed("\x1b[?1000h\x1b[?1006h");
-    cv.wheel_angle(cv.cell_center(2, 1), 1000);  // 25 lines
-    std::string ten;
-    for (int i = 0; i < 10; ++i) ten += "\x1b[<64;3;2M";
-    EXPECT_EQ(cv.take(), ten);
+    cv.wheel_angle(cv.cell_center(2, 1), 1000);  // 8 notches and a third
+    std::string eight;
+    for (int i = 0; i < 8; ++i) eight += "\x1b[<64;3;2M";
+    EXPECT_EQ(cv.take(), eight);
     cv.wheel_angle(at, -120, Qt::ControlModifier);
-    EXPECT_EQ(cv.take(), "\x1b[<81;1;1M\x1b[<81;1;1M\x1b[<81;1;1M");
+    EXPECT_EQ(cv.take(), "\x1b[<81;1;1M");
 }
 
 TEST(TerminalViewPointer, WheelInTheAlternateScreen) {

@@ -80,6 +80,52 @@ TEST(Reflow, AlternateScreenIsCroppedNotReflowed) {
     EXPECT_EQ(t.screen(), lines({"primary te", "xt", ""}));
 }
 
+// A full-screen program that does not redraw at once keeps the rows it is working on: a
+// shown alternate screen that gets shorter loses its top rows, never the cursor's.
+TEST(Reflow, ShrinkingTheAlternateScreenKeepsTheCursorRow) {
+    struct Case {
+        const char* what;
+        const char* rows;  // written from the top of a 5-row alternate screen
+        const char* cursor;  // CUP that places the cursor afterwards
+        uint32_t lines;      // the new height
+        std::string screen;
+        Point cursor_after;
+    };
+    const Case cases[] = {
+        {"cursor on the last row, a prompt", "1\r\n2\r\n3\r\n4\r\nPress ENTER", "\x1b[5;12H", 2,
+         lines({"4", "Press ENTER"}), {1, 11}},
+        {"cursor at the top: nothing above it goes", "1\r\n2\r\n3\r\n4\r\n5", "\x1b[1;1H", 2,
+         lines({"1", "2"}), {0, 0}},
+        {"cursor in the middle, text below it", "1\r\n2\r\n3\r\n4\r\n5", "\x1b[3;1H", 3,
+         lines({"3", "4", "5"}), {0, 0}},
+        {"cursor in the middle, text below it, one row less", "1\r\n2\r\n3\r\n4\r\n5", "\x1b[3;1H", 4,
+         lines({"2", "3", "4", "5"}), {1, 0}},
+        {"blank rows below the cursor go first", "1\r\n2\r\n3\r\n4", "\x1b[4;2H", 3,
+         lines({"2", "3", "4"}), {2, 1}},
+        {"blank rows below the cursor are enough", "1\r\n2", "\x1b[2;2H", 3, lines({"1", "2", ""}), {1, 1}},
+        {"growing adds rows at the bottom", "1\r\n2\r\n3\r\n4\r\n5", "\x1b[5;1H", 7,
+         lines({"1", "2", "3", "4", "5", "", ""}), {4, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Term t(20, 5);
+        t.feed("primary\x1b[?1049h\x1b[H").feed(c.rows).feed(c.cursor);
+        t.emu.resize(20, c.lines);
+        EXPECT_EQ(t.screen(), c.screen);
+        EXPECT_EQ(t.cursor(), c.cursor_after);
+        EXPECT_EQ(t.emu.history_size(), 0u) << "the alternate screen keeps no history";
+        t.feed("\x1b[?1049l");
+        EXPECT_EQ(t.line(0), "primary");
+    }
+
+    // A cursor saved on the alternate screen (DECSC) moves up with its row.
+    Term t(20, 5);
+    t.feed("\x1b[?1049h\x1b[H1\r\n2\r\n3\r\nsaved\x1b" "7\r\n5");
+    t.emu.resize(20, 3);
+    t.feed("\x1b" "8X");
+    EXPECT_EQ(t.screen(), lines({"3", "savedX", "5"}));
+}
+
 TEST(Reflow, ViewportIsClampedAndTabsReset) {
     Term t(16, 2);
     t.feed("1\r\n2\r\n3\r\n4\x1b[3g");
