@@ -8,12 +8,16 @@
 
 #include "assets/assets.h"
 #include "shell/descriptors.h"
+#include "shell/process_start.h"
 #include "ui/root/app.h"
 #include "updater/install.h"
 
 #include "core/version.h"
 
 int main(int argc, char** argv) {
+    // Before anything opens a descriptor: the standard streams must hold their numbers.
+    korvid::fill_closed_standard_streams();
+    korvid::restore_child_signal();
     // Before any thread or window: hundreds of panes need more than the usual 1024.
     korvid::raise_open_files_limit();
     // A relaunch after an update starts as this korvid was started, not with the raised limit.

@@ -166,19 +166,25 @@ bool parse(std::string_view bytes, Value& out, ParseError& error) {
         error = {"a byte-order mark is not allowed before the document", 0};
         return false;
     }
-    // The JSON reader takes a NUL byte for the end of the input, so "{}" followed by
-    // NULs (a file cut short by a crash and padded by the file system) would read
-    // as whole. No JSON text holds a raw NUL: refuse it where it stands.
-    if (const std::size_t nul = bytes.find('\0'); nul != std::string_view::npos) {
-        error = {"a NUL byte is not allowed in the document", nul};
-        return false;
-    }
     std::size_t read = 0;
     out = Value{};
     TreeBuilder builder(out, error, read);
     const char* base = bytes.data();
     CountingIterator first(base, base, &read), last(base + bytes.size(), base, nullptr);
-    return nlohmann::json::sax_parse(first, last, &builder, nlohmann::json::input_format_t::json, true, false);
+    const bool whole =
+        nlohmann::json::sax_parse(first, last, &builder, nlohmann::json::input_format_t::json, true, false);
+    // The JSON reader takes a NUL byte for the end of the input, so "{}" followed by
+    // NULs (a file cut short by a crash and padded by the file system) would read
+    // as whole. No JSON text holds a raw NUL: it is refused where it stands, unless
+    // the reader found a fault before it (the first fault is the one to report).
+    if (const std::size_t nul = bytes.find('\0'); nul != std::string_view::npos) {
+        if (whole || error.offset >= nul) {
+            out = Value{};
+            error = {"a NUL byte is not allowed in the document", nul};
+        }
+        return false;
+    }
+    return whole;
 }
 
 std::pair<std::size_t, std::size_t> line_column(std::string_view bytes, std::size_t offset) {

@@ -71,6 +71,12 @@ bool is_stripped_variable(const std::string& name) {
     return false;
 }
 
+Environment cleaned_environment(const Environment& own) {
+    Environment env = own;
+    std::erase_if(env, [](const auto& variable) { return is_stripped_variable(variable.first); });
+    return env;
+}
+
 bool wants_zsh_integration(const QString& program, bool suggestions) {
     if (!suggestions) return false;
     const qsizetype slash = program.lastIndexOf(u'/');
@@ -79,11 +85,8 @@ bool wants_zsh_integration(const QString& program, bool suggestions) {
 
 Environment shell_environment(const Environment& own, const QString& program, bool suggestions,
                               const std::function<std::optional<ZshIntegration>()>& find_zsh) {
-    Environment env = own;
+    Environment env = cleaned_environment(own);
     if (shell_kind(program) == u"cmd" && !own.contains("PROMPT")) env["PROMPT"] = kCmdPrompt;
-    for (const auto& [name, value] : own) {
-        if (is_stripped_variable(name)) env.erase(name);
-    }
     env["TERM"] = "xterm-256color";
     env["COLORTERM"] = "truecolor";
     env["TERM_PROGRAM"] = "korvid";

@@ -30,6 +30,10 @@ std::optional<QString> utf8_variable(const Environment& env, const std::string& 
 // desktop start-up token); a shell must not think it runs under them.
 bool is_stripped_variable(const std::string& name);
 
+// `own` without the stripped variables: what every program korvid starts gets before
+// anything of its own is added, a pane's shell and what is opened through the desktop alike.
+Environment cleaned_environment(const Environment& own);
+
 // Where zsh finds its integration: ZDOTDIR for the shell, the folder it came from,
 // and a writable folder for its own state.
 struct ZshIntegration {

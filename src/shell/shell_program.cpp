@@ -1,12 +1,6 @@
 #include "shell/shell_program.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
-
-#include "terminal-view/pty/pty.h"
+#include "terminal-view/pty/program_check.h"
 
 namespace korvid {
 
@@ -20,19 +14,6 @@ QString shell_kind(const QString& program) {
     return name;
 }
 
-namespace {
-
-// Why a path cannot be run as a shell, or nothing when it can.
-std::optional<std::string> unusable_reason(const std::string& path) {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) return std::strerror(errno);
-    if (!S_ISREG(st.st_mode)) return S_ISDIR(st.st_mode) ? "it is a folder" : "it is not a regular file";
-    if (::access(path.c_str(), X_OK) != 0) return std::strerror(errno);
-    return std::nullopt;
-}
-
-}  // namespace
-
 ShellChoice choose_shell(const QString& shell_setting, const std::optional<QString>& shell_env) {
     const QString wanted = shell_setting.trimmed();
     std::optional<std::string> reason;
@@ -40,9 +21,9 @@ ShellChoice choose_shell(const QString& shell_setting, const std::optional<QStri
         const bool is_path = wanted.contains(u'/') || wanted.contains(u'\\');
         // A bare name is looked up by the launcher; a path must be something we can run,
         // otherwise the pane would fail to start instead of falling back.
-        const std::string path = wanted.toLocal8Bit().toStdString();
-        if (!is_path || is_executable_file(path)) return {wanted, std::nullopt};
-        reason = unusable_reason(path).value_or("it cannot be run");
+        if (!is_path) return {wanted, std::nullopt};
+        reason = unrunnable_reason(wanted.toLocal8Bit().toStdString());
+        if (!reason) return {wanted, std::nullopt};
     }
     // An empty SHELL is as good as none: running the program "" can only fail.
     ShellChoice choice;

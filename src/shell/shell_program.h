@@ -18,8 +18,9 @@ inline constexpr const char* kFallbackShell = "/bin/bash";
 QString shell_kind(const QString& program);
 
 // The program to start: the `shell` setting (trimmed) when it is a bare name, or a
-// path that names an executable file; else SHELL when set and not empty; else
-// /bin/bash. `shell_env` is the value of SHELL, if set and valid UTF-8.
+// path that names an executable file whose interpreter, if it names one, is there
+// to run it; else SHELL when set and not empty; else /bin/bash. `shell_env` is the
+// value of SHELL, if set and valid UTF-8.
 struct ShellChoice {
     QString program;
     // When a path in the setting was refused, the line that tells the user:

@@ -170,6 +170,11 @@ std::optional<std::string> parse_cwd_report(std::string_view payload, std::strin
         }
     }
     if (f.empty()) return std::nullopt;
+    // No folder holds a control character or DEL: a report with one, raw or
+    // percent-encoded, is garbage or a trick, and would be stored and changed into.
+    for (const char c : f) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) return std::nullopt;
+    }
     return folder;
 }
 

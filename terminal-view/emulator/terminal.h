@@ -44,7 +44,8 @@ private:
 
 // The working folder of one OSC payload: "7;file://host/path" (percent-decoded; only for
 // this machine: an empty host, "localhost" or this host's name) or "9;9;path" (trimmed of
-// white space and double quotes). "/C:/x" style paths become "C:\x". Anything else: none.
+// white space and double quotes). "/C:/x" style paths become "C:\x". A folder that holds a
+// control character or DEL, raw or percent-encoded, is none; so is anything else.
 std::optional<std::string> parse_cwd_report(std::string_view payload);
 // The same with the local host name given, for callers that already know it.
 std::optional<std::string> parse_cwd_report(std::string_view payload, std::string_view local_host);

@@ -28,4 +28,12 @@ void restore_signals(const SignalMask& mask);
 // ignores would stay ignored across exec) and none blocked.
 void reset_signals();
 
+// Child side: no descriptor from `first` up keeps reaching the program. With
+// `at_exec` they are only marked close-on-exec (for a child that still reports
+// through one of them until its exec), else closed now. close_range does it in one
+// call; where the kernel refuses it (too old, or a sandbox that filters it) the
+// open ones are found in /proc/self/fd, and without that every number below
+// `bound` (the open-files limit: no descriptor is numbered above it) is tried.
+void close_descriptors_from(int first, int bound, bool at_exec = false);
+
 }  // namespace korvid::child_setup

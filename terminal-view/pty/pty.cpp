@@ -20,6 +20,7 @@
 #include <type_traits>
 
 #include "terminal-view/pty/child_setup.h"
+#include "terminal-view/pty/program_check.h"
 
 extern char** environ;
 
@@ -42,9 +43,12 @@ Result<UniqueFd> open_slave(int master) {
     return UniqueFd(fd);
 }
 
-// Descriptors the child closes one by one when the kernel has no close_range:
-// the open-files limit, at most this many.
-constexpr int kMaxCloseBound = 65536;
+// Descriptors the child closes one by one when neither close_range nor /proc can
+// be used: the open-files limit, at most this many (the kernel's usual ceiling).
+constexpr int kMaxCloseBound = 1 << 20;
+
+// The steps of a start that can fail, so that the parent can say which one did.
+enum class ChildStep : int { None, Session, Terminal, Streams, Exec };
 
 // The child's stack while it shares korvid's memory, until its exec.
 constexpr size_t kChildStackSize = 64 * 1024;
@@ -62,9 +66,10 @@ struct ChildStart {
     // The open-files limit to restore; none when null.
     const struct rlimit64* open_files = nullptr;
     int close_bound = kMaxCloseBound;
-    // Written by the child when a step fails; korvid reads it once the child has
-    // exec'd or ended, which is when the start returns.
+    // Written by the child when a step fails: the error number and the step; korvid
+    // reads them once the child has exec'd or ended, which is when the start returns.
     volatile int error = 0;
+    volatile ChildStep failed_step = ChildStep::None;
 };
 
 // A system call made directly: no C library wrapper (and no sanitizer in front of
@@ -88,16 +93,20 @@ KORVID_CHILD_CODE int sys(long number, Args... args) {
 // open-files limit given back, the folder, signals reset, the program.
 KORVID_CHILD_CODE int run_child(void* arg) {
     ChildStart& s = *static_cast<ChildStart*>(arg);
+    ChildStep step = ChildStep::Session;
     int err = sys(SYS_setsid);
-    if (err == 0) err = sys(SYS_ioctl, s.slave, TIOCSCTTY, 0);
+    if (err == 0) {
+        step = ChildStep::Terminal;
+        err = sys(SYS_ioctl, s.slave, TIOCSCTTY, 0);
+    }
+    if (err == 0) step = ChildStep::Streams;
     for (int target = 0; target < 3 && err == 0; ++target) {
         // A slave that is itself 0, 1 or 2 only has to survive the exec.
         err = s.slave == target ? sys(SYS_fcntl, target, F_SETFD, 0) : sys(SYS_dup3, s.slave, target, 0);
     }
     if (err == 0) {
-        if (sys(SYS_close_range, 3U, ~0U, 0U) != 0) {
-            for (int fd = 3; fd < s.close_bound; ++fd) (void)sys(SYS_close, fd);
-        }
+        step = ChildStep::Exec;
+        child_setup::close_descriptors_from(3, s.close_bound);
         if (s.open_files)
             (void)sys(SYS_prlimit64, 0, RLIMIT_NOFILE, s.open_files, static_cast<struct rlimit64*>(nullptr));
         if (s.cwd[0] && sys(SYS_chdir, s.cwd) != 0 && !(s.home[0] && sys(SYS_chdir, s.home) == 0))
@@ -106,6 +115,7 @@ KORVID_CHILD_CODE int run_child(void* arg) {
         err = sys(SYS_execve, s.path, s.argv, s.envp);
     }
     s.error = err;
+    s.failed_step = step;
     ::syscall(SYS_exit_group, 127);
     return 127;
 }
@@ -304,7 +314,20 @@ Result<ChildProcess> Pty::spawn(const Command& command) {
         // The child has ended already; reap it before saying why.
         while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
         }
-        return errno_error("could not start " + command.program, child_error);
+        const std::string what = "could not start " + command.program;
+        switch (start.failed_step) {
+            case ChildStep::Exec:
+                // The kernel's words name the wrong thing for a folder or a script whose
+                // interpreter is missing: look at the file to say what is in the way.
+                return Error(exec_failure_reason(*path, child_error)).context(what);
+            case ChildStep::Session:
+                return errno_error("could not give it a session of its own", child_error).context(what);
+            case ChildStep::Terminal:
+                return errno_error("could not give it the PTY as its terminal", child_error).context(what);
+            default:
+                return errno_error("could not give it the PTY as its standard streams", child_error)
+                    .context(what);
+        }
     }
     return ChildProcess(pid);
 }

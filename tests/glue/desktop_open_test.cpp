@@ -3,8 +3,10 @@
 // open-files limit korvid was started with, never its raised one. A stand-in opener
 // first in PATH writes down its soft limit and its arguments.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <QDBusConnection>
 #include <QDesktopServices>
@@ -12,7 +14,11 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <csignal>
+#include <filesystem>
+#include <map>
 #include <mutex>
+#include <set>
 
 #include "shell/descriptors.h"
 #include "state/live_terminals.h"
@@ -159,6 +165,82 @@ TEST_F(DesktopOpen, ALinkClickedInAPaneOpensWithThatLimit) {
     ASSERT_GE(on_link.x(), 0);
     QTest::mouseClick(view, Qt::LeftButton, Qt::ControlModifier, on_link);
     EXPECT_EQ(opened(), started_with({"https://example.com/from-a-pane"}));
+}
+
+// What the opened program gets besides its limit: the environment a shell starts from
+// (nothing of korvid's own launch, of the tools that started it or of a shell's own
+// additions) and no descriptor of korvid's. Run once more with close_range refused by
+// the kernel (tests/terminal_view/refuse_close_range).
+TEST_F(DesktopOpen, TheOpenerGetsTheCleanedEnvironmentAndNoDescriptorOfKorvids) {
+    // Writes down its environment and waits, so that its descriptors can be read from outside.
+    const QString program = tmp.filePath("recording-bin/xdg-open");
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(program).path()));
+    {
+        QFile f(program);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(
+            "#!/bin/sh\nenv > \"$KORVID_TEST_OPENED.env\"\n"
+            "echo $$ > \"$KORVID_TEST_OPENED.tmp\" && mv \"$KORVID_TEST_OPENED.tmp\" "
+            "\"$KORVID_TEST_OPENED\"\n"
+            "exec sleep 30\n");
+        f.close();
+        f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    qputenv("PATH", QFileInfo(program).path().toUtf8() + ":" + saved_path);
+    const std::map<QByteArray, QByteArray> launch = {
+        {"APPIMAGE", "/opt/korvid.AppImage"},
+        {"APPDIR", "/tmp/.mount_korvid"},
+        {"DESKTOP_STARTUP_ID", "korvid-1"},
+        {"XDG_ACTIVATION_TOKEN", "token-1"},
+        {"KORVID_RELAUNCH", "1"},
+        {"KORVID_UPDATE_URL", "https://example.com"},
+        {"npm_config_cache", "/tmp/npm"},
+        {"CLAUDECODE", "1"},
+    };
+    for (const auto& [name, value] : launch) qputenv(name.constData(), value);
+    for (const char* name : {"TERM_PROGRAM", "TERM_PROGRAM_VERSION", "COLORTERM", "ZDOTDIR"}) qunsetenv(name);
+    qputenv("KORVID_TEST_KEPT", "kept value");
+    // Descriptors of korvid's left open without close-on-exec, low and high.
+    const int low = ::open("/dev/null", O_RDONLY);
+    const int high = ::fcntl(low, F_DUPFD, 200);
+    ASSERT_GE(low, 3);
+    ASSERT_GE(high, 200);
+
+    without_file_manager().open_url(QUrl("https://example.com/"));
+    std::vector<std::string> pid_line = opened();
+    ::close(low);
+    ::close(high);
+    for (const auto& [name, value] : launch) qunsetenv(name.constData());
+    qunsetenv("KORVID_TEST_KEPT");
+    ASSERT_EQ(pid_line.size(), 1u);
+    const pid_t pid = pid_t(std::stoi(pid_line[0]));
+
+    QFile env_file(opened_file + ".env");
+    ASSERT_TRUE(env_file.open(QIODevice::ReadOnly));
+    std::map<QByteArray, QByteArray> got;
+    for (const QByteArray& line : env_file.readAll().split('\n')) {
+        const qsizetype eq = line.indexOf('=');
+        if (eq > 0) got[line.left(eq)] = line.mid(eq + 1);
+    }
+    for (const auto& [name, value] : launch) EXPECT_FALSE(got.contains(name)) << name.constData();
+    for (const char* name :
+         {"TERM_PROGRAM", "TERM_PROGRAM_VERSION", "COLORTERM", "ZDOTDIR", "KORVID_SUGGESTIONS"})
+        EXPECT_FALSE(got.contains(name)) << name;
+    EXPECT_EQ(got["KORVID_TEST_KEPT"], "kept value");
+    EXPECT_EQ(got["HOME"], qgetenv("HOME"));
+
+    // Once it sleeps: the standard streams it was started with, nothing else.
+    std::set<int> descriptors;
+    EXPECT_TRUE(wait_until([&] {
+        descriptors.clear();
+        std::error_code ec;
+        for (const auto& entry :
+             std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec))
+            descriptors.insert(std::stoi(entry.path().filename().string()));
+        return QFile::symLinkTarget(QString("/proc/%1/exe").arg(pid)).endsWith("/sleep") &&
+               descriptors == std::set<int>{0, 1, 2};
+    })) << ::testing::PrintToString(descriptors);
+    ::kill(pid, SIGKILL);
 }
 
 }  // namespace

@@ -72,6 +72,19 @@ TEST(ShellProgram, RefusedSettingIsSaid) {
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     }
     QFile::setPermissions(plain, QFile::ReadOwner | QFile::WriteOwner);
+    // Executable scripts that cannot run: their interpreter is missing, or is named with
+    // the carriage return of a Windows line end.
+    const auto script = [&](const QString& name, const QByteArray& content) {
+        QFile f(dir.filePath(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(content);
+        f.close();
+        f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        return f.fileName();
+    };
+    const QString missing_interpreter = script("fish", "#!/bin/korvid-nosuch\n");
+    const QString crlf = script("crlf", "#!/bin/sh\r\nexec sh\r\n");
+    const QString runnable = script("runnable", "#!/bin/sh\nexec sh\n");
     const std::string d = dir.path().toStdString();
     const struct {
         QString setting;
@@ -81,7 +94,15 @@ TEST(ShellProgram, RefusedSettingIsSaid) {
         {dir.filePath("absent"), QString("/bin/sh"),
          "could not use the shell " + d + "/absent: No such file or directory; starting /bin/sh instead"},
         {plain, std::nullopt,
-         "could not use the shell " + d + "/notes: Permission denied; starting /bin/bash instead"},
+         "could not use the shell " + d + "/notes: it is not executable; starting /bin/bash instead"},
+        {missing_interpreter, QString("/bin/sh"),
+         "could not use the shell " + d +
+             "/fish: its interpreter /bin/korvid-nosuch was not found; starting /bin/sh instead"},
+        {crlf, std::nullopt,
+         "could not use the shell " + d +
+             "/crlf: its interpreter /bin/sh\\r was not found (the file has Windows line ends); starting "
+             "/bin/bash instead"},
+        {runnable, QString("/bin/zsh"), std::nullopt},
         {" " + dir.path() + " ", QString("/usr/bin/zsh"),
          "could not use the shell " + d + ": it is a folder; starting /usr/bin/zsh instead"},
         {"/bin/sh", QString("/usr/bin/zsh"), std::nullopt},

@@ -37,6 +37,25 @@ TEST(ParseCwdReport, Payloads) {
         {"9;9; \"\" ", std::nullopt},
         {"9;9;/C:/x/y", "C:\\x\\y"},
         {"9;9;%41", "%41"},
+        // A folder never holds a control character or DEL, encoded or raw: such a report is
+        // dropped whole, not cut or cleaned.
+        {"7;file:///tmp/a%00b%0a", std::nullopt},
+        {"7;file:///tmp/a%0A", std::nullopt},
+        {"7;file:///tmp/%1b[31m", std::nullopt},
+        {"7;file:///tmp/%09tab", std::nullopt},
+        {"7;file:///tmp/%7f", std::nullopt},
+        {"7;file:///tmp/%7F", std::nullopt},
+        {"7;file:///tmp/%1f", std::nullopt},
+        {"7;file:///tmp/raw\x01", std::nullopt},
+        {std::string("7;file:///tmp/a\0b", 17), std::nullopt},
+        {"7;file:///tmp/raw\nline", std::nullopt},
+        {"9;9;/a\tb", std::nullopt},
+        {"9;9;/a\x7f", std::nullopt},
+        {"9;9;C:\\a\rb", std::nullopt},
+        // The characters next to them are folder characters.
+        {"7;file:///tmp/%20%21%7e%7E", "/tmp/ !~~"},
+        {"7;file:///tmp/%c2%a0", "/tmp/\xc2\xa0"},
+        {"9;9;\t/srv/x\n", "/srv/x"},  // white space around a 9;9 report is trimmed first
         {"0;title", std::nullopt},
         {"8;;http://x", std::nullopt},
         {"7", std::nullopt},
@@ -76,6 +95,9 @@ TEST(OscScanner, SingleChunks) {
         {"remote host ignored", "\x1b]7;file://not-" + h + "/srv\x07", std::nullopt},
         {"invalid UTF-8 replaced", "\x1b]9;9;/a\xff\x07", "/a\xef\xbf\xbd"},
         {"CSI is not an OSC", "\x1b[7;file:///x\x07", std::nullopt},
+        {"encoded control characters", "\x1b]7;file:///tmp/a%00b%0a\x07", std::nullopt},
+        {"a dropped report keeps the one before", "\x1b]7;file:///good\x07\x1b]7;file:///tmp/a%00b%0a\x07",
+         "/good"},
     };
     for (const auto& c : cases) {
         OscScanner scanner;

@@ -193,7 +193,7 @@ TEST(Pty, StartFailuresAreErrors) {
         {"/nonexistent/program", "No such file"},
         {"korvid-no-such-program-xyz", "could not find"},
         {"", "empty name"},
-        {"/dev/null", "Permission denied"},
+        {"/dev/null", "it is not a regular file"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.program);

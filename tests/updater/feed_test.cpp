@@ -151,6 +151,38 @@ TEST(UpdateFeedReader, ErrorsWithPositions) {
     }
 }
 
+// A NUL byte is no JSON; but where the reader fails before it (a web page served in
+// place of the feed), that first fault is the one said, not the NUL further on.
+TEST(UpdateFeedReader, FirstFaultBeforeOrAtANulByte) {
+    using namespace std::string_literals;
+    struct Row {
+        std::string text;
+        std::string error;  // how it starts; the position follows
+        std::string where;
+    };
+    const Row rows[] = {
+        // The reader reads "th" as the start of "true": its fault is the "h".
+        {"this is <html> not json at all\0"s, "syntax error while parsing value", "line 1 column 2"},
+        {"<!DOCTYPE html>\n<p>\0</p>"s, "syntax error while parsing value", "line 1 column 1"},
+        {"{\"version\": x\0"s, "syntax error while parsing value", "line 1 column 13"},
+        {"{\"version\":\"1\",\"files\":[]} x\0"s, "trailing characters", "line 1 column 28"},
+        // Nothing wrong before it: the NUL is the fault.
+        {"\0"s, "a NUL byte is not allowed", "line 1 column 1"},
+        {"{\"version\":\0"s, "a NUL byte is not allowed", "line 1 column 12"},
+        {"{\"version\":\"1\0\"}"s, "a NUL byte is not allowed", "line 1 column 14"},
+        {"{\"version\":\"1\",\"files\":[]}\0\0"s, "a NUL byte is not allowed", "line 1 column 27"},
+        {"{\"version\":\"1\",\"files\":[]}\n\0garbage"s, "a NUL byte is not allowed", "line 2 column 1"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(::testing::PrintToString(row.text));
+        auto feed = parse_feed(row.text);
+        ASSERT_FALSE(feed.ok());
+        const std::string error = feed.error().format_chain();
+        EXPECT_TRUE(error.starts_with(row.error)) << error;
+        EXPECT_TRUE(error.ends_with(" at " + row.where)) << error;
+    }
+}
+
 TEST(UpdateBaseUrl, EnvironmentFirstWhenUtf8) {
     const char* saved = std::getenv("KORVID_UPDATE_URL");
     const std::string keep = saved ? saved : "";

@@ -1,7 +1,6 @@
 #include "ui/glue/platform.h"
 
 #include <fcntl.h>
-#include <linux/close_range.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -23,6 +22,7 @@
 
 #include "core/error.h"
 #include "shell/descriptors.h"
+#include "shell/shell_env.h"
 #include "terminal-view/pty/child_setup.h"
 
 namespace korvid {
@@ -39,14 +39,34 @@ constexpr int kRevealTimeoutMs = 5000;
 // The schemes korvid opens: links (web and mail) and folders.
 constexpr const char* kRoutedSchemes[] = {"http", "https", "mailto", "file"};
 
+// The descriptors korvid may have open: all are numbered below its soft limit.
+int descriptor_bound() {
+    // Beyond the kernel's usual ceiling no descriptor is tried one by one.
+    constexpr rlim_t kCeiling = rlim_t(1) << 20;
+    struct rlimit own {};
+    if (::getrlimit(RLIMIT_NOFILE, &own) != 0 || own.rlim_cur == RLIM_INFINITY) return int(kCeiling);
+    return int(std::min(own.rlim_cur, kCeiling));
+}
+
+// What the children are handed, all made before the fork: they may not allocate.
+struct DetachedStart {
+    const char* path;
+    char* const* argv;
+    char* const* envp;
+    const struct rlimit* open_files;
+    int descriptor_bound;
+    int report;
+};
+
 // Runs in the second child: only async-signal-safe calls, korvid has other threads.
-[[noreturn]] void exec_detached(const char* path, char* const* argv, const struct rlimit* open_files,
-                                int report) {
+[[noreturn]] void exec_detached(const DetachedStart& start) {
     child_setup::reset_signals();
-    // Nothing of korvid's (PTY masters, the store's lock) stays open in the program.
-    ::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
-    if (open_files) ::setrlimit(RLIMIT_NOFILE, open_files);
-    ::execve(path, argv, environ);
+    // Nothing of korvid's (PTY masters, the store's lock) stays open in the program; the
+    // report's end goes at the exec, as it was opened.
+    child_setup::close_descriptors_from(3, start.descriptor_bound, true);
+    if (start.open_files) ::setrlimit(RLIMIT_NOFILE, start.open_files);
+    ::execve(start.path, start.argv, start.envp);
+    const int report = start.report;
     const int err = errno;
     ssize_t w;
     do {
@@ -65,6 +85,14 @@ Status start_detached(const std::string& path, const std::vector<std::string>& a
     std::vector<char*> argv;
     for (std::string& t : texts) argv.push_back(t.data());
     argv.push_back(nullptr);
+    // The environment a shell starts from: nothing of korvid's own launch (AppImage,
+    // start-up tokens) or of the tools that started it reaches the opened program.
+    std::vector<std::string> variables;
+    for (const auto& [name, value] : cleaned_environment(current_environment()))
+        variables.push_back(name + "=" + value);
+    std::vector<char*> envp;
+    for (std::string& v : variables) envp.push_back(v.data());
+    envp.push_back(nullptr);
     struct rlimit open_files {};
     const std::optional<std::uint64_t> started = shell_open_files_limit();
     const bool set_open_files = started && ::getrlimit(RLIMIT_NOFILE, &open_files) == 0;
@@ -72,6 +100,9 @@ Status start_detached(const std::string& path, const std::vector<std::string>& a
 
     int report[2];
     if (::pipe2(report, O_CLOEXEC) != 0) return errno_error("could not start " + path, errno);
+    const DetachedStart start{path.c_str(),       argv.data(),
+                              envp.data(),        set_open_files ? &open_files : nullptr,
+                              descriptor_bound(), report[1]};
     const pid_t first = ::fork();
     if (first < 0) {
         const int err = errno;
@@ -84,8 +115,7 @@ Status start_detached(const std::string& path, const std::vector<std::string>& a
         // _Fork: fork without the handlers libraries register, which may wait for locks
         // that threads of korvid held when it forked.
         const pid_t second = ::_Fork();
-        if (second == 0)
-            exec_detached(path.c_str(), argv.data(), set_open_files ? &open_files : nullptr, report[1]);
+        if (second == 0) exec_detached(start);
         ::_exit(second < 0 ? 1 : 0);
     }
     ::close(report[1]);
