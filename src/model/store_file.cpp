@@ -291,6 +291,19 @@ int remove_stale_temp_files(const fs::path& dir) {
     return removed;
 }
 
+namespace {
+
+// No store (or it was just moved aside): the older edition's file, else the defaults.
+LoadedStore load_without_store(const fs::path& dir) {
+    const fs::path legacy = dir / kLegacyStoreFileName;
+    if (has_file_info(legacy)) {
+        if (auto data = read_store(legacy)) return {std::move(*data), std::nullopt};
+    }
+    return {StoreData{}, std::nullopt};
+}
+
+}  // namespace
+
 LoadedStore load_store_in(const fs::path& dir) {
     remove_stale_temp_files(dir);
     const fs::path store = dir / kStoreFileName;
@@ -318,6 +331,8 @@ LoadedStore load_store_in(const fs::path& dir) {
         }
         // Behind a link the damaged file is the link's target: that is moved aside
         // beside itself, and the link stays to take the next save.
+        struct stat damaged {};
+        const unsigned mode = ::stat(store.c_str(), &damaged) == 0 ? unsigned(damaged.st_mode & 07777) : 0;
         auto moved = move_aside(target ? *target : store);
         if (!moved) {
             // Leave the file where it is and never write over it this run.
@@ -331,16 +346,14 @@ LoadedStore load_store_in(const fs::path& dir) {
         }
         std::fprintf(stderr, "could not read the store, moved it to %s: %s\n", moved->c_str(),
                      data.error().format_chain().c_str());
+        LoadedStore out = load_without_store(dir);
+        out.moved_aside = MovedAside{store, *moved, innermost(data.error()), mode};
+        return out;
     }
-    // No store (or it was just moved aside): import the older edition's file.
-    const fs::path legacy = dir / kLegacyStoreFileName;
-    if (has_file_info(legacy)) {
-        if (auto data = read_store(legacy)) return {std::move(*data), std::nullopt};
-    }
-    return {StoreData{}, std::nullopt};
+    return load_without_store(dir);
 }
 
-Status write_store(const fs::path& dir, const StoreData& data) {
+Status write_store(const fs::path& dir, const StoreData& data, std::optional<unsigned> first_mode) {
     std::error_code ec;
     fs::create_directories(dir, ec);
     if (ec) return Error(ec.message()).context("create " + dir.string());
@@ -353,7 +366,10 @@ Status write_store(const fs::path& dir, const StoreData& data) {
     // private stays private); a first store follows the umask.
     std::optional<mode_t> mode;
     struct stat old {};
-    if (::stat(store->c_str(), &old) == 0 && S_ISREG(old.st_mode)) mode = old.st_mode & 0777;
+    if (::stat(store->c_str(), &old) == 0 && S_ISREG(old.st_mode))
+        mode = old.st_mode & 0777;
+    else if (first_mode)
+        mode = *first_mode & 0777;
     auto tmp = write_temp(folder, text, mode);
     if (!tmp) return tmp.error();
     if (::rename(tmp->c_str(), store->c_str()) != 0) {
@@ -375,9 +391,17 @@ bool StoreSaver::save_now(const StoreData& data) {
         blocked_reported_ = true;
         return false;
     }
-    Status st = write_store(dir_, data);
-    if (!st) std::fprintf(stderr, "could not save: %s\n", st.error().format_chain().c_str());
-    return st.ok();
+    Status st = write_store(dir_, data, first_mode_);
+    if (st) {
+        failure_.reset();
+        return true;
+    }
+    std::fprintf(stderr, "could not save: %s\n", st.error().format_chain().c_str());
+    const fs::path store = dir_ / kStoreFileName;
+    std::optional<fs::path> target;
+    if (auto end = resolve_store_path(store); end && *end != store) target = *end;
+    failure_ = SaveFailure{store, std::move(target), innermost(st.error()), st.error()};
+    return false;
 }
 
 StoreLock::~StoreLock() {

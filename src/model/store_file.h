@@ -56,6 +56,34 @@ struct SaveBlock {
     Error error;
 };
 
+// A damaged store the start-up read moved aside, for the notice that says where it went.
+struct MovedAside {
+    // The store as the state folder names it.
+    std::filesystem::path file;
+    // Where the damaged file is now ("korvid-native.json.broken" beside it, or
+    // beside the link's target).
+    std::filesystem::path now;
+    // What reading it found ("syntax error ... at line 1 column 17").
+    std::string why;
+    // Its permission bits: the next store is made with them, so a private store stays private.
+    unsigned mode = 0;
+};
+
+// Why the last save failed; cleared by the next good one.
+struct SaveFailure {
+    // The store as the state folder names it.
+    std::filesystem::path file;
+    // The file a link at `file` ends at, when it is a link and its end is known.
+    std::optional<std::filesystem::path> link_target;
+    // The first cause, as the system says it ("No space left on device").
+    std::string reason;
+    Error error;
+
+    bool operator==(const SaveFailure& o) const {
+        return file == o.file && link_target == o.link_target && reason == o.reason;
+    }
+};
+
 struct LoadedStore {
     StoreData data;
     // Set when a damaged store could not be moved aside, or when the store is
@@ -64,6 +92,8 @@ struct LoadedStore {
     std::optional<SaveBlock> save_blocked;
     // The reason was already told on standard error.
     bool save_blocked_reported = false;
+    // Set when a damaged store was moved aside and the defaults are used.
+    std::optional<MovedAside> moved_aside = std::nullopt;
 };
 
 // Reads one store file (a regular file of at most kMaxStoreBytes), normalises
@@ -82,7 +112,7 @@ int remove_stale_temp_files(const std::filesystem::path& dir);
 // The start-up read in `dir`: the store, else the older edition's file, else
 // the defaults. A damaged store is moved aside (one line on standard error);
 // behind a link, the file the link ends at is moved aside beside itself and
-// the link stays.
+// the link stays; `moved_aside` says where it went.
 // Temporary files of killed saves are removed first.
 LoadedStore load_store_in(const std::filesystem::path& dir);
 inline LoadedStore load_store() {
@@ -93,21 +123,28 @@ inline LoadedStore load_store() {
 // old store in one rename after the new text is safely on disk. A store that
 // is a symbolic link is written through it: the temporary file is made beside
 // the link's final target and renamed over that, so the link stays. The new
-// file keeps the permission bits of the one it replaces; a first store follows
-// the umask.
-Status write_store(const std::filesystem::path& dir, const StoreData& data);
+// file keeps the permission bits of the one it replaces; a first store gets
+// `first_mode` when given, else follows the umask.
+Status write_store(const std::filesystem::path& dir, const StoreData& data,
+                   std::optional<unsigned> first_mode = std::nullopt);
 
 // Saving for the application: writes now, reporting a failure as one
-// "could not save: {}" line on standard error.
+// "could not save: {}" line on standard error and keeping it (failure()) until
+// a later save succeeds.
 class StoreSaver {
 public:
     StoreSaver(std::filesystem::path dir, std::optional<SaveBlock> blocked = std::nullopt,
                bool blocked_reported = false);
+    // The mode a first store gets (that of a damaged store moved aside at start-up).
+    void set_first_mode(std::optional<unsigned> mode) { first_mode_ = mode; }
 
     const std::filesystem::path& dir() const { return dir_; }
     bool blocked() const { return blocked_.has_value(); }
     // Why saving is off, when it is.
     const std::optional<SaveBlock>& block() const { return blocked_; }
+
+    // Why the last save failed, while saves fail.
+    const std::optional<SaveFailure>& failure() const { return failure_; }
 
     // Writes at once; returns whether the store was written.
     bool save_now(const StoreData& data);
@@ -116,6 +153,8 @@ private:
     std::filesystem::path dir_;
     std::optional<SaveBlock> blocked_;
     bool blocked_reported_ = false;
+    std::optional<unsigned> first_mode_;
+    std::optional<SaveFailure> failure_;
 };
 
 // The lock that lets one korvid run per store: an flock on the state folder,

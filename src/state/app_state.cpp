@@ -11,7 +11,10 @@ namespace korvid {
 AppState::AppState(LoadedStore loaded, std::filesystem::path state_dir, QObject* parent)
     : Entity(parent),
       store(std::move(loaded.data)),
-      saver_(std::move(state_dir), std::move(loaded.save_blocked), loaded.save_blocked_reported) {
+      saver_(std::move(state_dir), std::move(loaded.save_blocked), loaded.save_blocked_reported),
+      moved_aside_(std::move(loaded.moved_aside)) {
+    // The store made in place of a damaged one keeps its permission bits.
+    if (moved_aside_) saver_.set_first_mode(moved_aside_->mode);
     if (!store.workspaces || store.workspaces->workspaces.empty()) {
         // A fresh start: one workspace with one pane in the first colour,
         // whatever the auto-colour setting says.
@@ -190,6 +193,16 @@ void AppState::schedule_save_quietly() {
     save_task = debounced_save(this, [this] { save(); });
 }
 
-void AppState::save() { saver_.save_now(store); }
+void AppState::save() {
+    const std::optional<SaveFailure> before = saver_.failure();
+    saver_.save_now(store);
+    if (saver_.failure() != before) notify();
+}
+
+void AppState::dismiss_moved_aside() {
+    if (!moved_aside_) return;
+    moved_aside_.reset();
+    notify();
+}
 
 }  // namespace korvid

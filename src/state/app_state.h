@@ -106,6 +106,13 @@ public:
     void schedule_save_quietly();
     // Why nothing is saved this run (a store korvid must not write over), when so.
     const std::optional<SaveBlock>& save_block() const { return saver_.block(); }
+    // Why the last save failed, while saves fail; a save whose outcome differs from
+    // the one before notifies, so every window shows or drops its notice.
+    const std::optional<SaveFailure>& save_failure() const { return saver_.failure(); }
+    // The damaged store start-up moved aside, until the user closes its notice.
+    const std::optional<MovedAside>& moved_aside() const { return moved_aside_; }
+    // Closes that notice in every window. Notifies; nothing is saved.
+    void dismiss_moved_aside();
 
     // ---- workspaces and panes ----
     Workspace* workspace_mut(const std::string& workspace_id);
@@ -193,6 +200,7 @@ private:
     const CancelFlag& update_cancel_flag();
 
     StoreSaver saver_;
+    std::optional<MovedAside> moved_aside_;
     ShellHost* shells_ = nullptr;
     UpdateTasks updates_;
 };

@@ -803,4 +803,70 @@ wait_for 30 "the reader ends" eval '[ "$(mouse_read q)" -ge 1 ]'
 stop_korvid quit
 # ---------------------------------------------------------------------------
 
+# ---------------------------------------------------------------------------
+# Saves that fail, as a user meets them: the disk that holds the store fills up (a small
+# tmpfs where this run may mount one), else the store's folder is read-only (for a user
+# other than root), else the store is a link into a folder that is gone. A change then
+# brings the store notice under the header, which pushes the panes down and says why,
+# and the store stays as it was; once saving works again, the next change is saved and
+# the notice goes.
+mkdir -p "$state"
+jq -n '{workspaces: {workspaces: [{id: "wsv", name: "Workspace saved", windowId: "main", parked: false,
+    folder: "", layout: "auto", panes: [{id: "sv1", name: "", note: "", color: "cyan"}], activePaneId: "sv1"}],
+    activeByWindow: {main: "wsv"}}}' >"$store"
+start_korvid
+measure
+gtop_saving=$gtop
+stop_korvid quit
+cp "$store" "$tmp/saved-store.json"
+if [ "$(id -u)" -eq 0 ] && mount -t tmpfs -o size=256k tmpfs "$state" 2>/dev/null; then
+  on_fail() { umount -l "$state" 2>/dev/null || true; }
+  cp "$tmp/saved-store.json" "$store"
+  head -c 1M /dev/zero >"$state/filler" 2>/dev/null || true
+  save_reason="No space left on device"
+  mend_saving() { rm -f "$state/filler"; }
+elif [ "$(id -u)" -ne 0 ]; then
+  chmod a-w "$state"
+  save_reason="Permission denied"
+  mend_saving() { chmod u+w "$state"; }
+else
+  rm -f "$store"
+  ln -s "$tmp/gone/korvid-native.json" "$store"
+  save_reason="No such file or directory"
+  mend_saving() { mkdir -p "$tmp/gone"; }
+fi
+store_before=$(ls -l --time-style=full-iso "$store"; cat "$store" 2>/dev/null || true)
+start_korvid
+geo=$(xdotool getwindowgeometry --shell "$win")
+W=$(sed -n 's/^WIDTH=//p' <<<"$geo")
+# The first pane's coloured strip, below the header and the notice when there is one.
+strip_top() { capture && probe first-coloured "$tmp/win.ppm" $((W - 50)) $((mb + 30)) $((mb + 400)); }
+store_notice_shown() {
+  local t
+  t=$(strip_top) && [ "$t" -ge $((gtop_saving + 30)) ] &&
+    [ -n "$(probe text-rows "$tmp/win.ppm" $((sidebar_w + 30)) $((W - 30)) $((mb + 41)) $((t - 2)))" ]
+}
+store_notice_gone() { local t; t=$(strip_top) && [ "$t" -le $((gtop_saving + 2)) ]; }
+key ctrl+shift+t
+wait_for 30 "a change whose save fails shows the store notice" store_notice_shown
+grep -q "^could not save: .*: $save_reason\$" "$tmp/stderr" || fail "no line on standard error for the failed save"
+shot store-notice-saves-fail
+[ "$(ls -l --time-style=full-iso "$store"; cat "$store" 2>/dev/null || true)" = "$store_before" ] ||
+  fail "the store changed while saves failed"
+mend_saving
+key ctrl+shift+t
+wait_for 30 "the next change is saved once saving works again" store_has '.workspaces.workspaces[0].panes | length' 3
+wait_for 30 "the store notice goes after a good save" store_notice_gone
+shot store-notice-gone
+stop_korvid quit
+if [ "$save_reason" = "No space left on device" ]; then
+  umount "$state"
+  unset -f on_fail
+elif [ "$save_reason" = "Permission denied" ]; then
+  :
+else
+  rm -f "$store"
+fi
+# ---------------------------------------------------------------------------
+
 log "passed; screenshots in $out"

@@ -2,12 +2,15 @@
 // the file and the reason, for the whole run, and nothing is written over the file
 // however much the user changes.
 #include <gmock/gmock.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QLabel>
 #include <QTest>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 
 #include "ui/panes/pane_texts.h"
@@ -148,10 +151,163 @@ TEST_F(StoreNoticeTest, NoNoticeWhileTheStoreIsSaved) {
     start();
     settle();
     ::testing::internal::GetCapturedStderr();
-    EXPECT_FALSE(notice()->isVisible());
+    // Only the word of where the damaged store went, which the user may close.
+    EXPECT_TRUE(notice()->isVisible());
+    EXPECT_TRUE(notice()->closable());
+    EXPECT_EQ(notice()->text().toStdString().rfind(kMovedAsideTitle, 0), 0u);
     state().rename_workspace(state().workspaces().front().id, "Saved");
     ASSERT_TRUE(wait_until([&] { return read_store().is_object(); }, 10000));
     EXPECT_EQ(slurp(state_dir / kBrokenFileName), "{\"workspaces\": [");
+}
+
+// A small tmpfs at `at`, for a store on a disk that fills up; not mounted when the
+// sandbox allows no mount.
+struct SmallDisk {
+    explicit SmallDisk(const fs::path& at) : where(at) {
+        fs::create_directories(at);
+        mounted = ::mount("tmpfs", at.c_str(), "tmpfs", 0, "size=64k") == 0;
+    }
+    ~SmallDisk() {
+        if (mounted) ::umount2(where.c_str(), MNT_DETACH);
+    }
+    void fill() const {
+        std::ofstream out(where / "filler", std::ios::binary);
+        const std::string block(4096, 'x');
+        for (int i = 0; i < 1024 && out; ++i) out.write(block.data(), std::streamsize(block.size()));
+    }
+    fs::path where;
+    bool mounted = false;
+};
+
+TEST_F(StoreNoticeTest, FailingSavesAreSaidInEveryWindowUntilOneSucceeds) {
+    struct Case {
+        const char* what;
+        std::function<void()> make;  // after the store is written: what makes saving fail
+        std::function<void()> mend;  // what makes it work again
+        std::string said;            // the words after the lead
+        fs::path saved_to;           // where the good save lands
+    };
+    std::unique_ptr<SmallDisk> disk;
+    const fs::path gone = root_dir / "gone";
+    std::vector<Case> cases = {
+        {"a link into a missing folder",
+         [&] {
+             fs::remove(store());
+             fs::create_symlink(gone / kStoreFileName, store());
+         },
+         [&] { fs::create_directories(gone); },
+         store().string() + " (a link to " + (gone / kStoreFileName).string() +
+             ") could not be written: No such file or directory. korvid tries again with every change.",
+         gone / kStoreFileName},
+        {"a full disk", [&] { disk->fill(); }, [&] { fs::remove(state_dir / "filler"); },
+         store().string() + " could not be written: No space left on device. korvid tries again with every "
+                            "change.",
+         store()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        delete app.data();
+        disk.reset();
+        fs::remove_all(state_dir);
+        if (std::string(c.what) == "a full disk") {
+            disk = std::make_unique<SmallDisk>(state_dir);
+            if (!disk->mounted) {
+                std::fprintf(stderr, "no tmpfs can be mounted here: the full-disk case is left out\n");
+                continue;
+            }
+        }
+        write_workspaces({workspace("w1", "One", "main", {pane("p1")})});
+        c.make();
+        const std::string before = describe(store());
+        start();
+        app->open_main_window("w2");
+        settle();
+        ASSERT_EQ(window_ids_shown(), (std::vector<std::string>{"main", "w2"}));
+        const std::string first = state().workspaces().front().id;
+
+        ::testing::internal::CaptureStderr();
+        state().rename_workspace(first, "Renamed");
+        EXPECT_TRUE(
+            wait_until([&] { return notice("main")->isVisible() && notice("w2")->isVisible(); }, 5000));
+        settle();
+        for (const char* window : {"main", "w2"}) {
+            EXPECT_EQ(notice(window)->text().toStdString(), std::string(kSaveFailedTitle) + " " + c.said);
+            EXPECT_FALSE(notice(window)->closable()) << "it goes only with a good save";
+        }
+        EXPECT_EQ(describe(store()), before) << "the old store stays as it was";
+
+        // A narrow window wraps the notice and keeps the header's buttons in view.
+        MainWindow* main = app->main_window("main");
+        main->resize(700, 600);
+        settle();
+        QWidget* new_terminal = find_element(main, "new-terminal");
+        ASSERT_TRUE(new_terminal);
+        EXPECT_LE(new_terminal->mapTo(main, QPoint(new_terminal->width(), 0)).x(), main->width());
+        QLabel* words = find_element<QLabel>(notice(), "store-notice-text");
+        ASSERT_TRUE(words);
+        EXPECT_GE(notice()->height(), 2 * words->fontMetrics().height()) << "the text wraps, nothing is cut";
+        EXPECT_LE(notice()->mapTo(main, QPoint(notice()->width(), 0)).x(), main->width());
+
+        // Still failing, a later change tries again; once saving works the notice goes.
+        state().rename_workspace(first, "Again");
+        spin(2 * kSaveDelayMs);
+        EXPECT_TRUE(notice()->isVisible());
+        c.mend();
+        state().rename_workspace(first, "Saved at last");
+        EXPECT_TRUE(
+            wait_until([&] { return !notice("main")->isVisible() && !notice("w2")->isVisible(); }, 5000));
+        ::testing::internal::GetCapturedStderr();
+        EXPECT_NE(slurp(c.saved_to).find("Saved at last"), std::string::npos);
+    }
+    delete app.data();
+}
+
+TEST_F(StoreNoticeTest, DamagedStoreMovedAsideIsSaidUntilClosedAndItsModeIsKept) {
+    fs::create_directories(state_dir);
+    std::ofstream(store()) << "{\"workspaces\": [";
+    ::chmod(store().c_str(), 0600);
+    const mode_t saved_mask = ::umask(022);
+    ::testing::internal::CaptureStderr();
+    start();
+    ::testing::internal::GetCapturedStderr();
+    app->open_main_window("w2");
+    settle();
+    const std::string said =
+        std::string(kMovedAsideTitle) + " The damaged file " + store().string() + " is now " +
+        store().string() +
+        ".broken, and korvid started afresh. Reading it failed: syntax error while parsing "
+        "value - unexpected end of input; expected '[', '{', or a literal at line 1 "
+        "column 17.";
+    for (const char* window : {"main", "w2"}) {
+        ASSERT_TRUE(notice(window));
+        EXPECT_TRUE(notice(window)->isVisible()) << window;
+        EXPECT_EQ(notice(window)->text().toStdString(), said);
+    }
+
+    // Closed in one window, it is gone in all.
+    QWidget* close = find_element(app->main_window("w2"), "store-notice-close");
+    ASSERT_TRUE(close);
+    ASSERT_TRUE(close->isVisible());
+    QTest::mouseClick(close, Qt::LeftButton);
+    settle();
+    EXPECT_FALSE(notice("main")->isVisible());
+    EXPECT_FALSE(notice("w2")->isVisible());
+
+    // The fresh store is as private as the damaged one was.
+    state().rename_workspace(state().workspaces().front().id, "Fresh");
+    ASSERT_TRUE(wait_until([&] { return read_store().is_object(); }, 5000));
+    ::umask(saved_mask);
+    struct stat st {};
+    ASSERT_EQ(::stat(store().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_EQ(slurp(state_dir / kBrokenFileName), "{\"workspaces\": [");
+
+    // The next start reads the fresh store and says nothing.
+    delete app.data();
+    start();
+    settle();
+    EXPECT_FALSE(notice()->isVisible());
+    EXPECT_EQ(state().workspaces().front().name, "Fresh");
 }
 
 TEST(StoreNoticeText, NamesTheFileWithTheHomeFolderShort) {

@@ -30,6 +30,8 @@ WindowSnapshot snapshot_from_state(AppState& s, const std::string& window_id) {
     }
     snap.show_update_banner = s.open_windows.empty() || s.open_windows.front() == window_id;
     snap.save_block = s.save_block();
+    snap.save_failure = s.save_failure();
+    snap.moved_aside = s.moved_aside();
     snap.sidebar_hidden = s.sidebar_hidden.contains(window_id);
     if (auto it = s.settings_open.find(window_id); it != s.settings_open.end())
         snap.settings_open = it->second;

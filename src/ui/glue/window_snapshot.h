@@ -70,6 +70,10 @@ struct WindowSnapshot {
     bool show_update_banner = false;
     // Set when this run saves nothing: the store korvid leaves untouched, and why.
     std::optional<SaveBlock> save_block;
+    // Set while saves fail: the store and why the last save failed.
+    std::optional<SaveFailure> save_failure;
+    // Set until closed: the damaged store start-up moved aside, and where it is now.
+    std::optional<MovedAside> moved_aside;
     bool sidebar_hidden = false;
     bool settings_open = false;
     bool parked_expanded = false;

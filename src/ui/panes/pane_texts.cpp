@@ -43,14 +43,36 @@ std::optional<std::string> update_banner_text(const UpdateStatus& status) {
     return std::nullopt;
 }
 
-std::string store_notice_text(const SaveBlock& block, std::string_view home) {
-    std::string file = block.file.string();
+namespace {
+
+// A path with the home folder written "~".
+std::string short_path(const std::filesystem::path& path, std::string_view home) {
+    std::string file = path.string();
     while (home.size() > 1 && home.ends_with('/')) home.remove_suffix(1);
     if (!home.empty() && home != "/" && file.size() > home.size() && file.starts_with(home) &&
         file[home.size()] == '/')
         file = "~" + file.substr(home.size());
-    std::string text = file + " " + block.reason + ", so korvid leaves it untouched.";
+    return file;
+}
+
+}  // namespace
+
+std::string store_notice_text(const SaveBlock& block, std::string_view home) {
+    std::string text = short_path(block.file, home) + " " + block.reason + ", so korvid leaves it untouched.";
     if (!block.detail.empty()) text += " Reading it failed: " + block.detail + ".";
+    return text;
+}
+
+std::string save_failure_text(const SaveFailure& failure, std::string_view home) {
+    std::string text = short_path(failure.file, home);
+    if (failure.link_target) text += " (a link to " + short_path(*failure.link_target, home) + ")";
+    return text + " could not be written: " + failure.reason + ". korvid tries again with every change.";
+}
+
+std::string moved_aside_text(const MovedAside& moved, std::string_view home) {
+    std::string text = "The damaged file " + short_path(moved.file, home) + " is now " +
+                       short_path(moved.now, home) + ", and korvid started afresh.";
+    if (!moved.why.empty()) text += " Reading it failed: " + moved.why + ".";
     return text;
 }
 

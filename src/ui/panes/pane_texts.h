@@ -34,6 +34,16 @@ std::optional<std::string> update_banner_text(const UpdateStatus& status);
 inline constexpr const char* kStoreNoticeTitle = "Changes will not be saved.";
 std::string store_notice_text(const SaveBlock& block, std::string_view home);
 
+// The notice while saves fail: its lead, and what follows it, naming the store (and
+// the file a link at it ends at) and the system's reason.
+inline constexpr const char* kSaveFailedTitle = "Changes are not being saved:";
+std::string save_failure_text(const SaveFailure& failure, std::string_view home);
+
+// The notice of a damaged store moved aside at start-up: its lead, and what follows
+// it, saying where the file is now and what reading it found.
+inline constexpr const char* kMovedAsideTitle = "Your workspaces and settings could not be read.";
+std::string moved_aside_text(const MovedAside& moved, std::string_view home);
+
 // "Ctrl+Shift+{letter}".
 std::string shortcut_hint(char letter);
 

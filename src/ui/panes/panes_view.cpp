@@ -205,7 +205,7 @@ void PanesView::render(WindowSnapshot s, const Theme& theme, AppState& state) {
         banner_->set(s.update_status, theme, state);
     else
         banner_->hide();
-    store_notice_->set(s.save_block, theme);
+    store_notice_->set(s, theme, state);
     render_body(s, theme, state);
     render_overlays(s, theme, state);
     if (repaint) update();

@@ -1,55 +1,119 @@
 #include "ui/panes/store_notice.h"
 
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPainter>
+#include <QPointer>
 
+#include "state/app_state.h"
+#include "ui/glue/window_snapshot.h"
 #include "ui/panes/pane_texts.h"
 #include "ui/parts/colors.h"
-#include "ui/parts/elided_label.h"
+#include "ui/parts/controls.h"
 #include "ui/parts/icons.h"
 
 namespace korvid {
+namespace {
+
+// The colour as it shows over `under` (rich text takes no alpha).
+QString opaque_name(const Hsla& color, const Hsla& under) {
+    QColor c = to_qcolor(color);
+    const QColor b = to_qcolor(under);
+    const double a = c.alphaF();
+    c = QColor::fromRgbF(float(c.redF() * a + b.redF() * (1 - a)),
+                         float(c.greenF() * a + b.greenF() * (1 - a)),
+                         float(c.blueF() * a + b.blueF() * (1 - a)));
+    return c.name();
+}
+
+// Plain text for rich text, with a break allowed after every "/" so that a long
+// path wraps instead of running past the edge.
+QString breakable(const QString& text) {
+    QString html = text.toHtmlEscaped();
+    html.replace('/', QStringLiteral("/&#8203;"));
+    return html;
+}
+
+}  // namespace
 
 StoreNotice::StoreNotice(QWidget* parent) : QWidget(parent) {
     setObjectName("store-notice");
-    setFixedHeight(32);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(16, 0, 16, 1);
+    row->setContentsMargins(16, 8, 8, 9);
     row->setSpacing(8);
     icon_ = icon(Icon::Prohibit, 14, Hsla{}, this);
     icon_->setObjectName("store-notice-icon");
-    title_ = new ElidedLabel(this);
-    title_->setObjectName("store-notice-title");
-    title_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    detail_ = new ElidedLabel(this);
-    detail_->setObjectName("store-notice-text");
-    detail_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-    row->addWidget(icon_);
-    row->addWidget(title_);
-    row->addWidget(detail_, 1);
+    label_ = new QLabel(this);
+    label_->setObjectName("store-notice-text");
+    label_->setTextFormat(Qt::RichText);
+    label_->setWordWrap(true);
+    // As narrow as the window makes it, as high as its wrapped lines.
+    QSizePolicy policy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    label_->setSizePolicy(policy);
+    close_ = new IconButton(this);
+    close_->setObjectName("store-notice-close");
+    row->addWidget(icon_, 0, Qt::AlignTop);
+    row->addWidget(label_, 1);
+    row->addWidget(close_, 0, Qt::AlignTop);
+    // The icon sits on the first line of text.
+    icon_->setContentsMargins(0, 2, 0, 0);
     hide();
 }
 
-void StoreNotice::set(const std::optional<SaveBlock>& block, const Theme& theme) {
-    if (!block) {
+bool StoreNotice::closable() const {
+    return !close_->isHidden();
+}
+
+void StoreNotice::set(const WindowSnapshot& s, const Theme& theme, AppState& state) {
+    // A run that saves nothing, then failing saves, then the moved-aside store:
+    // the one that matters most now shows, and a later one waits behind it.
+    QString title, detail;
+    const std::string home = user_home_dir();
+    bool closable = false;
+    if (s.save_block) {
+        title = QString::fromUtf8(kStoreNoticeTitle);
+        detail = QString::fromStdString(store_notice_text(*s.save_block, home));
+    } else if (s.save_failure) {
+        title = QString::fromUtf8(kSaveFailedTitle);
+        detail = QString::fromStdString(save_failure_text(*s.save_failure, home));
+    } else if (s.moved_aside) {
+        title = QString::fromUtf8(kMovedAsideTitle);
+        detail = QString::fromStdString(moved_aside_text(*s.moved_aside, home));
+        closable = true;
+    } else {
+        text_.clear();
         hide();
         return;
     }
     const bool repaint = theme_.background != theme.background || theme_.amber != theme.amber;
     theme_ = theme;
     icon_->set(Icon::Prohibit, 14, theme.amber);
-    title_->set(QString::fromUtf8(kStoreNoticeTitle), theme.text, 0, 600);
-    detail_->set(QString::fromStdString(store_notice_text(*block, user_home_dir())), theme.muted);
-    // A long path is cut in the line; the tooltip holds all of it.
-    const QString whole =
-        QString::fromUtf8(kStoreNoticeTitle) + " " + QString::fromStdString(store_notice_text(*block, {}));
+    const Hsla under = mix_colors(theme.background, theme.amber, 0.12f);
+    const QString html = QStringLiteral(
+                             "<span style=\"color:%1; font-weight:600\">%2</span> "
+                             "<span style=\"color:%3\">%4</span>")
+                             .arg(opaque_name(theme.text, under), breakable(title),
+                                  opaque_name(theme.muted, under), breakable(detail));
+    if (label_->text() != html) label_->setText(html);
+    text_ = title + " " + detail;
+    // The whole account with the full paths, for a look at it in the tooltip.
+    QString whole = title + " ";
+    if (s.save_block)
+        whole += QString::fromStdString(store_notice_text(*s.save_block, {}));
+    else if (s.save_failure)
+        whole += QString::fromStdString(save_failure_text(*s.save_failure, {}));
+    else
+        whole += QString::fromStdString(moved_aside_text(*s.moved_aside, {}));
     if (toolTip() != whole) setToolTip(whole);
+    const QPointer<AppState> app(&state);
+    close_->set(Icon::X, "Close", 20, 12, theme, [app] {
+        if (app) app->dismiss_moved_aside();
+    });
+    close_->setVisible(closable);
     if (repaint) update();
     show();
-}
-
-QString StoreNotice::text() const {
-    return title_->text() + " " + detail_->text();
 }
 
 void StoreNotice::paintEvent(QPaintEvent*) {
