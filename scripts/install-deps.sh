@@ -9,7 +9,7 @@ packages=(
   libgl-dev libxkbcommon-dev libxcb1-dev
   libpcre2-dev nlohmann-json3-dev libcurl4-openssl-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  xvfb xauth x11-utils xdotool imagemagick openbox jq python3 weston desktop-file-utils
+  xvfb xauth x11-utils xdotool xclip imagemagick openbox jq python3 weston desktop-file-utils
   fonts-dejavu-core zsh locales
 )
 

@@ -101,11 +101,12 @@ void AppState::delete_workspace(const std::string& workspace_id) {
 }
 
 void AppState::rename_workspace(const std::string& workspace_id, const std::string& text) {
-    const std::string name = trim_unicode(text);
+    // Cut, then trimmed: a name never ends in a blank that the cut left there.
+    const std::string name = trim_unicode(take_chars(text, kNameMaxChars));
     if (name.empty()) return;
     Workspace* w = workspace_mut(workspace_id);
     if (!w) return;
-    w->name = take_chars(name, kNameMaxChars);
+    w->name = name;
     schedule_save();
 }
 
@@ -298,7 +299,8 @@ void AppState::move_pane(const std::string& pane_id, const std::string& workspac
 void AppState::rename_pane(const std::string& pane_id, const std::string& text) {
     Pane* p = pane_mut(pane_id);
     if (!p) return;
-    p->name = take_chars(trim_unicode(text), kNameMaxChars);  // an empty name is stored too
+    // Cut, then trimmed (a name never ends in a blank), and an empty name is stored too.
+    p->name = trim_unicode(take_chars(text, kNameMaxChars));
     schedule_save();
 }
 

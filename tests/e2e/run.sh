@@ -869,4 +869,83 @@ else
 fi
 # ---------------------------------------------------------------------------
 
+# ---------------------------------------------------------------------------
+# A long note pasted into a pane's editor: 40 lines, 3,000 characters, some of two and
+# three bytes. The field takes what the store keeps (2000 characters), the store holds
+# exactly what the field shows (copied back out of it with Ctrl+A, Ctrl+C), and the
+# editor opened again shows the same. The clipboard is set and read with xclip, else
+# with the clipboard peer of the test build; without either the note is typed.
+clip_tool=
+if command -v xclip >/dev/null 2>&1; then
+  clip_tool=xclip
+elif [ -x "$here/build/test/tests/text_input/text_input_clipboard_peer" ]; then
+  clip_tool=peer
+fi
+clip_get() {
+  if [ "$clip_tool" = xclip ]; then
+    xclip -selection clipboard -o
+  else
+    "$here/build/test/tests/text_input/text_input_clipboard_peer" --get
+  fi
+}
+python3 - "$tmp/pasted-note" "$tmp/kept-note" <<'PY'
+import sys
+lines = [f"{i:2d}. notes für heute — what was done, what is next, who to ask: step {i}" for i in range(1, 41)]
+text = "\n".join(lines)
+text += "x" * (3000 - len(text))
+open(sys.argv[1], "w", encoding="utf-8").write(text)
+open(sys.argv[2], "w", encoding="utf-8").write(text[:2000])
+PY
+# note_editor_open: the editor's "Rose" swatch is painted, wherever a tall note puts it.
+note_editor_open() {
+  capture && [ -n "$(probe blobs "$tmp/win.ppm" 194 51 77 "$sidebar_w" "$gtop" $((sidebar_w + 420)) $((H - 1)) |
+    awk '$3 - $1 >= 20 && $3 - $1 <= 26 && $4 - $2 >= 20 && $4 - $2 <= 26 { print; exit }')" ]
+}
+note_is() { # note_is FILE: the stored note is exactly the file's text
+  [ -f "$store" ] && cmp -s "$1" <(jq -j '.workspaces.workspaces[0].panes[0].note' "$store")
+}
+# field_is FILE: the note field's whole text, copied out of it, is exactly the file's text.
+field_is() {
+  key ctrl+a
+  key ctrl+c
+  sleep 0.2
+  cmp -s "$1" <(clip_get)
+}
+mkdir -p "$state"
+jq -n '{workspaces: {workspaces: [{id: "wnote", name: "Workspace notes", windowId: "main", parked: false, folder: "",
+    layout: "auto", panes: [{id: "n1", name: "", note: "", color: null}], activePaneId: "n1"}],
+    activeByWindow: {main: "wnote"}}}' >"$store"
+start_korvid
+measure
+click_at $((sidebar_w + 60)) $((gtop + 17))
+wait_for 30 "a click on the pane's title opens its editor for the note" note_editor_open
+key Tab
+if [ -n "$clip_tool" ]; then
+  if [ "$clip_tool" = xclip ]; then
+    xclip -selection clipboard -i <"$tmp/pasted-note"
+  else
+    "$here/build/test/tests/text_input/text_input_clipboard_peer" --set "$(cat "$tmp/pasted-note")" >"$tmp/peer.out" &
+    wait_for 30 "the clipboard peer holds the note" grep -q ready "$tmp/peer.out"
+  fi
+  key ctrl+v
+else
+  log "no clipboard tool: the note is typed"
+  xdotool type --delay 2 --file "$tmp/pasted-note"
+fi
+wait_for 60 "the pasted note is stored cut to 2000 characters" note_is "$tmp/kept-note"
+shot note-pasted
+if [ -n "$clip_tool" ]; then
+  wait_for 30 "the note field holds what the store keeps" field_is "$tmp/kept-note"
+  key Escape
+  wait_for 30 "Escape closes the editor" eval '! note_editor_open'
+  click_at $((sidebar_w + 60)) $((gtop + 17))
+  wait_for 30 "the editor opens again" note_editor_open
+  key Tab
+  wait_for 30 "the note opened again is the whole stored note" field_is "$tmp/kept-note"
+  shot note-reopened
+fi
+stop_korvid quit
+note_is "$tmp/kept-note" || fail "the note changed on quitting"
+# ---------------------------------------------------------------------------
+
 log "passed; screenshots in $out"

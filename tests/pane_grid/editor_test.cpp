@@ -1,4 +1,7 @@
 // The pane editor: where it opens, its colour choices and how it closes.
+#include <QClipboard>
+#include <QGuiApplication>
+
 #include "fixture.h"
 #include "ui/panes/pane_editor.h"
 #include "theme/global_theme.h"
@@ -151,4 +154,28 @@ TEST_F(Editor, ABackdropPressClosesItAndRefocusesTheActivePane) {
     settle();
     EXPECT_FALSE(is_shown("pane-editor"));
     EXPECT_TRUE(name_);  // handed back, not deleted with the panel
+}
+
+// A pasted note of 40 lines in a window of everyday height: the panel stays inside the
+// window and the note scrolls inside its box, so the cursor at its end is on screen.
+TEST_F(Editor, ALongNoteKeepsThePanelAndItsCursorInTheWindow) {
+    start({make_workspace("w1", {make_pane("p1")}, LayoutKind::Columns)}, 900, 500);
+    click(shown(element_id("pane-title", 0)));
+    open_inputs("p1");
+    QString lines;
+    for (int i = 1; i <= 40; ++i) lines += QString("line %1 of the note\n").arg(i);
+    QGuiApplication::clipboard()->setText(lines);
+    QTest::keyClick(note_, Qt::Key_V, Qt::ControlModifier);
+    ASSERT_EQ(note_->content(), lines.toStdString());
+    render();
+    settle();
+    auto* panel = shown(QString("pane-editor"));
+    ASSERT_TRUE(panel);
+    const QRect panel_in_window(panel->mapTo(window_.get(), QPoint(0, 0)), panel->size());
+    EXPECT_TRUE(window_->rect().contains(panel_in_window))
+        << "panel " << panel_in_window.y() << "+" << panel_in_window.height() << " in " << window_->height();
+    EXPECT_GT(note_->height(), 4 * TextInput::kRowHeight) << "the note still grows while there is room";
+    const QRect cursor = note_->ime_cursor_rect();
+    EXPECT_TRUE(note_->rect().contains(cursor));
+    EXPECT_TRUE(window_->rect().contains(cursor.translated(note_->mapTo(window_.get(), QPoint(0, 0)))));
 }

@@ -2,7 +2,9 @@
 // inline editors' fields and the backdrop, with real shells.
 #include <gmock/gmock.h>
 
+#include <QClipboard>
 #include <QFile>
+#include <QGuiApplication>
 #include <QLineEdit>
 
 #include <QVBoxLayout>
@@ -244,11 +246,11 @@ TEST_F(RootView, PaneEditorFields) {
     EXPECT_FALSE(root("w2")->has_backdrop());
     ASSERT_TRUE(wait_until([&] { return name->hasFocus(); }));
 
-    // Typing renames as it goes; the store keeps 60 characters, the field all 61.
+    // Typing renames as it goes; the field, like the store, takes 60 characters.
     const std::string typed(61, 'x');
     QTest::keyClicks(name, QString::fromStdString(typed));
     EXPECT_EQ(state().pane_mut("pa")->name, std::string(60, 'x'));
-    EXPECT_EQ(name->content(), typed);
+    EXPECT_EQ(name->content(), std::string(60, 'x'));
     settle();
     EXPECT_EQ(root("main")->pane_name_input(), name) << "the field stays while the edit lasts";
 
@@ -283,6 +285,47 @@ TEST_F(RootView, PaneEditorFields) {
         EXPECT_FALSE(root("main")->has_backdrop());
         EXPECT_TRUE(live_terminals_of(state())->view("pa")->hasFocus()) << "the terminal has the keys again";
     }
+}
+
+// What the pane editor's fields show is what is saved: a pasted note of 40 lines is cut
+// where the store cuts it, in the field too, and the field shows where its cursor is.
+TEST_F(RootView, PaneEditorFieldsShowWhatIsSaved) {
+    two_windows();
+    activate("main");
+    state().current_window = "main";
+    state().begin_edit(EditTarget::EditPane("pa"));
+    settle();
+    TextInput* name = root("main")->pane_name_input();
+    TextInput* note = root("main")->pane_note_input();
+    ASSERT_NE(name, nullptr);
+    ASSERT_NE(note, nullptr);
+    ASSERT_TRUE(wait_until([&] { return name->hasFocus(); }));
+
+    // A name typed past the limit stops there; the cut's trailing blank is trimmed.
+    QTest::keyClicks(name, QString(" ") + QString(58, 'n') + " and more");
+    EXPECT_EQ(name->content(), " " + std::string(58, 'n') + " ");
+    EXPECT_EQ(state().pane_mut("pa")->name, std::string(58, 'n'));
+    EXPECT_TRUE(name->rect().contains(name->ime_cursor_rect())) << "the cursor of a long name is in view";
+
+    QTest::keyClick(name, Qt::Key_Tab);
+    ASSERT_TRUE(note->hasFocus());
+    QString pasted;
+    for (int i = 1; i <= 40; ++i)
+        pasted += QString("%1. a line of notes about what was done here, what is next and who to ask about it\n").arg(i, 2);
+    ASSERT_GT(pasted.size(), 2500);
+    QGuiApplication::clipboard()->setText(pasted);
+    QTest::keyClick(note, Qt::Key_V, Qt::ControlModifier);
+    settle();
+    EXPECT_EQ(note->content(), pasted.left(2000).toStdString());
+    EXPECT_EQ(state().pane_mut("pa")->note, note->content());
+    EXPECT_TRUE(note->rect().contains(note->ime_cursor_rect())) << "the cursor's line is in view";
+
+    state().save_task.cancel();
+    state().save();
+    const nlohmann::json store = read_store();
+    const auto& pane = store["workspaces"]["workspaces"][0]["panes"][0];
+    EXPECT_EQ(pane["note"], note->content());
+    EXPECT_EQ(pane["name"], std::string(58, 'n'));
 }
 
 TEST_F(RootView, SettingsFieldKeepsTypedTextAcrossRenders) {

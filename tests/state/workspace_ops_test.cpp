@@ -97,6 +97,12 @@ TEST(WorkspaceOps, RenameWorkspace) {
          named(std::string(60, 'x')), true, true},
         {"three-byte characters count as one", [=](AppState& s) { s.rename_workspace("wa", kanji); },
          named(kanji.substr(0, 60 * 3)), true, true},
+        {"cut, then trimmed: no blank left at the cut",
+         [](AppState& s) { s.rename_workspace("wa", std::string(59, 'x') + " tail"); },
+         named(std::string(59, 'x')), true, true},
+        {"cut to blanks only: ignored",
+         [](AppState& s) { s.rename_workspace("wa", std::string(60, ' ') + "late"); }, named("Name wa"), false,
+         false},
         {"unknown id", [](AppState& s) { s.rename_workspace("nope", "x"); }, named("Name wa"), false, false},
     });
 }
@@ -378,6 +384,9 @@ TEST(PaneOps, NameNoteColour) {
          [](AppState& s) { s.rename_pane("pa1", "old"); }},
         {"name cut at 60 characters", [](AppState& s) { s.rename_pane("pa1", std::string(61, 'q') + "!"); },
          [=](const StateUnderTest& t) { EXPECT_EQ(pa1(t).name, std::string(60, 'q')); }, true, true},
+        {"name cut, then trimmed: no blank left at the cut",
+         [](AppState& s) { s.rename_pane("pa1", " " + std::string(58, 'q') + "\u3000tail"); },
+         [=](const StateUnderTest& t) { EXPECT_EQ(pa1(t).name, std::string(58, 'q')); }, true, true},
         {"note keeps its blanks and counts characters",
          [=](AppState& s) { s.set_pane_note("pa1", long_note); },
          [=](const StateUnderTest& t) {

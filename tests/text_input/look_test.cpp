@@ -83,7 +83,10 @@ TEST_F(LookTest, AMultiLineSelectionNeverHighlightsALineBreak) {
     auto* f = w.add(new_pane_note_input("ab\n\ncd\nWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW"));
     w.window->resize(300, 300);
     w.show_and_focus(f);
-    f->select_all();
+    // Selected from the end back to the start: the cursor at the start keeps the view
+    // at the lines' starts (a cursor at the end of the long line would scroll it).
+    f->move_to(f->content().size(), false);
+    f->move_to(0, true);
     QApplication::processEvents();
     const QColor highlight = blend(with_alpha_factor(theme.accent, 0.3f), theme.background);
     const QImage img = f->grab().toImage();

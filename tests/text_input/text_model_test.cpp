@@ -149,5 +149,45 @@ TEST(TextModel, MotionsInAHugeTextStayLocal) {
     EXPECT_EQ(next_grapheme(big, 5), 6u);
 }
 
+// What fits under a maximum length: counted in characters or in UTF-8 bytes, and never
+// cut inside a character or a grapheme cluster.
+TEST(TextModel, FittingPrefix) {
+    const std::string astral = "\xF0\x9F\x98\x80";  // U+1F600: one character, 4 bytes, 2 UTF-16 units
+    const std::string kanji = "\xE6\xBC\xA2";        // one character, 3 bytes
+    struct Case {
+        const char* name;
+        std::string text;
+        std::size_t room;
+        LengthUnit unit;
+        std::size_t want;  // bytes kept
+    };
+    const auto C = LengthUnit::Characters, B = LengthUnit::Bytes;
+    const std::vector<Case> cases = {
+        {"all fits", "abc", 3, C, 3},
+        {"more room than text", "abc", 10, B, 3},
+        {"no room", "abc", 0, C, 0},
+        {"empty text", "", 0, C, 0},
+        {"plain cut", "abcdef", 4, C, 4},
+        {"characters, not bytes", kanji + kanji + kanji, 2, C, 6},
+        {"bytes: a 3-byte character does not fit in 2", "a" + kanji, 3, B, 1},
+        {"bytes: it fits in 4", "a" + kanji + "b", 4, B, 4},
+        {"a character beyond UTF-16 counts once", "a" + astral + "b", 2, C, 5},
+        {"bytes: never half of it", "a" + astral, 3, B, 1},
+        {"a letter keeps its accent", "ab" "e" + kAcute + "c", 3, C, 2},
+        {"letter and accent fit together", "ab" "e" + kAcute + "c", 4, C, 5},
+        {"bytes: the accent's cluster whole or not at all", "e" + kAcute, 2, B, 0},
+        {"a flag is not halved", "x" + kFlag, 2, C, 1},
+        {"a flag fits whole", "x" + kFlag + "y", 3, C, 9},
+        {"CR LF stays together", "a\r\nb", 2, C, 1},
+        {"line breaks count", "a\nb\nc", 3, C, 3},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(fitting_prefix(c.text, c.room, c.unit), c.want) << c.name;
+        EXPECT_LE(text_length(c.text.substr(0, c.want), c.unit), c.room) << c.name;
+    }
+    EXPECT_EQ(text_length(kanji + astral + "a", C), 3u);
+    EXPECT_EQ(text_length(kanji + astral + "a", B), 8u);
+}
+
 }  // namespace
 }  // namespace korvid

@@ -76,6 +76,33 @@ TEST_F(X11Test, CopyCutAndPasteThroughTheXClipboard) {
     EXPECT_EQ(got, "hello worldfrom elsewhere");
 }
 
+// A 3,000-character note owned by another client, pasted with Ctrl+V from xdotool: the
+// note takes the 2000 characters the store keeps, says so in its Changed, and its cursor
+// at the end of the pasted lines is inside the box.
+TEST_F(X11Test, APastedLongNoteStopsAtTheLimitWithItsCursorInView) {
+    FieldWindow w;
+    w.window->setFixedWidth(320);
+    auto* f = w.add(new_pane_note_input(""));
+    show(w, f);
+    QString note;
+    for (int i = 1; note.size() < 3000; ++i)
+        note += QString("%1. notes f\u00fcr heute \u2014 what was done, what is next\n").arg(i, 2);
+    note.truncate(3000);
+    QProcess owner;
+    owner.start(peer(), {"--set", note});
+    ASSERT_TRUE(wait_until([&] { return owner.canReadLine(); }));
+    testing::spin(100);
+    xdo({"key", "ctrl+v"});
+    EXPECT_TRUE(wait_until([&] { return !f->content().empty(); }));
+    owner.kill();
+    owner.waitForFinished();
+    EXPECT_EQ(f->content(), note.left(2000).toStdString());
+    ASSERT_FALSE(w.rec().events.empty());
+    EXPECT_EQ(w.rec().events.back().text, f->content());
+    EXPECT_TRUE(f->rect().contains(f->ime_cursor_rect()))
+        << f->ime_cursor_rect().y() << " in " << f->height();
+}
+
 TEST_F(X11Test, AnotherWindowBecomingActiveIsNoBlurMovingInsideIs) {
     FieldWindow w;
     auto* f = w.add(new TextInput("abc", "", false, false));

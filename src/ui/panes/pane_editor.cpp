@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "state/app_state.h"
 #include "theme/global_theme.h"
@@ -202,7 +203,22 @@ void PaneEditor::set(const PaneEditorInputs& inputs, std::optional<PaneColor> co
 }
 
 void PaneEditor::place() {
-    if (panel_ && anchor_) panel_->place(anchor_, kOffset, kWidth);
+    if (!panel_ || !anchor_) return;
+    // A note of many lines grows the panel only as far as the window holds it; past that
+    // the note scrolls inside its box, so its cursor is never below the window's edge.
+    if (note_ && note_->parentWidget() == note_holder_ && panel_->parentWidget()) {
+        // The holder's updateGeometry drops the panel's cached size of it, so the panel's
+        // size hint below counts the note as it is now.
+        note_->setMaximumHeight(QWIDGETSIZE_MAX);
+        note_holder_->updateGeometry();
+        const int over = panel_->sizeHint().height() - panel_->parentWidget()->height();
+        if (over > 0) {
+            note_->setMaximumHeight(
+                std::max(note_->minimumSizeHint().height(), note_->sizeHint().height() - over));
+            note_holder_->updateGeometry();
+        }
+    }
+    panel_->place(anchor_, kOffset, kWidth);
 }
 
 }  // namespace korvid

@@ -8,15 +8,13 @@
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMimeData>
-#include <QPainter>
 #include <QPointer>
-#include <QTextLayout>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
+#include <vector>
 
-#include "theme/global_theme.h"
-#include "ui/parts/colors.h"
 #include "ui/parts/popover.h"
 
 namespace korvid {
@@ -27,50 +25,11 @@ namespace {
 // enough that a huge text costs nothing per keystroke.
 constexpr std::size_t kSurroundingBytes = 512;
 constexpr qsizetype kReportedSelectionLimit = 4096;
-constexpr qreal kCursorWidth = 1.5, kCursorHeight = 15;
-
-std::size_t count_lines(std::string_view s) {
-    std::size_t n = 1;
-    // An empty view may have no data at all, and memchr must never see a null pointer.
-    if (s.empty()) return n;
-    const char* p = s.data();
-    const char* end = p + s.size();
-    while ((p = static_cast<const char*>(std::memchr(p, '\n', std::size_t(end - p))))) {
-        ++n;
-        ++p;
-    }
-    return n;
-}
 
 std::size_t char_boundary_before(std::string_view t, std::size_t i) {
     i = std::min(i, t.size());
     while (i > 0 && i < t.size() && (static_cast<unsigned char>(t[i]) & 0xC0) == 0x80) --i;
     return i;
-}
-
-// The placeholder as it is shown, one entry per row: a multi-line field wraps it between
-// words over its rows, a one-line field (or the last row) ends it with "…" where it does not
-// fit, so it is never cut off in the middle of a word.
-QStringList placeholder_rows(const QString& text, const QFont& font, qreal width, int rows) {
-    const QFontMetricsF fm(font);
-    QStringList out;
-    if (rows > 1) {
-        QTextLayout layout(text, font);
-        QTextOption option;
-        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-        layout.setTextOption(option);
-        layout.beginLayout();
-        for (QTextLine line = layout.createLine(); line.isValid() && out.size() < rows - 1;
-             line = layout.createLine()) {
-            line.setLineWidth(width);
-            out << text.mid(line.textStart(), line.textLength());
-        }
-        layout.endLayout();
-    }
-    qsizetype used = 0;
-    for (const QString& row : out) used += row.size();
-    if (used < text.size()) out << fm.elidedText(text.mid(used), Qt::ElideRight, width);
-    return out;
 }
 
 // A press anywhere outside the focused field takes the focus from it, even where nothing
@@ -151,14 +110,33 @@ TextInput::~TextInput() {
     if (window()->focusWidget() == this) emit_event(TextInputEvent::Blur(content_));
 }
 
-QStringList TextInput::shown_placeholder() const {
-    return placeholder_rows(placeholder_, font(), width() - 2 * kPadX, multiline_ ? rows_ : 1);
-}
-
 void TextInput::set_rows(int rows) {
     rows_ = std::max(1, rows);
     updateGeometry();
     update();
+}
+
+void TextInput::set_max_length(std::size_t count, LengthUnit unit) {
+    max_length_ = {count, unit};
+    const std::size_t keep = fitting_prefix(content_, count, unit);
+    if (keep >= content_.size()) return;
+    content_.resize(keep);
+    line_count_ = int(std::min<std::size_t>(count_lines(content_), 1u << 30));
+    cursor_ = std::min(cursor_, keep);
+    if (anchor_) anchor_ = std::min(*anchor_, keep);
+    marked_.reset();
+    content_changed();
+}
+
+std::string_view TextInput::fitting(ByteRange target, std::string_view text) const {
+    if (!max_length_) return text;
+    const auto [most, unit] = *max_length_;
+    const std::string_view c = content_;
+    target.end = std::min(target.end, c.size());
+    target.start = std::min(target.start, target.end);
+    const std::size_t kept =
+        text_length(c.substr(0, target.start), unit) + text_length(c.substr(target.end), unit);
+    return text.substr(0, fitting_prefix(text, kept >= most ? 0 : most - kept, unit));
 }
 
 std::optional<ByteRange> TextInput::selection() const {
@@ -184,7 +162,7 @@ void TextInput::emit_event(TextInputEvent e) {
 
 void TextInput::content_changed() {
     updateGeometry();
-    update();
+    keep_cursor_in_view();
     if (hasFocus()) QGuiApplication::inputMethod()->update(Qt::ImQueryInput);
 }
 
@@ -204,7 +182,10 @@ void TextInput::replace(ByteRange target, std::string_view text) {
 void TextInput::insert(std::string_view text) {
     const std::string clean = multiline_ ? join_crlf(text) : to_single_line(text);
     const ByteRange target = anchor_ ? *selection() : ByteRange{cursor_, cursor_};
-    replace(target, clean);
+    const std::string_view fits = fitting(target, clean);
+    // At the maximum length with nothing to replace, the text stays as it is.
+    if (fits.empty() && !clean.empty() && target.start == target.end) return;
+    replace(target, fits);
     content_changed();
     emit_event(TextInputEvent::Changed(content_));
 }
@@ -223,14 +204,14 @@ void TextInput::move_to(std::size_t position, bool extend) {
         anchor_.reset();
     }
     cursor_ = std::min(position, content_.size());
-    update();
+    keep_cursor_in_view();
     if (hasFocus()) QGuiApplication::inputMethod()->update(Qt::ImQueryInput);
 }
 
 void TextInput::select_all() {
     anchor_ = 0;
     cursor_ = content_.size();
-    update();
+    keep_cursor_in_view();
 }
 
 void TextInput::copy_selection() const {
@@ -487,7 +468,10 @@ ByteRange TextInput::ime_target(std::optional<Utf16Range> range) const {
 void TextInput::ime_replace(std::optional<Utf16Range> range, QStringView text) {
     std::string utf8 = to_utf8(text);
     if (!multiline_) utf8 = to_single_line(utf8);
-    replace(ime_target(range), utf8);
+    const ByteRange target = ime_target(range);
+    const std::string_view fits = fitting(target, utf8);
+    if (fits.empty() && !utf8.empty() && target.start == target.end) return;
+    replace(target, fits);
     content_changed();
     emit_event(TextInputEvent::Changed(content_));
 }
@@ -498,9 +482,11 @@ void TextInput::ime_replace_and_mark(std::optional<Utf16Range> range, QStringVie
     // A composition is text like any other: a single-line field never holds a line break.
     if (!multiline_) utf8 = to_single_line(utf8);
     const ByteRange target = ime_target(range);
+    utf8.resize(fitting(target, utf8).size());
     replace(target, utf8);
     if (!utf8.empty()) marked_ = ByteRange{target.start, target.start + utf8.size()};
-    cursor_ = target.start + (new_selected ? utf16_to_byte(utf8, new_selected->end) : utf8.size());
+    cursor_ = target.start +
+              (new_selected ? std::min(utf16_to_byte(utf8, new_selected->end), utf8.size()) : utf8.size());
     content_changed();
     emit_event(TextInputEvent::Changed(content_));
 }
@@ -540,19 +526,9 @@ void TextInput::inputMethodEvent(QInputMethodEvent* e) {
 }
 
 QRect TextInput::ime_cursor_rect() const {
-    const std::size_t start = line_count_ == 1 ? 0 : line_start(content_, cursor_);
-    std::size_t row = 0;
-    if (multiline_) row = count_lines(std::string_view(content_).substr(0, start)) - 1;
-    // Only the part of the line the box can show is measured.
-    const std::size_t limit = std::size_t(std::max(64, width()));
-    std::size_t end = start;
-    for (std::size_t n = 0; n < limit && end < cursor_; ++n)
-        end += utf8_length(static_cast<unsigned char>(content_[end]));
-    end = std::min(end, cursor_);
-    const qreal x = kPadX + QFontMetricsF(font()).horizontalAdvance(
-                                to_qstring(std::string_view(content_).substr(start, end - start)));
-    const qreal y = kPadY + qreal(row) * kRowHeight;
-    return QRectF(std::min(x, qreal(width())), y, kCursorWidth, kRowHeight).toAlignedRect();
+    const QRectF box = cursor_box();
+    const qreal y = box.top() - (kRowHeight - kCursorHeight) / 2;
+    return QRectF(std::min(box.left(), qreal(width())), y, kCursorWidth, kRowHeight).toAlignedRect();
 }
 
 QVariant TextInput::inputMethodQuery(Qt::InputMethodQuery query) const {
@@ -597,91 +573,6 @@ QVariant TextInput::inputMethodQuery(Qt::InputMethodQuery query) const {
         }
         default:
             return QWidget::inputMethodQuery(query);
-    }
-}
-
-// ---- look ----
-
-QSize TextInput::minimumSizeHint() const {
-    return {2 * kPadX + 2, rows_ * kRowHeight + 2 * kPadY + 2};
-}
-
-QSize TextInput::sizeHint() const {
-    // The box grows with its lines, up to kMaxGrowRows: a pasted book must not make the
-    // window millions of pixels tall. Rows beyond that are clipped like a long line.
-    const int lines = std::max(rows_, std::min(line_count_, std::max(rows_, kMaxGrowRows)));
-    return {200, lines * kRowHeight + 2 * kPadY + 2};
-}
-
-void TextInput::paintEvent(QPaintEvent* e) {
-    const Theme theme = current_theme();
-    const bool focused = hasFocus();
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(qcolor(focused ? theme.accent : theme.border_strong), 1));
-    p.setBrush(qcolor(theme.background));
-    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
-
-    const QRect inner = rect().adjusted(1, 1, -1, -1);
-    p.setClipRect(inner & e->rect());
-    const QFontMetricsF fm(font());
-    const qreal text_width = width() - 2 * kPadX;
-
-    if (content_.empty()) {
-        p.setPen(qcolor(theme.muted));
-        const QStringList rows = shown_placeholder();
-        for (qsizetype r = 0; r < rows.size(); ++r)
-            p.drawText(QRectF(kPadX, kPadY + qreal(r) * kRowHeight, text_width, kRowHeight),
-                       Qt::AlignVCenter | Qt::AlignLeft, rows[r]);
-    }
-
-    const ByteRange sel = (focused && anchor_) ? *selection() : ByteRange{};
-    const bool show_selection = sel.start < sel.end;
-    // At most this many characters of a line can be visible (no glyph is narrower than a pixel).
-    const std::size_t max_chars = std::size_t(std::max(64, width()));
-
-    // Rows that the dirty area shows; earlier lines are skipped with memchr.
-    const int first_row = std::max(0, (e->rect().top() - kPadY) / kRowHeight);
-    const int last_row = std::min(line_count_ - 1, (e->rect().bottom() - kPadY) / kRowHeight);
-    std::size_t start = 0;
-    for (int r = 0; r < first_row && start <= content_.size(); ++r) {
-        const std::size_t lf = content_.find('\n', start);
-        if (lf == std::string::npos) return;
-        start = lf + 1;
-    }
-    for (int row = first_row; row <= last_row; ++row) {
-        // The last line ends with the text; others at their LF, found with memchr.
-        const std::size_t end = row == line_count_ - 1 ? content_.size() : line_end(content_, start);
-        std::size_t shown_end = start;
-        for (std::size_t n = 0; n < max_chars && shown_end < end; ++n)
-            shown_end =
-                std::min(end, shown_end + utf8_length(static_cast<unsigned char>(content_[shown_end])));
-        const std::string_view shown = std::string_view(content_).substr(start, shown_end - start);
-        const QRectF row_rect(kPadX, kPadY + qreal(row) * kRowHeight, text_width, kRowHeight);
-        auto x_at = [&](std::size_t byte) {
-            const std::size_t b = std::clamp(byte, start, shown_end);
-            return row_rect.left() + fm.horizontalAdvance(to_qstring(shown.substr(0, b - start)));
-        };
-        // Only the line's own characters are highlighted, never its line break: an empty
-        // line inside a selection shows none, and a line does not light up to the box's edge.
-        const std::size_t sel_from = std::max(sel.start, start), sel_to = std::min(sel.end, end);
-        if (show_selection && sel_from < sel_to) {
-            const qreal x0 = x_at(sel_from);
-            // Past the part of a long line the box shows: to the edge.
-            const qreal x1 = sel_to > shown_end ? qreal(width()) : x_at(sel_to);
-            p.fillRect(QRectF(x0, row_rect.top(), x1 - x0, kRowHeight),
-                       qcolor(with_alpha_factor(theme.accent, 0.3f)));
-        }
-        p.setPen(qcolor(theme.text));
-        p.drawText(QRectF(row_rect.left(), row_rect.top(), 1e6, kRowHeight), Qt::AlignVCenter | Qt::AlignLeft,
-                   to_qstring(shown));
-        if (focused && !show_selection && cursor_ >= start && cursor_ <= end && cursor_ <= shown_end) {
-            const qreal x = x_at(cursor_);
-            p.fillRect(QRectF(x, row_rect.center().y() - kCursorHeight / 2, kCursorWidth, kCursorHeight),
-                       qcolor(theme.accent));
-        }
-        if (end >= content_.size()) break;
-        start = end + 1;
     }
 }
 

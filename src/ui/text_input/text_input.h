@@ -5,9 +5,14 @@
 // tells its owner what happens through text_event(TextInputEvent). It saves,
 // trims and checks nothing: the owner decides what the text means.
 //
-// It has no length limit, no undo, no scrolling and no mouse selection: a click
-// only gives it the keyboard focus. It lays out and paints only the rows, and
-// the part of a line, that its box shows, so a huge paste stays cheap.
+// It may have a maximum length (set_max_length): typing, pasting and compositions
+// then take only what fits, cut between grapheme clusters, so the owner never has
+// to cut what the user sees. It keeps the cursor and the text around it in view:
+// a line wider than the box scrolls sideways, and a multi-line field taller than
+// its box scrolls to the cursor's line; there are no scroll bars. It has no undo
+// and no mouse selection: a click only gives it the keyboard focus. It lays out
+// and paints only the rows, and the part of a line, that its box shows, so a huge
+// paste stays cheap.
 //
 // Keys: the keys it handles win over the window's shortcuts (it accepts Qt's
 // ShortcutOverride for them) and Tab/Shift+Tab reach it; every other key passes
@@ -62,6 +67,8 @@ class TextInput : public QWidget {
 public:
     static constexpr int kRowHeight = 18;
     static constexpr int kPadX = 8, kPadY = 4;
+    // The cursor: a bar this wide and high, centred on its row.
+    static constexpr qreal kCursorWidth = 1.5, kCursorHeight = 15;
     // A multi-line field grows with its lines up to this many rows.
     static constexpr int kMaxGrowRows = 30;
 
@@ -82,6 +89,10 @@ public:
     bool multiline() const { return multiline_; }
     int rows() const { return rows_; }
     void set_rows(int rows);
+    // The most the field holds, counted in `unit`; a longer present text is cut to it
+    // silently. Edits that would go past it take only the part of their text that fits.
+    void set_max_length(std::size_t count, LengthUnit unit);
+    std::optional<std::pair<std::size_t, LengthUnit>> max_length() const { return max_length_; }
     // The selection (min, max of anchor and cursor) when there is an anchor.
     std::optional<ByteRange> selection() const;
     std::string selected_text() const;
@@ -112,6 +123,9 @@ public:
     void ime_unmark();
     // The rectangle at the cursor, in widget coordinates (where the candidate box goes).
     QRect ime_cursor_rect() const;
+    // Where the cursor is drawn, in widget coordinates: inside the box whenever the
+    // box is wide and tall enough for one character.
+    QRectF cursor_box() const;
     std::size_t ime_index_at_point() const;
 
     QSize sizeHint() const override;
@@ -130,6 +144,8 @@ protected:
     void focusOutEvent(QFocusEvent* e) override;
     void hideEvent(QHideEvent* e) override;
     void paintEvent(QPaintEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    void changeEvent(QEvent* e) override;
     bool focusNextPrevChild(bool) override { return false; }
 
 private:
@@ -140,6 +156,19 @@ private:
     ByteRange ime_target(std::optional<Utf16Range> range) const;
     void content_changed();
     int line_count() const { return line_count_; }
+    // The part of `text` that fits in place of `target` under the maximum length.
+    std::string_view fitting(ByteRange target, std::string_view text) const;
+    // Scrolls so that the cursor and the text around it are in view.
+    void keep_cursor_in_view();
+    // Rows the box shows whole (at least one).
+    int shown_rows() const;
+    // Width left for text between the paddings, with room for the cursor at the end.
+    qreal text_room() const;
+    // The first byte of the line start ... end that is shown (after scroll_chars_).
+    std::size_t shown_start(std::size_t start, std::size_t end) const;
+    // The line, and its start and end, that hold the cursor.
+    std::size_t cursor_line_start() const;
+    std::size_t cursor_line_end() const;
     void copy_selection() const;
     // Gives up the focus of its window (hidden or deleted while focused), with its Blur.
     void leave_focus();
@@ -152,6 +181,10 @@ private:
     bool multiline_ = false;
     int rows_ = 1;
     int line_count_ = 1;
+    std::optional<std::pair<std::size_t, LengthUnit>> max_length_;
+    // The scroll: characters of every line hidden at the left, and the first line shown.
+    std::size_t scroll_chars_ = 0;
+    int first_row_ = 0;
 };
 
 // The fields of the program.

@@ -119,6 +119,40 @@ std::size_t next_grapheme(std::string_view text, std::size_t cursor) {
     return w.byte_at[std::size_t(at)];
 }
 
+std::size_t count_lines(std::string_view s) {
+    std::size_t n = 1;
+    // An empty view may have no data at all, and memchr must never see a null pointer.
+    if (s.empty()) return n;
+    const char* p = s.data();
+    const char* end = p + s.size();
+    while ((p = static_cast<const char*>(std::memchr(p, '\n', std::size_t(end - p))))) {
+        ++n;
+        ++p;
+    }
+    return n;
+}
+
+std::size_t text_length(std::string_view text, LengthUnit unit) {
+    if (unit == LengthUnit::Bytes) return text.size();
+    std::size_t n = 0;
+    for (const char c : text) n += !is_continuation(static_cast<unsigned char>(c));
+    return n;
+}
+
+std::size_t fitting_prefix(std::string_view text, std::size_t room, LengthUnit unit) {
+    std::size_t cut = 0;
+    if (unit == LengthUnit::Bytes) {
+        if (text.size() <= room) return text.size();
+        cut = char_start_at_or_before(text, room);
+    } else {
+        for (std::size_t chars = 0; cut < text.size() && chars < room; ++chars) cut = next_char(text, cut);
+        if (cut >= text.size()) return text.size();
+    }
+    // Back to the start of the cluster the cut falls in, unless it falls between two.
+    const std::size_t start = prev_grapheme(text, cut);
+    return next_grapheme(text, start) == cut ? cut : start;
+}
+
 std::size_t prev_word_start(std::string_view text, std::size_t cursor) {
     std::size_t i = std::min(cursor, text.size());
     while (i > 0) {

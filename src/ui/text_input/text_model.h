@@ -14,6 +14,8 @@ namespace korvid {
 
 enum class VerticalDirection { Up, Down };
 
+// The number of lines: one more than the LFs in text.
+std::size_t count_lines(std::string_view text);
 // After the last LF before cursor; 0 when none.
 std::size_t line_start(std::string_view text, std::size_t cursor);
 // The first LF at or after cursor; the length when none.
@@ -34,6 +36,16 @@ std::size_t vertical_move(std::string_view text, std::size_t cursor, VerticalDir
 std::string to_single_line(std::string_view text);
 // Each CR LF pair becomes one LF; lone CRs and LFs stay.
 std::string join_crlf(std::string_view text);
+
+// How a field's maximum length is counted: in characters (Unicode scalar values), the way
+// names and notes are stored, or in UTF-8 bytes, the way the settings texts are.
+enum class LengthUnit { Characters, Bytes };
+// The length of text in that unit.
+std::size_t text_length(std::string_view text, LengthUnit unit);
+// Byte length of the longest start of text that is at most room long and ends between two
+// grapheme clusters, so a cut never splits a character, a surrogate pair's character or a
+// letter from its accents.
+std::size_t fitting_prefix(std::string_view text, std::size_t room, LengthUnit unit);
 
 // Whether the character has the Unicode White_Space property.
 bool is_white_space(char32_t c);
