@@ -49,6 +49,9 @@ protected:
         content()->ensureWidgetVisible(w, 0, 0);
         render();
         if (!w->isVisible()) return "not shown";
+        // Scrolled sideways, it must be where a person can scroll: with the scroll bar shown.
+        const QScrollBar* sideways = content()->horizontalScrollBar();
+        if (sideways->value() != 0 && !sideways->isVisible()) return "only reached by a sideways scroll without a bar";
         QWidget* viewport = content()->viewport();
         for (QWidget* p = w->parentWidget(); p; p = p->parentWidget()) {
             const QRect in_p(w->mapTo(p, QPoint(0, 0)), w->size());
