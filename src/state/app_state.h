@@ -167,9 +167,11 @@ public:
     void check_for_updates(bool user_asked);
     // Downloads and installs the pending update when running as an AppImage
     // (status Downloading, then quits on success); otherwise opens the
-    // product's web page. Does nothing without a pending update or while an
-    // install runs.
+    // product's web page when the build has one. Does nothing without a pending
+    // update or while an install runs.
     void install_update();
+    // What install_update does with an offered update in this run.
+    UpdateRoute update_route() const;
     // The banner's Later and Dismiss: Available or Failed becomes Idle.
     void dismiss_update();
     // Results of the update tasks, applied on the UI thread.

@@ -89,12 +89,19 @@ void AppState::install_update() {
     if (updates_.install_running || update_status.is<UpdateStatus::Downloading>()) return;
     UpdateInfo info = *pending_update;
 
-    if (!env_non_empty("APPIMAGE")) {
-        if (update_hooks.open_page) {
-            update_hooks.open_page(updater::product_page_url());
-        } else if (const std::string page = updater::product_page_url(); !page.empty()) {
+    switch (update_route()) {
+    case UpdateRoute::Install:
+        break;
+    case UpdateRoute::ProductPage: {
+        const std::string page = update_hooks.product_page.value_or(updater::product_page_url());
+        if (update_hooks.open_page)
+            update_hooks.open_page(page);
+        else
             QDesktopServices::openUrl(QUrl(QString::fromStdString(page)));
-        }
+        return;
+    }
+    case UpdateRoute::Elsewhere:
+        // Nothing here can get it: the banner says how it is got.
         return;
     }
 
@@ -123,6 +130,12 @@ void AppState::install_update() {
             self->updates_.progress.cancel();
             self->apply_install_result(std::move(result));
         });
+}
+
+UpdateRoute AppState::update_route() const {
+    if (env_non_empty("APPIMAGE")) return UpdateRoute::Install;
+    const std::string page = update_hooks.product_page.value_or(updater::product_page_url());
+    return page.empty() ? UpdateRoute::Elsewhere : UpdateRoute::ProductPage;
 }
 
 void AppState::apply_download_progress(std::uint8_t percent) {

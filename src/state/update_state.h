@@ -4,8 +4,10 @@
 // updater's jobs. The status types themselves are the updater's own.
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "core/error.h"
@@ -20,6 +22,11 @@ inline constexpr int kUpdateCheckPeriodMs = 21'600'000;  // 6 hours
 // How often a running download's percent is copied into the status.
 inline constexpr int kDownloadProgressMs = 250;
 
+// How an offered update reaches the user from this run of korvid: installed in
+// place (it runs as an AppImage), through the product's web page (the build has its
+// address), or neither: the user gets it the way korvid was installed.
+enum class UpdateRoute : std::uint8_t { Install, ProductPage, Elsewhere };
+
 // Where the update operations reach outside the application state. Each
 // member left empty uses the real thing: the feed check and the
 // download-and-install of src/updater (both run on the thread pool), opening
@@ -29,6 +36,8 @@ struct UpdateHooks {
     std::function<Status(const UpdateInfo&, const ProgressCell&, const std::atomic<bool>& cancel)> install;
     std::function<void(const std::string& url)> open_page;
     std::function<void()> quit;
+    // The product page's address; unset: the one built in.
+    std::optional<std::string> product_page;
 };
 
 // The update work an AppState has under way; dropping it cancels the tasks,

@@ -948,4 +948,41 @@ stop_korvid quit
 note_is "$tmp/kept-note" || fail "the note changed on quitting"
 # ---------------------------------------------------------------------------
 
+# ---------------------------------------------------------------------------
+
+# ---------------------------------------------------------------------------
+# Settings in a half-screen window: korvid resized to 700 px wide through the window
+# manager, the settings page opened from the footer's gear, its Terminal section chosen
+# and turned to its end with the wheel. The "Command suggestions" switch, which ran off
+# the right edge of a window this narrow, is found where it is painted (the one control
+# in the accent colour) and turned off with a click; the store says so.
+rm -f "$store"
+start_korvid
+measure
+xdotool windowsize --sync "$win" 700 "$H"
+wait_for 30 "the window manager gives korvid 700 px" eval \
+  '[ "$(xdotool getwindowgeometry --shell "$win" | sed -n "s/^WIDTH=//p")" = 700 ]'
+W=700
+click_at 219 $((H - 18))
+# The navigation shows its back control and seven sections.
+wait_for 30 "the settings page is laid out" eval \
+  'capture && [ "$(probe text-rows "$tmp/win.ppm" 256 376 $((mb + 40)) $((mb + 330)) 200 | wc -w)" -ge 8 ]'
+click_at 291 $((mb + 138))
+xdotool mousemove --window "$win" 560 $((mb + 300))
+accent_switch() {
+  capture && switch_box=($(probe blobs "$tmp/win.ppm" 29 86 177 $((sidebar_w + 148)) $((mb + 40)) "$W" "$H" |
+    awk '($3 - $1) * ($4 - $2) >= 200 { print; exit }')) && [ ${#switch_box[@]} -eq 4 ]
+}
+# The wheel turns the section towards its end until the switch shows.
+wait_for 30 "the Command suggestions switch is painted inside the 700 px window" eval \
+  'xdotool click --repeat 5 --delay 20 5 && accent_switch' 
+shot settings-700px
+click_at $(((switch_box[0] + switch_box[2]) / 2)) $(((switch_box[1] + switch_box[3]) / 2))
+wait_for 30 "the switch clicked in the 700 px window turns suggestions off in the store" \
+  store_has '.settings.terminal.suggestions' false
+wait_for 30 "the switch is painted off" eval '! accent_switch'
+shot settings-700px-switched
+stop_korvid quit
+# ---------------------------------------------------------------------------
+
 log "passed; screenshots in $out"

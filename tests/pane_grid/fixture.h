@@ -124,6 +124,7 @@ protected:
         s.settings = st.store.settings;
         s.pane_editor = editor_inputs;
         s.update_status = st.update_status;
+        s.update_route = st.update_route();
         if (s.active_workspace && s.active_workspace->parked)
             for (const auto& p : s.active_workspace->panes)
                 if (auto f = pane_folder(st, p.id)) s.pane_folders[p.id] = *f;

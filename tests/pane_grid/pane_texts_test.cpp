@@ -42,6 +42,12 @@ TEST(PaneTexts, LaunchLabel) {
 
 TEST(PaneTexts, BannerTextPerStatus) {
     EXPECT_EQ(update_banner_text(UpdateStatus::Available{"1.4.0", "notes"}), "korvid 1.4.0 is available.");
+    EXPECT_EQ(update_banner_text(UpdateStatus::Available{"1.4.0", "notes"}, UpdateRoute::ProductPage),
+              "korvid 1.4.0 is available.");
+    // Nothing in this run can get it: the banner says how it is got.
+    EXPECT_EQ(update_banner_text(UpdateStatus::Available{"1.4.0", "notes"}, UpdateRoute::Elsewhere),
+              "korvid 1.4.0 is available. Update it the way you installed korvid.");
+    EXPECT_EQ(update_banner_text(UpdateStatus::Failed{"x"}, UpdateRoute::Elsewhere), "The update did not work: x");
     EXPECT_EQ(update_banner_text(UpdateStatus::Downloading{42}), "Downloading the update: 42%");
     EXPECT_EQ(update_banner_text(UpdateStatus::Failed{"checksum: mismatch"}),
               "The update did not work: checksum: mismatch");

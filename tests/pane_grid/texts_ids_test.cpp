@@ -247,6 +247,8 @@ TEST_F(Area, UnknownStoredLayoutShowsAuto) {
 
 TEST_F(Area, UpdateBannerPerStatus) {
     start({make_workspace("w1", {make_pane("p1")})});
+    // A build with the product's page: "Download" opens it outside an AppImage.
+    state_->update_hooks.product_page = "https://example.org/korvid";
     struct Case {
         UpdateStatus status;
         const char* text;  // empty: no banner

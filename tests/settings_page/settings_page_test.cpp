@@ -25,100 +25,15 @@
 #include "ui/settings/settings_page.h"
 #include "ui/text_input/text_input.h"
 #include "updater/build_settings.h"
+#include "settings_page/settings_fixture.h"
 #include "windows/app_fixture.h"
 
 namespace korvid {
 namespace {
 
 using testing::AppFixture;
+using testing::SettingsPageTest;
 using testing::wait_until;
-
-class SettingsPageTest : public AppFixture {
-protected:
-    void SetUp() override {
-        AppFixture::SetUp();
-        rec = std::make_shared<RecordingPlatformServices>();
-        set_platform_services(rec);
-        qunsetenv("APPIMAGE");
-        register_settings_page();
-    }
-    void TearDown() override {
-        set_settings_page_hook({});
-        set_about_link_addresses_for_test({});
-        set_platform_services(nullptr);
-        AppFixture::TearDown();
-    }
-
-    // Starts korvid with the given windows (one workspace with one pane each) and
-    // opens the settings page in all of them.
-    void start_with(const std::vector<std::string>& windows, std::uint8_t section = 0) {
-        std::vector<Workspace> list;
-        int n = 0;
-        for (const auto& w : windows) {
-            ++n;
-            list.push_back(testing::workspace("ws" + std::to_string(n), "Work " + std::to_string(n), w,
-                                              {testing::pane("p" + std::to_string(n))}));
-        }
-        write_workspaces(list);
-        start();
-        ASSERT_EQ(window_ids_shown().size(), windows.size());
-        for (MainWindow* w : app->main_windows()) {
-            w->resize(1200, 800);
-            state().settings_open[w->window_id()] = true;
-        }
-        state().settings_section = section;
-        state().notify();
-        render();
-    }
-
-    // Lets every window render (its root view renders once per turn after a change).
-    void render() {
-        for (int i = 0; i < 3; ++i) {
-            QTest::qWait(0);
-            QCoreApplication::processEvents();
-        }
-    }
-
-    void activate(const std::string& window) {
-        for (MainWindow* w : app->main_windows())
-            if (w->window_id() == window) {
-                w->activateWindow();
-                QApplication::setActiveWindow(w);
-                ASSERT_TRUE(QTest::qWaitForWindowActive(w));
-            }
-    }
-
-    SettingsPage* page(const std::string& window = "main") {
-        for (MainWindow* w : app->main_windows())
-            if (w->window_id() == window) return w->findChild<SettingsPage*>();
-        return nullptr;
-    }
-
-    template <class W = QWidget>
-    W* find(const QString& id, const std::string& window = "main") {
-        return page(window)->findChild<W*>(id);
-    }
-
-    // A click as a person makes it: the window becomes current at the press.
-    void click(const QString& id, const std::string& window = "main", bool then_render = true) {
-        QWidget* w = find(id, window);
-        ASSERT_NE(w, nullptr) << id.toStdString();
-        state().current_window = window;
-        QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(w->width() / 2, w->height() / 2));
-        if (then_render) render();
-    }
-
-    TextInput* field(const std::string& id, const std::string& window = "main") {
-        for (MainWindow* w : app->main_windows())
-            if (w->window_id() == window) return w->root()->settings_input(id);
-        return nullptr;
-    }
-
-    const Settings& settings() { return state().store.settings; }
-    bool saving() { return state().save_task.active(); }
-
-    std::shared_ptr<RecordingPlatformServices> rec;
-};
 
 // ---------------------------------------------------------------- every control
 
@@ -462,6 +377,7 @@ TEST_F(SettingsPageTest, ResetKeepsEveryWorkspaceAndShell) {
 // ---------------------------------------------------------------- Updates
 
 TEST_F(SettingsPageTest, UpdateStatusTextsAndTheirButtons) {
+    qputenv("APPIMAGE", "/opt/korvid.AppImage");
     start_with({"main"}, 4);
     EXPECT_EQ(find<QLabel>("version-text")->text(), "0.2.3");
     struct Row {
@@ -473,6 +389,7 @@ TEST_F(SettingsPageTest, UpdateStatusTextsAndTheirButtons) {
         {UpdateStatus::Idle{}, "Not checked yet.", false},
         {UpdateStatus::Checking{}, "Checking…", false},
         {UpdateStatus::UpToDate{}, "You are up to date.", false},
+        // In an AppImage "Download" installs (the fixture unsets APPIMAGE; set below).
         {UpdateStatus::Available{"0.3.0", "notes"}, "Version 0.3.0 is available.", true},
         {UpdateStatus::Downloading{42}, "Downloading the update: 42%", false},
         {UpdateStatus::Failed{"could not reach the update server: timed out"},
@@ -487,6 +404,7 @@ TEST_F(SettingsPageTest, UpdateStatusTextsAndTheirButtons) {
         EXPECT_EQ(find("install-now")->isVisibleTo(page()), r.download);
         EXPECT_TRUE(find("check-now")->isVisibleTo(page()));
     }
+    qunsetenv("APPIMAGE");
 }
 
 // "Check now" in a build without an update address (and none in the environment) says so and
@@ -538,6 +456,7 @@ TEST_F(SettingsPageTest, DownloadOutsideAnAppImageOpensThePageAndCheckWhileCheck
     std::vector<std::string> pages_opened;
     int checks = 0;
     state().update_hooks.open_page = [&](const std::string& url) { pages_opened.push_back(url); };
+    state().update_hooks.product_page = "https://example.org/korvid";
     state().update_hooks.check = [&](const std::atomic<bool>&) {
         ++checks;
         return UpdateCheckResult(std::optional<UpdateInfo>());
@@ -551,7 +470,7 @@ TEST_F(SettingsPageTest, DownloadOutsideAnAppImageOpensThePageAndCheckWhileCheck
     state().notify();
     render();
     click("install-now");
-    EXPECT_EQ(pages_opened.size(), 1u);
+    EXPECT_EQ(pages_opened, std::vector<std::string>{"https://example.org/korvid"});
     EXPECT_TRUE(state().update_status.is<UpdateStatus::Available>());
     EXPECT_TRUE(find("install-now")->isVisibleTo(page()));
 

@@ -84,6 +84,7 @@ bool wait_until(const std::function<bool()>& done, int ms = 10000) {
 }
 
 const UpdateInfo kOffer{"0.2.4", "Faster.", "https://h/k.AppImage", "sha"};
+const std::string kProductPage = "https://example.org/korvid";
 
 // An application state whose update jobs are fakes:
 //  - a check waits at check_gate (when `hold_checks`) and returns check_result;
@@ -113,6 +114,7 @@ struct Fixture {
             return install_result;
         };
         h.open_page = [this](const std::string& url) { pages.push_back(url); };
+        h.product_page = kProductPage;
         h.quit = [this] { ++quits; };
         QCoreApplication::processEvents();
     }
@@ -289,10 +291,44 @@ TEST(UpdateStatusInstall, WithoutAnAppImageTheWebPageOpens) {
         f.state->pending_update = kOffer;
         f.state->update_status = UpdateStatus::Available{"0.2.4", "Faster."};
         f.state->install_update();
-        EXPECT_EQ(f.pages, std::vector<std::string>{updater::product_page_url()});
+        EXPECT_EQ(f.pages, std::vector<std::string>{kProductPage});
         EXPECT_EQ(f.state->update_status, UpdateStatus(UpdateStatus::Available{"0.2.4", "Faster."}));
         EXPECT_FALSE(f.state->notify_pending());
         EXPECT_EQ(*f.install_calls, 0);
+    }
+}
+
+// What an install request can do decides whether "Download" is offered: install in an
+// AppImage, else open the product's page when there is one, else nothing at all.
+TEST(UpdateStatusInstall, TheRouteOfAnOfferAndWhatARequestThenDoes) {
+    struct Case {
+        const char* appimage;  // null: unset
+        std::string page;
+        UpdateRoute route;
+    };
+    const Case cases[] = {
+        {"/opt/k.AppImage", kProductPage, UpdateRoute::Install},
+        {"/opt/k.AppImage", "", UpdateRoute::Install},
+        {nullptr, kProductPage, UpdateRoute::ProductPage},
+        {"", kProductPage, UpdateRoute::ProductPage},
+        {nullptr, "", UpdateRoute::Elsewhere},
+        {"", "", UpdateRoute::Elsewhere},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.appimage ? c.appimage : "(unset)") + " / " + c.page);
+        ScopedEnv env("APPIMAGE", c.appimage);
+        Fixture f;
+        f.install_gate->open();
+        f.set_install_result(Status(Error("stopped")));
+        f.state->update_hooks.product_page = c.page;
+        EXPECT_EQ(f.state->update_route(), c.route);
+        f.state->pending_update = kOffer;
+        f.state->update_status = UpdateStatus::Available{"0.2.4", "Faster."};
+        f.state->install_update();
+        EXPECT_EQ(f.pages.size(), c.route == UpdateRoute::ProductPage ? 1u : 0u);
+        EXPECT_EQ(f.state->update_status.is<UpdateStatus::Downloading>(), c.route == UpdateRoute::Install);
+        ASSERT_TRUE(wait_until([&] { return !f.state->update_install_running(); }));
+        EXPECT_EQ(*f.install_calls, c.route == UpdateRoute::Install ? 1 : 0);
     }
 }
 

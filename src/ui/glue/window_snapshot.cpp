@@ -21,6 +21,7 @@ WindowSnapshot snapshot_from_state(AppState& s, const std::string& window_id) {
     if (s.resources)
         snap.resource_history.assign(s.resources->history().begin(), s.resources->history().end());
     snap.update_status = s.update_status;
+    snap.update_route = s.update_route();
     if (snap.active_workspace && snap.active_workspace->parked) {
         for (const Pane& p : snap.active_workspace->panes) {
             if (auto folder = pane_folder(s, p.id))

@@ -54,6 +54,8 @@ struct WindowSnapshot {
     std::vector<ResourceSample> resource_history;
     std::optional<PaneEditorInputs> pane_editor;
     UpdateStatus update_status;
+    // What the update's "Download" would do in this run; none offered where it would do nothing.
+    UpdateRoute update_route = UpdateRoute::Install;
     // Only for a parked active workspace: pane id -> the folder its terminal
     // starts in again (invalid UTF-8 replaced); empty otherwise.
     std::map<std::string, std::string> pane_folders;

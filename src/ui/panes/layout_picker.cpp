@@ -59,6 +59,8 @@ LayoutButton::LayoutButton(QWidget* parent) : Clickable(parent) {
     setCursor(Qt::PointingHandCursor);
     set_hover_group(this, "layout-button");
     setFixedHeight(28);
+    // The header's title gives way first: the button keeps the width of its whole label.
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(8, 0, 8, 0);
     row->setSpacing(6);
@@ -76,8 +78,10 @@ void LayoutButton::set(LayoutKind current, const Theme& theme, AppState& state) 
     icon_->set(Icon::SquaresFour, 16, theme.muted);
     group_hover_color(icon_, "layout-button", theme.text);
     const auto text = korvid::label(current);
-    label_->set(QString::fromUtf8(text.data(), qsizetype(text.size())),
-                hovered(this) ? theme.text : theme.muted, 12);
+    const QString shown = QString::fromUtf8(text.data(), qsizetype(text.size()));
+    const bool resized = shown != label_->text();
+    label_->set(shown, hovered(this) ? theme.text : theme.muted, 12);
+    if (resized) updateGeometry();
     set_on_click([s = QPointer<AppState>(&state)] {
         if (s) on_layout_button_click(*s);
     });

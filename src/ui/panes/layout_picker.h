@@ -45,6 +45,7 @@ public:
     void set(LayoutKind current, const Theme& theme, AppState& state);
     QString label() const;
     QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
 
 protected:
     void paintEvent(QPaintEvent*) override;

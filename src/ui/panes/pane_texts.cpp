@@ -34,9 +34,15 @@ std::string launch_label(std::size_t pane_count) {
     return "Launch " + std::to_string(pane_count) + (pane_count == 1 ? " terminal" : " terminals");
 }
 
-std::optional<std::string> update_banner_text(const UpdateStatus& status) {
-    if (const auto* a = status.get<UpdateStatus::Available>())
-        return "korvid " + a->version + " is available.";
+std::optional<std::string> update_banner_text(const UpdateStatus& status, UpdateRoute route) {
+    if (const auto* a = status.get<UpdateStatus::Available>()) {
+        std::string text = "korvid " + a->version + " is available.";
+        if (route == UpdateRoute::Elsewhere) {
+            text += ' ';
+            text += kUpdateElsewhereHint;
+        }
+        return text;
+    }
     if (const auto* d = status.get<UpdateStatus::Downloading>())
         return "Downloading the update: " + std::to_string(d->percent) + "%";
     if (const auto* f = status.get<UpdateStatus::Failed>()) return "The update did not work: " + f->message;

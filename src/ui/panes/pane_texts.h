@@ -25,8 +25,13 @@ bool is_blank(std::string_view text);
 // "Launch {n} terminal" / "Launch {n} terminals".
 std::string launch_label(std::size_t pane_count);
 
-// The update banner's text for a status, or none when the status shows no banner.
-std::optional<std::string> update_banner_text(const UpdateStatus& status);
+// What an offered update's texts add when nothing in this run can get it.
+inline constexpr const char* kUpdateElsewhereHint = "Update it the way you installed korvid.";
+
+// The update banner's text for a status, or none when the status shows no banner. An
+// offer that this run cannot get (route Elsewhere) says how it is got.
+std::optional<std::string> update_banner_text(const UpdateStatus& status,
+                                              UpdateRoute route = UpdateRoute::Install);
 
 // The notice of a run that saves nothing: its lead, and what follows it, naming the
 // store file (the home folder written "~"), why korvid leaves it untouched and, for

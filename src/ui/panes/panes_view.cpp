@@ -202,7 +202,7 @@ void PanesView::render(WindowSnapshot s, const Theme& theme, AppState& state) {
     state_ = &state;
     render_header(s, theme, state);
     if (s.show_update_banner)
-        banner_->set(s.update_status, theme, state);
+        banner_->set(s.update_status, s.update_route, theme, state);
     else
         banner_->hide();
     store_notice_->set(s, theme, state);

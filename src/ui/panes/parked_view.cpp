@@ -296,9 +296,9 @@ QString UpdateBanner::text() const {
     return text_->text();
 }
 
-void UpdateBanner::set(const UpdateStatus& status, const Theme& theme, AppState& state) {
+void UpdateBanner::set(const UpdateStatus& status, UpdateRoute route, const Theme& theme, AppState& state) {
     theme_ = theme;
-    const auto text = update_banner_text(status);
+    const auto text = update_banner_text(status, route);
     if (!text) {
         hide();
         return;
@@ -315,7 +315,7 @@ void UpdateBanner::set(const UpdateStatus& status, const Theme& theme, AppState&
         if (s) on_update_banner_dismiss_click(*s);
     });
     const bool available = status.is<UpdateStatus::Available>();
-    now_->setVisible(available);
+    now_->setVisible(available && route != UpdateRoute::Elsewhere);
     later_->setVisible(available);
     dismiss_->setVisible(status.is<UpdateStatus::Failed>());
     show();

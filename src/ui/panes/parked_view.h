@@ -63,7 +63,8 @@ class UpdateBanner : public QWidget {
 public:
     explicit UpdateBanner(QWidget* parent = nullptr);
     // Shows the banner for the status, or hides it when the status has none.
-    void set(const UpdateStatus& status, const Theme& theme, AppState& state);
+    // "Download" is offered only where it does something (route Install or ProductPage).
+    void set(const UpdateStatus& status, UpdateRoute route, const Theme& theme, AppState& state);
     QString text() const;
 
 protected:

@@ -22,6 +22,7 @@
 #include "ui/parts/scroll_bars.h"
 #include "ui/settings/about_links.h"
 #include "ui/settings/section_builders.h"
+#include "ui/settings/settings_layouts.h"
 #include "ui/text_input/text_input.h"
 #include "updater/build_settings.h"
 
@@ -52,6 +53,15 @@ QLabel* text_label(const QString& text, const Hsla& color, int pixel_size, int w
     l->setTextFormat(Qt::PlainText);
     if (max_width > 0) l->setMaximumWidth(max_width);
     return l;
+}
+
+WrapText* wrap_text(const QString& text, const Hsla& color, int pixel_size, int max_width) {
+    auto* t = new WrapText(text, max_width);
+    t->setFont(sized_font(t, pixel_size));
+    QPalette p = t->palette();
+    p.setColor(QPalette::WindowText, qcolor(color));
+    t->setPalette(p);
+    return t;
 }
 
 // A wrapping text at most max_width wide: in a row with a stretch after it, so its
@@ -103,14 +113,25 @@ protected:
 private:
     Hsla border_;
 };
+// The box of a settings text field: 300 px wide where there is room, down to
+// kFieldMinWidth where there is not.
+constexpr int kFieldWidth = 300;
+constexpr int kFieldMinWidth = 140;
+class FieldBox : public QWidget {
+public:
+    FieldBox() {
+        setMinimumWidth(kFieldMinWidth);
+        setMaximumWidth(kFieldWidth);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    }
+    QSize sizeHint() const override { return {kFieldWidth, QWidget::sizeHint().height()}; }
+    QSize minimumSizeHint() const override { return {kFieldMinWidth, QWidget::minimumSizeHint().height()}; }
+};
 }  // namespace
 
 QWidget* settings_row(const Theme& theme, const QString& label, const QString& description,
                       QWidget* control) {
     auto* row = new RowFrame(theme);
-    auto* h = new QHBoxLayout(row);
-    h->setContentsMargins(0, 12, 0, 13);
-    h->setSpacing(32);
     auto* left = new QWidget;
     auto* lcol = new QVBoxLayout(left);
     lcol->setContentsMargins(0, 0, 0, 0);
@@ -118,14 +139,9 @@ QWidget* settings_row(const Theme& theme, const QString& label, const QString& d
     lcol->addWidget(text_label(label, theme.text, kTextSize, 500));
     if (!description.isEmpty()) lcol->addWidget(capped_text(description, theme.muted, 12, 460));
     left->setMinimumWidth(0);
-    left->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-    h->addWidget(left, 1, Qt::AlignVCenter);
-    auto* right = new QWidget;
-    auto* rl = new QHBoxLayout(right);
-    rl->setContentsMargins(0, 0, 0, 0);
-    rl->addWidget(control);
-    right->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    h->addWidget(right, 0, Qt::AlignVCenter);
+    // Side by side while the text keeps a readable width, else the control under the text.
+    auto* layout = new SettingsRowLayout(row, left, control);
+    layout->setContentsMargins(0, 12, 0, 13);
     return row;
 }
 
@@ -157,9 +173,8 @@ QWidget* key_badge(const Theme& theme, const QString& text) {
 }
 
 QWidget* settings_text_field(SectionBuild& b, const std::string& field_id) {
-    auto* box = new QWidget;
+    auto* box = new FieldBox;
     box->setObjectName(QStringLiteral("field-box-%1").arg(QString::fromStdString(field_id)));
-    box->setFixedWidth(300);
     auto* lay = new QVBoxLayout(box);
     lay->setContentsMargins(0, 0, 0, 0);
     QPointer<QWidget> guard(box);

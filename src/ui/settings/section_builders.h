@@ -29,6 +29,9 @@ QFont sized_font(const QWidget* w, int pixel_size, int weight = 400);
 // A text in a box: colour, size and weight fixed when built.
 QLabel* text_label(const QString& text, const Hsla& color, int pixel_size, int weight = 400,
                    int max_width = 0, bool wrap = true);
+// A text that wraps anywhere it must (see WrapText), preferring at most max_width.
+class WrapText;
+WrapText* wrap_text(const QString& text, const Hsla& color, int pixel_size, int max_width);
 // A wrapping text at most max_width wide: in a row with a stretch after it, so its
 // height is taken at the width it really gets.
 QWidget* capped_text(const QString& text, const Hsla& color, int pixel_size, int max_width);

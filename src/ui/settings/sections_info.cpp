@@ -22,6 +22,7 @@
 #include "ui/parts/scroll_bars.h"
 #include "ui/settings/about_links.h"
 #include "ui/settings/section_builders.h"
+#include "ui/settings/settings_layouts.h"
 #include "ui/text_input/text_input.h"
 #include "updater/build_settings.h"
 
@@ -30,32 +31,37 @@ namespace korvid {
 QWidget* updates_section(SectionBuild& b) {
     auto* version = text_label(shown_version(), b.theme.text, kTextSize, 500, 0, false);
     version->setObjectName("version-text");
-    // A long status (a failed check's message) wraps within 320 px, aligned to the right, so
-    // that it neither pushes the row's description into a column of single words nor runs
-    // out of the page at its left.
-    auto* status = text_label(QString(), b.theme.muted, kTextSize, 400, 0, true);
+    // A long status (a failed check's message) wraps within 320 px beside the row's text,
+    // or within the row's width under it: the buttons below it stay in view.
+    auto* status = wrap_text(QString(), b.theme.muted, kTextSize, 320);
     status->setObjectName("update-status");
-    status->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     QPointer<QLabel> sg(status);
     b.updaters.push_back([sg](const WindowSnapshot& snap, AppState&) {
         if (!sg) return;
-        const QString text = update_status_text(snap.update_status);
-        if (sg->text() == text) return;
-        sg->setText(text);
-        // The row's control keeps the size it asks for: ask for the wrapped size itself.
-        const int width = std::min(320, QFontMetrics(sg->font()).horizontalAdvance(text) + 1);
-        sg->setFixedSize(width, sg->heightForWidth(width));
+        const QString text = update_status_text(snap.update_status, snap.update_route);
+        if (sg->text() != text) sg->setText(text);
     });
+    // "Download" only where it does something: an AppImage installs, another build
+    // opens the product's page when it has one.
     auto* install = page_button(b, "install-now", "Download", true, on_install_update_click);
-    show_while(b, install,
-               [](const WindowSnapshot& snap) { return snap.update_status.is<UpdateStatus::Available>(); });
+    show_while(b, install, [](const WindowSnapshot& snap) {
+        return snap.update_status.is<UpdateStatus::Available>() && snap.update_route != UpdateRoute::Elsewhere;
+    });
     auto* column = new QWidget;
     auto* col = new QVBoxLayout(column);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(8);
-    col->addWidget(status, 0, Qt::AlignRight);
-    col->addWidget(hrow({page_button(b, "check-now", "Check now", false, on_check_now_click), install}), 0,
-                   Qt::AlignRight);
+    QWidget* buttons = hrow({page_button(b, "check-now", "Check now", false, on_check_now_click), install});
+    col->addWidget(status);
+    col->addWidget(buttons, 0, Qt::AlignRight);
+    QWidget* status_row = settings_row(b.theme, "Status", "korvid looks at startup and every few hours.", column);
+    // Beside the row's text the status keeps to the right edge; under it, to the left.
+    if (auto* layout = dynamic_cast<SettingsRowLayout*>(status_row->layout()))
+        layout->on_stack([status = QPointer<QLabel>(status), col, buttons](bool stacked) {
+            const Qt::Alignment side = stacked ? Qt::AlignLeft : Qt::AlignRight;
+            if (status) status->setAlignment(side | Qt::AlignTop);
+            col->setAlignment(buttons, side);
+        });
     return container({settings_group(
         b.theme, "Updates", "korvid tells you when a new version is out and updates itself when you say so.",
         {settings_row(b.theme, "Check for updates automatically", {},
@@ -63,7 +69,7 @@ QWidget* updates_section(SectionBuild& b) {
                           b, "auto-check", [](const Settings& s) { return s.updates.auto_check; },
                           on_auto_check_click)),
          settings_row(b.theme, "Version", "This is the version you are running.", version),
-         settings_row(b.theme, "Status", "korvid looks at startup and every few hours.", column)})});
+         status_row})});
 }
 
 QWidget* shortcuts_section(SectionBuild& b) {
@@ -105,27 +111,30 @@ QWidget* about_section(SectionBuild& b) {
     if (!links.empty()) {
         // The links, in one row.
         auto* row = new QWidget;
-        auto* lrow = new QHBoxLayout(row);
+        auto* lrow = new WrapRowLayout(row, 8);
         lrow->setContentsMargins(0, 8, 0, 8);
-        lrow->setSpacing(8);
         for (const AboutLink& link : links) {
             const QUrl url(link.address.trimmed());
             lrow->addWidget(page_button(b, link.id, link.label, false,
                                         [url](AppState&) { platform_services().open_url(url); }));
         }
-        lrow->addStretch(1);
         groups.push_back(settings_group(b.theme, "References", {}, {row}));
     }
 
     auto* reset_button = page_button(b, "reset-settings", "Reset settings", false, on_reset_settings_click);
     show_while(b, reset_button, [](const WindowSnapshot& snap) { return !snap.confirm_reset; });
-    QWidget* confirm =
-        hrow({text_label("Put every setting back to its default?", b.theme.text, kTextSize, 400, 0, false),
-              page_button(b, "reset-yes", "Reset", true, on_reset_yes_click),
-              page_button(b, "reset-no", "Cancel", false, on_reset_no_click)});
+    auto* question = wrap_text("Put every setting back to its default?", b.theme.text, kTextSize, 400);
+    QWidget* confirm = new QWidget;
+    auto* confirm_row = new WrapRowLayout(confirm, 8);
+    confirm_row->addWidget(question);
+    confirm_row->addWidget(page_button(b, "reset-yes", "Reset", true, on_reset_yes_click));
+    confirm_row->addWidget(page_button(b, "reset-no", "Cancel", false, on_reset_no_click));
     confirm->setObjectName("reset-confirm");
     show_while(b, confirm, [](const WindowSnapshot& snap) { return snap.confirm_reset; });
-    auto* reset_control = hrow({reset_button, confirm}, 0);
+    auto* reset_control = new QWidget;
+    auto* reset_stack = new WrapRowLayout(reset_control, 0);
+    reset_stack->addWidget(reset_button);
+    reset_stack->addWidget(confirm);
 
     groups.push_back(settings_group(
         b.theme, "Your data", {},

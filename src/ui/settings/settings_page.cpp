@@ -14,6 +14,7 @@
 #include "ui/glue/glue.h"
 #include "ui/glue/platform.h"
 #include "ui/glue/settings_glue.h"
+#include "ui/panes/pane_texts.h"
 #include "ui/panes/panes_view.h"
 #include "ui/parts/colors.h"
 #include "ui/parts/element_id.h"
@@ -37,9 +38,9 @@ QString shown_version() {
     return QString::fromStdString(updater::own_version());
 }
 
-QString update_status_text(const UpdateStatus& status) {
+QString update_status_text(const UpdateStatus& status, UpdateRoute route) {
     return std::visit(
-        [](const auto& v) -> QString {
+        [route](const auto& v) -> QString {
             using T = std::decay_t<decltype(v)>;
             if constexpr (std::is_same_v<T, UpdateStatus::Idle>)
                 return QStringLiteral("Not checked yet.");
@@ -48,7 +49,8 @@ QString update_status_text(const UpdateStatus& status) {
             else if constexpr (std::is_same_v<T, UpdateStatus::UpToDate>)
                 return QStringLiteral("You are up to date.");
             else if constexpr (std::is_same_v<T, UpdateStatus::Available>)
-                return QStringLiteral("Version %1 is available.").arg(QString::fromStdString(v.version));
+                return QStringLiteral("Version %1 is available.").arg(QString::fromStdString(v.version)) +
+                       (route == UpdateRoute::Elsewhere ? QStringLiteral(" ") + kUpdateElsewhereHint : QString());
             else if constexpr (std::is_same_v<T, UpdateStatus::Downloading>)
                 return QStringLiteral("Downloading the update: %1%").arg(int(v.percent));
             else
@@ -73,8 +75,9 @@ SettingsPage::SettingsPage(QWidget* parent) : QWidget(parent) {
     row->setSpacing(0);
 
     auto* nav = new QWidget(this);
+    nav_column_ = nav;
     nav->setObjectName("settings-nav");
-    nav->setFixedWidth(180);
+    nav->setFixedWidth(kNavWidth);
     auto* ncol = new QVBoxLayout(nav);
     ncol->setContentsMargins(12, 12, 12, 12);
     ncol->setSpacing(2);
@@ -97,11 +100,14 @@ SettingsPage::SettingsPage(QWidget* parent) : QWidget(parent) {
     // edited (that would store it): the scrolling column never takes the focus.
     scroll_->setFocusPolicy(Qt::NoFocus);
     scroll_->setWidgetResizable(true);
-    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Rows put their controls under their texts when narrow; what still does not fit
+    // (a window narrower than its widest control) scrolls sideways.
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     auto* inner = new QWidget;
     auto* iv = new QVBoxLayout(inner);
-    iv->setContentsMargins(32, 24, 32, 24);
+    inner_layout_ = iv;
+    iv->setContentsMargins(kContentPadding, 24, kContentPadding, 24);
     iv->setSpacing(0);
     auto* ih = new QHBoxLayout;
     ih->setContentsMargins(0, 0, 0, 0);
@@ -118,6 +124,17 @@ SettingsPage::SettingsPage(QWidget* parent) : QWidget(parent) {
     scroll_->viewport()->setAutoFillBackground(false);
     inner->setAutoFillBackground(false);
     row->addWidget(scroll_, 1);
+}
+
+void SettingsPage::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    // A narrow page gives the rows what the navigation and the side padding can spare:
+    // the navigation keeps the width of its labels, the padding halves.
+    const bool narrow = width() < kNarrowPageWidth;
+    const int nav = narrow ? kNarrowNavWidth : kNavWidth;
+    if (nav_column_->width() != nav || nav_column_->minimumWidth() != nav) nav_column_->setFixedWidth(nav);
+    const int side = narrow ? kNarrowContentPadding : kContentPadding;
+    if (inner_layout_->contentsMargins().left() != side) inner_layout_->setContentsMargins(side, 24, side, 24);
 }
 
 SettingsPage::~SettingsPage() {

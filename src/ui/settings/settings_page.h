@@ -46,8 +46,9 @@ QString settings_section_label(int section);
 
 // The program's version as the page shows it.
 QString shown_version();
-// The Updates section's status line for a status.
-QString update_status_text(const UpdateStatus& status);
+// The Updates section's status line for a status; an offer that this run cannot get
+// (route Elsewhere) says how it is got.
+QString update_status_text(const UpdateStatus& status, UpdateRoute route = UpdateRoute::Install);
 // The font size as "{} px" in its shortest decimal form, the line height as "{:.2}".
 QString font_size_text(double size);
 QString line_height_text(double height);
@@ -180,11 +181,24 @@ public:
     int shown_section() const { return shown_section_; }
     QScrollArea* content() const { return scroll_; }
 
+    // The navigation's width and the content column's side padding, and the narrower
+    // ones of a page less than kNarrowPageWidth wide.
+    static constexpr int kNavWidth = 180;
+    static constexpr int kContentPadding = 32;
+    static constexpr int kNarrowPageWidth = 600;
+    static constexpr int kNarrowNavWidth = 148;
+    static constexpr int kNarrowContentPadding = 16;
+
+protected:
+    void resizeEvent(QResizeEvent* e) override;
+
 private:
     void drop_section();
 
     std::vector<NavEntry*> nav_;  // back button first
+    QWidget* nav_column_;
     QScrollArea* scroll_;
+    QVBoxLayout* inner_layout_;
     QWidget* column_;
     QVBoxLayout* column_layout_;
     QWidget* section_ = nullptr;
