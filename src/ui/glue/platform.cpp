@@ -24,6 +24,7 @@
 #include "core/error.h"
 #include "shell/descriptors.h"
 #include "terminal-view/pty/child_setup.h"
+#include "ui/glue/dialogs.h"
 
 namespace korvid {
 
@@ -203,7 +204,9 @@ void DesktopServices::prompt_folder(QWidget* parent, const QString& title,
                      [fn = std::move(on_chosen)](const QString& folder) {
                          if (fn && !folder.isEmpty()) fn(folder);
                      });
+    keep_above_own_windows(*dialog);
     dialog->open();
+    bring_to_front(*dialog);
 }
 
 }  // namespace korvid
