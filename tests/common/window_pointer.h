@@ -6,11 +6,14 @@
 // Release, DblClick, Release).
 
 #include <QtTest/qtestmouse.h>
+#include <QtTest/qtestspontaneevent.h>
 #include <QApplication>
 #include <QGuiApplication>
 #include <QStyleHints>
+#include <QWheelEvent>
 #include <QWidget>
 #include <QWindow>
+#include <cstdlib>
 
 namespace korvid::testing {
 
@@ -53,6 +56,27 @@ public:
     static void release(QWidget* w, QPoint at) {
         time() += 5;
         send(w, QEvent::MouseButtonRelease, at, Qt::NoButton);
+    }
+
+    // The wheel turned `notches` times at `at` in w, down when positive, given to w's window
+    // as the platform gives it: Qt's window sends each turn to the widget under the pointer,
+    // which passes what it does not take on to its parents. The pointer itself does not move.
+    static void wheel(QWidget* w, QPoint at, int notches) {
+        QWidget* top = w->window();
+        QWindow* window = top->windowHandle();
+        const QPointF in_top(w->mapTo(top, at));
+        for (int i = 0; i < std::abs(notches); ++i) {
+            time() += 5;
+            QWheelEvent e(in_top, window->mapToGlobal(in_top), QPoint(), QPoint(0, notches > 0 ? -120 : 120),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            e.setTimestamp(time());
+            // As the platform's: only a spontaneous wheel goes on to the parents of a widget
+            // that does not take it (a row passes it on to the list that scrolls). sendEvent
+            // would mark it as not spontaneous: it goes to notify() as QTest's own events do.
+            QSpontaneKeyEvent::setSpontaneous(&e);
+            qApp->notify(window, &e);
+            QApplication::processEvents();
+        }
     }
 
 private:

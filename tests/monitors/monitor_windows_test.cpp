@@ -223,6 +223,60 @@ TEST_F(MonitorWindows, SummaryCardsKeepTheirHeightSingleCardFillsTheWindow) {
     EXPECT_GE(chart->height(), 70);
 }
 
+// A window shorter than its cards need, down to its minimum height: every card keeps its
+// parts one under the other at their own heights (the chart at least 70 px), and what does
+// not fit is cut at the bottom edge, never laid over another part.
+TEST_F(MonitorWindows, ShortWindowsCutTheCardsAtTheBottomInsteadOfLayingThemOverEachOther) {
+    struct Row {
+        PopOutKind kind;
+        int height;
+    };
+    const std::vector<Row> rows{
+        {PopOutKind::Summary, 360}, {PopOutKind::Summary, 450}, {PopOutKind::Summary, 599},
+        {PopOutKind::Summary, 700}, {PopOutKind::Cpu, 150},     {PopOutKind::CpuRam, 170},
+        {PopOutKind::CpuRam, 260},  {PopOutKind::Ram, 150},     {PopOutKind::Disk, 170},
+        {PopOutKind::Net, 170},
+    };
+    feed().push_resource_sample(sample(23.5f, 4'000'000'000, 16'000'000'000));
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(pop_out_name(row.kind)) + " at " + std::to_string(row.height));
+        QWidget* w = open(row.kind);
+        ASSERT_NE(w, nullptr);
+        w->resize(w->width(), row.height);
+        settle();
+        ASSERT_EQ(w->height(), row.height);
+        const auto in_window = [&](QWidget* part) {
+            return QRect(part->mapTo(w, QPoint(0, 0)), part->size());
+        };
+        const std::size_t cards = kinds_of_pop_out(row.kind).size();
+        int above = 0;  // the bottom of what came before, in the window
+        for (std::size_t i = 0; i < cards; ++i) {
+            SCOPED_TRACE(i);
+            QWidget* card = child(w, QString("card:%1").arg(i));
+            ASSERT_NE(card, nullptr);
+            auto* title = child<QLabel>(card, "card-title");
+            auto* headline = child<QLabel>(card, "card-headline");
+            auto* detail = child<QLabel>(card, "card-detail");
+            QWidget* chart = child(card, "card-chart");
+            QWidget* legend = child(card, "card-legend");
+            ASSERT_TRUE(title && headline && detail && chart && legend);
+            for (QLabel* text : {title, headline, detail})
+                EXPECT_GE(text->height(), text->minimumSizeHint().height())
+                    << text->objectName().toStdString();
+            EXPECT_GE(legend->height(), legend->minimumSizeHint().height());
+            EXPECT_GE(chart->height(), 70);
+            EXPECT_GE(in_window(card).top(), above) << "a card starts below the one before";
+            const int title_bottom = std::max(in_window(title).bottom(), in_window(headline).bottom());
+            EXPECT_LT(title_bottom, in_window(detail).top());
+            EXPECT_LT(in_window(detail).bottom(), in_window(chart).top());
+            EXPECT_LT(in_window(chart).bottom(), in_window(legend).top());
+            EXPECT_LE(in_window(legend).bottom(), in_window(card).bottom());
+            above = in_window(card).bottom() + 1;
+        }
+        delete w;
+    }
+}
+
 TEST_F(MonitorWindows, CardTextsAndLegends) {
     QWidget* w = open(PopOutKind::CpuRam);
     settle();

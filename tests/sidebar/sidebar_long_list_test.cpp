@@ -8,6 +8,7 @@
 #include <map>
 #include <set>
 
+#include "common/window_pointer.h"
 #include "sidebar_fixture.h"
 
 namespace korvid::testing {
@@ -488,6 +489,114 @@ TEST_F(ManyWorkspaces, LaunchedActiveRowIsFollowedOtherRendersKeepTheScrolling) 
     feed->push_resource_sample(sample);
     settle();
     EXPECT_EQ(scroll_bar()->value(), 0);
+}
+
+// A smaller window hides the bottom of the list: when that is where the active row was, the
+// list follows it; a row the user scrolled away from stays away, and so does the scrolling.
+TEST_F(ManyWorkspaces, ResizeThatHidesTheActiveRowBringsItBack) {
+    struct Case {
+        const char* name;
+        std::string active;
+        bool parked_expanded;
+    };
+    const std::vector<Case> cases{
+        {"the last open row", "u29", false},
+        {"a parked row", "p29", true},
+        {"an open row in the middle", "u15", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        window.reset();
+        t.state = std::make_unique<AppState>(LoadedStore{many_workspaces(), std::nullopt},
+                                             t.dir.path().toStdString());
+        t.state->set_shell_host(&t.host);
+        t.state->resources = feed.get();
+        t.state->open_windows = {"main", "w2"};
+        state().parked_expanded = c.parked_expanded;
+        state().select_workspace(c.active);
+        SidebarWindow& w = open();
+        expect_active_row_in_view();
+        for (const int height : {560, 430, 330, 800, 300}) {
+            SCOPED_TRACE(height);
+            w.resize(w.width(), height);
+            settle();
+            expect_active_row_in_view();
+        }
+    }
+
+    // Scrolled away by the user, the active row is left where it is.
+    scroll_bar()->setValue(0);
+    settle();
+    window->resize(window->width(), 280);
+    settle();
+    EXPECT_EQ(scroll_bar()->value(), 0);
+}
+
+// The wheel turned over a pointer that stays where it is: the hover (the row's highlight
+// and its "⋯" button) goes to the row now under the pointer, open or parked, and leaves
+// the one it was on; the next move of the pointer goes on from there.
+TEST_F(ManyWorkspaces, HoverFollowsThePointerWhenTheWheelScrollsTheList) {
+    state().parked_expanded = true;
+    open();
+    QWidget* viewport = find<QScrollArea>("workspace-list")->viewport();
+    QWidget* content = find("workspace-list-content");
+    const QPoint at(viewport->width() / 2, viewport->height() / 2);
+    const auto row_under = [&](QPoint p) {
+        QWidget* w = viewport->childAt(p);
+        while (w && !qobject_cast<WorkspaceRow*>(w)) w = w->parentWidget();
+        return qobject_cast<WorkspaceRow*>(w);
+    };
+    const auto hovered_rows = [&] {
+        std::vector<QString> out;
+        for (auto* row : content->findChildren<WorkspaceRow*>())
+            if (row->isVisible() && row->underMouse()) out.push_back(row->objectName());
+        return out;
+    };
+    // A row's own hover colour, left of its name, where nothing else is drawn.
+    const auto fill_of = [](WorkspaceRow* row) {
+        return row->grab().toImage().pixelColor(3, row->height() / 2);
+    };
+    WindowPointer::move(viewport, at, Qt::NoButton);
+    WorkspaceRow* before = row_under(at);
+    ASSERT_NE(before, nullptr);
+    ASSERT_EQ(hovered_rows(), std::vector<QString>{before->objectName()});
+    ASSERT_EQ(opacity_of(before->dots()), 1.0);
+    QColor hovered_fill = fill_of(before);
+
+    struct Turn {
+        const char* name;
+        int notches;
+    };
+    for (const Turn& turn : {Turn{"down among the open rows", 2}, Turn{"down into the parked rows", 20},
+                             Turn{"one notch up", -1}, Turn{"back up to the top rows", -21}}) {
+        SCOPED_TRACE(turn.name);
+        const QPointer<WorkspaceRow> left(before);
+        WindowPointer::wheel(viewport, at, turn.notches);
+        settle();
+        WorkspaceRow* now = row_under(at);
+        ASSERT_NE(now, nullptr);
+        ASSERT_NE(now, left.data()) << "the list moved under the pointer";
+
+        EXPECT_EQ(hovered_rows(), std::vector<QString>{now->objectName()});
+        EXPECT_EQ(opacity_of(now->dots()), 1.0) << "its \"⋯\" button shows";
+        WorkspaceRow* neighbour = row_under(at + QPoint(0, WorkspaceRow::kHeight + 2));
+        ASSERT_NE(neighbour, nullptr);
+        EXPECT_NE(fill_of(now), fill_of(neighbour)) << "it is highlighted, the row below it is not";
+        if (left) {
+            EXPECT_EQ(opacity_of(left->dots()), 0.0);
+            EXPECT_NE(fill_of(left), hovered_fill) << "the row it left is no longer highlighted";
+        }
+        before = now;
+        hovered_fill = fill_of(now);
+    }
+
+    // The pointer moves on by one row: the hover goes with it, and only there.
+    const QPoint below = at + QPoint(0, WorkspaceRow::kHeight + 2);
+    WindowPointer::move(viewport, below, Qt::NoButton);
+    WorkspaceRow* next = row_under(below);
+    ASSERT_TRUE(next && next != before);
+    EXPECT_EQ(hovered_rows(), std::vector<QString>{next->objectName()});
+    EXPECT_EQ(opacity_of(before->dots()), 0.0);
 }
 
 }  // namespace

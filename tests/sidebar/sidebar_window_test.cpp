@@ -66,5 +66,54 @@ TEST_F(SidebarInWindow, NewWorkspaceKeyShowsTheNewRow) {
     }
 }
 
+// korvid starts with 30 workspaces, the last one active, in a window whose stored size is
+// not the default: once the window has that size, the active row is in view; and it stays in
+// view through the resizes that would hide it.
+TEST_F(SidebarInWindow, ActiveRowIsInViewAtTheStoredSizeAndAfterResizes) {
+    struct Case {
+        const char* name;
+        WindowBounds bounds;
+    };
+    const std::vector<Case> cases{
+        {"smaller than the default", {60, 40, 1000, 560, false}},
+        {"larger than the default", {0, 0, 1500, 950, false}},
+        {"maximised", {60, 40, 900, 500, true}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        delete app.data();
+        std::vector<Workspace> list;
+        for (int i = 0; i < 30; ++i)
+            list.push_back(workspace("w" + std::to_string(i), "Work " + std::to_string(i), "main",
+                                     {pane("p" + std::to_string(i))}));
+        write_workspaces(std::move(list), [&](StoreData& d) {
+            d.workspaces->active_by_window = {{"main", "w29"}};
+            d.window_bounds["main"] = c.bounds;
+        });
+        start();
+        MainWindow* window = app->main_window("main");
+        ASSERT_NE(window, nullptr);
+        settle();
+        auto* list_area = window->findChild<QScrollArea*>("workspace-list");
+        ASSERT_NE(list_area, nullptr);
+        QWidget* viewport = list_area->viewport();
+        ASSERT_GT(list_area->verticalScrollBar()->maximum(), 0) << "the list is longer than its view";
+        for (const int height : {0, 520, 440, 700}) {
+            SCOPED_TRACE(height);
+            if (height) {
+                window->showNormal();
+                window->resize(window->width(), height);
+                settle();
+            }
+            auto* row = window->findChild<WorkspaceRow*>("ws:29");
+            ASSERT_NE(row, nullptr);
+            ASSERT_EQ(row->name()->text(), "Work 29");
+            const QRect r(row->mapTo(viewport, QPoint(0, 0)), row->size());
+            EXPECT_TRUE(row->isVisible() && viewport->rect().contains(r))
+                << r.top() << ".." << r.bottom() << " of " << viewport->height();
+        }
+    }
+}
+
 }  // namespace
 }  // namespace korvid::testing

@@ -150,5 +150,58 @@ TEST(CascadeFrom, Table) {
     }
 }
 
+TEST(FitIntoArea, Table) {
+    // A 1600 x 1000 screen scaled to 200 %.
+    const DisplayRect small{0, 0, 800, 500};
+    const FrameMargins frame{2, 30, 2, 2};
+    struct FitCase {
+        const char* name;
+        Placement p;
+        DisplayRect area;
+        FrameMargins frame;
+        Placement want;
+    };
+    const std::vector<FitCase> cases = {
+        {"the default centred on a small screen", {-240, -150, 1280, 800}, small, {}, {0, 0, 800, 500}},
+        {"a window that fits stays", {100, 50, 600, 400}, small, {}, {100, 50, 600, 400}},
+        {"one exactly as large as the area stays", {0, 0, 800, 500}, small, {}, {0, 0, 800, 500}},
+        {"one that fits but lies partly off the display keeps its place",
+         {500, 300, 600, 400},
+         small,
+         {},
+         {500, 300, 600, 400}},
+        {"too wide only: the area's width, the rest kept",
+         {100, 20, 1000, 400},
+         small,
+         {},
+         {0, 20, 800, 400}},
+        {"too high only: the area's height, the rest kept",
+         {100, 20, 600, 900},
+         small,
+         {},
+         {100, 0, 600, 500}},
+        {"maximized keeps the flag", {-240, -150, 1280, 800, true}, small, {}, {0, 0, 800, 500, true}},
+        {"with its frame the area's size: inside the frame",
+         {0, 0, 800, 500},
+         small,
+         frame,
+         {2, 30, 796, 468}},
+        {"with its frame it still fits", {100, 100, 600, 300}, small, frame, {100, 100, 600, 300}},
+        {"one pixel too high with its frame", {40, 100, 600, 469}, small, frame, {40, 30, 600, 468}},
+        {"a second display below a panel",
+         {1500, 0, 2500, 1200},
+         {1600, 40, 1920, 1040},
+         {},
+         {1600, 40, 1920, 1040}},
+        {"no display: unchanged", {-240, -150, 1280, 800}, DisplayRect{}, frame, {-240, -150, 1280, 800}},
+    };
+    for (const FitCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Placement got = fit_into_area(c.p, c.area, c.frame);
+        EXPECT_EQ(got, c.want) << got.x << "," << got.y << " " << got.width << "x" << got.height << " max "
+                               << got.maximized;
+    }
+}
+
 }  // namespace
 }  // namespace korvid

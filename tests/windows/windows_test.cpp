@@ -1,11 +1,16 @@
 // Start-up, opening and closing main windows, and quitting, with real shells.
 #include <gmock/gmock.h>
 
+#include <QFileDialog>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QScreen>
 #include <sstream>
 
+#include "common/window_pointer.h"
 #include "ui/glue/glue.h"
+#include "ui/monitors/pop_out.h"
 #include "windows/app_fixture.h"
 
 namespace korvid::testing {
@@ -201,6 +206,129 @@ TEST_F(Windows, ANewWindowCascadesFromTheCurrentOneAndSavedOnesKeepTheirPlace) {
     // Its frame, not only its inside, starts at the corner.
     const QPoint frame = w3->geometry().topLeft() - w3->frameGeometry().topLeft();
     EXPECT_EQ(app->main_window("w4")->geometry(), QRect(frame, QSize(500, 400)));
+}
+
+// The offscreen display (800 x 800) is smaller than the default window (1280 x 800) and
+// shorter than a summary stored at 340 x 900: what opens at its default, or at a stored
+// rectangle larger than the display, fits the display's usable area; a stored rectangle
+// that fits keeps its size and place. (The offscreen platform puts a 2 px frame around
+// a window and moves it by that much once shown: places are compared within 2 px.)
+TEST_F(Windows, WindowsLargerThanTheDisplayFitIt) {
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    ASSERT_LT(area.width(), 1280);
+    ASSERT_LT(area.height(), 900);
+    struct Case {
+        const char* name;
+        std::optional<WindowBounds> main, summary;
+        std::optional<QRect> main_at, summary_at;  // when kept as stored
+    };
+    const std::vector<Case> cases{
+        {"the defaults", std::nullopt, std::nullopt, std::nullopt, std::nullopt},
+        {"stored larger than the display", WindowBounds{30, 20, 1500, 950, false},
+         WindowBounds{100, 50, 340, 900, false}, std::nullopt, std::nullopt},
+        {"stored wider only", WindowBounds{30, 20, 1500, 400, false}, std::nullopt, std::nullopt,
+         std::nullopt},
+        {"stored and fitting", WindowBounds{40, 30, 500, 400, false}, WindowBounds{300, 100, 300, 400, false},
+         QRect(40, 30, 500, 400), QRect(300, 100, 300, 400)},
+    };
+    const auto near = [](QPoint a, QPoint b) { return (a - b).manhattanLength() <= 4; };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        delete app.data();
+        write_workspaces({workspace("wa", "A", "main", {pane("pa")})}, [&](StoreData& d) {
+            if (c.main) d.window_bounds["main"] = *c.main;
+            if (c.summary) d.widget_bounds["Summary"] = *c.summary;
+        });
+        start();
+        MainWindow* main = app->main_window("main");
+        ASSERT_NE(main, nullptr);
+        open_pop_out(state(), PopOutKind::Summary);
+        QWidget* summary = state().popouts.at(PopOutKind::Summary);
+        ASSERT_NE(summary, nullptr);
+        settle();
+        for (auto [name, window, kept] :
+             {std::tuple{"main", (QWidget*)main, c.main_at}, std::tuple{"summary", summary, c.summary_at}}) {
+            SCOPED_TRACE(name);
+            const QRect g = window->geometry();
+            EXPECT_TRUE(area.adjusted(-2, -2, 2, 2).contains(g))
+                << g.x() << "," << g.y() << " " << g.width() << "x" << g.height();
+            EXPECT_LE(g.width(), area.width());
+            EXPECT_LE(g.height(), area.height());
+            if (kept) {
+                EXPECT_EQ(g.size(), kept->size());
+                EXPECT_TRUE(near(g.topLeft(), kept->topLeft())) << g.x() << "," << g.y();
+            }
+        }
+        if (c.main && c.main->height < area.height()) {
+            EXPECT_TRUE(near(main->pos(), QPoint(main->x(), int(c.main->y))))
+                << "the side that fits keeps its place";
+            EXPECT_EQ(main->height(), int(c.main->height));
+        }
+        delete summary;
+    }
+}
+
+// "Choose folder…" of a workspace's menu: the folder prompt belongs to the main window it was
+// chosen in, and stays on top while a pop-out that stays on top is shown (else the window
+// manager keeps it under that pop-out).
+TEST_F(Windows, FolderPromptBelongsToItsWindowAndStaysOnTopWithThePopOuts) {
+    struct Case {
+        const char* name;
+        std::optional<bool> pop_out_on_top;  // none: no pop-out
+        bool on_top;
+    };
+    const std::vector<Case> cases{
+        {"no pop-out", std::nullopt, false},
+        {"a pop-out on top", true, true},
+        {"a pop-out as an ordinary window", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        delete app.data();
+        write_workspaces(
+            {workspace("wa", "A", "main", {pane("pa")}), workspace("wb", "B", "w2", {pane("pb")})});
+        start();
+        MainWindow* w2 = app->main_window("w2");
+        ASSERT_NE(w2, nullptr);
+        if (c.pop_out_on_top) {
+            state().store.settings.resources.popout_always_on_top = *c.pop_out_on_top;
+            open_pop_out(state(), PopOutKind::Summary);
+        }
+        settle();
+        QWidget* dots = w2->findChild<QWidget*>("ws-menu:0");
+        ASSERT_NE(dots, nullptr);
+        WindowPointer::click(dots);
+        settle();
+        QWidget* choose = w2->findChild<QWidget*>("m-folder");
+        ASSERT_TRUE(choose && choose->isVisible());
+        WindowPointer::click(choose);
+        settle();
+        auto* prompt = w2->findChild<QFileDialog*>("folder-prompt");
+        ASSERT_NE(prompt, nullptr);
+        ASSERT_TRUE(wait_until([&] { return prompt->isVisible(); }));
+        EXPECT_EQ(prompt->parentWidget(), w2);
+        ASSERT_NE(prompt->windowHandle(), nullptr);
+        EXPECT_EQ(prompt->windowHandle()->transientParent(), w2->windowHandle());
+        EXPECT_EQ(bool(prompt->windowFlags() & Qt::WindowStaysOnTopHint), c.on_top);
+        EXPECT_EQ(app->main_window("main")->findChild<QFileDialog*>(), nullptr);
+        prompt->reject();
+        for (auto& [kind, window] : state().popouts) delete window.data();
+    }
+}
+
+// A second start on the same store: its box stays on top, whatever the running korvid shows.
+TEST_F(Windows, AlreadyRunningBoxStaysOnTop) {
+    StoreLock::Outcome held = StoreLock::acquire(state_dir);
+    ASSERT_EQ(held.kind, StoreLock::Outcome::Held);
+    EXPECT_EQ(run_app(), nullptr);
+    QWidget* box = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == "already-running") box = w;
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(wait_until([&] { return box->isVisible(); }));
+    EXPECT_TRUE(box->windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_EQ(qobject_cast<QMessageBox*>(box)->text(), "korvid is already running.");
+    delete box;
 }
 
 TEST_F(Windows, MenusCarryTheLabelsAndKeys) {

@@ -1,11 +1,61 @@
 #include "ui/glue/bounds_fit.h"
 
+#include <QEvent>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QScreen>
+#include <QWidget>
+#include <QWindow>
 #include <algorithm>
 #include <cmath>
 
 namespace korvid {
+
+namespace {
+
+// Waits for the first exposure of a window, then fits it with its frame (fit_frame_once_shown).
+class FrameFit : public QObject {
+public:
+    FrameFit(QWidget& widget, QWindow& window) : QObject(&widget), widget_(&widget) {
+        window.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        auto* window = qobject_cast<QWindow*>(watched);
+        if (e->type() != QEvent::Expose || !window || !window->isExposed()) return false;
+        window->removeEventFilter(this);
+        // After the exposure is handled; the window may be resized then.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                fit();
+                deleteLater();
+            },
+            Qt::QueuedConnection);
+        return false;
+    }
+
+private:
+    void fit() {
+        QWidget* w = widget_;
+        if (!w || !w->windowHandle()) return;
+        if (w->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)) return;
+        const QMargins m = w->windowHandle()->frameMargins();
+        const QRect g = w->geometry();
+        const Placement at{float(g.x()), float(g.y()), float(g.width()), float(g.height()), false};
+        const Placement fitted = fit_into_area(
+            at, available_area_for(at),
+            FrameMargins{double(m.left()), double(m.top()), double(m.right()), double(m.bottom())});
+        if (fitted != at)
+            w->setGeometry(
+                QRect(qRound(fitted.x), qRound(fitted.y), qRound(fitted.width), qRound(fitted.height)));
+    }
+
+    QPointer<QWidget> widget_;
+};
+
+}  // namespace
 
 Placement bounds_fit_displays(const std::optional<WindowBounds>& saved, const Placement& fallback,
                               std::span<const DisplayRect> displays) {
@@ -84,6 +134,43 @@ DisplayRect available_area_at(double x, double y) {
     if (!screen) return {};
     const QRect a = screen->availableGeometry();
     return {double(a.x()), double(a.y()), double(a.width()), double(a.height())};
+}
+
+Placement fit_into_area(const Placement& p, const DisplayRect& area, const FrameMargins& frame) {
+    if (area.width <= 0 || area.height <= 0) return p;
+    Placement out = p;
+    const double frame_width = frame.left + frame.right, frame_height = frame.top + frame.bottom;
+    if (double(p.width) + frame_width > area.width) {
+        out.width = float(std::max(0.0, area.width - frame_width));
+        out.x = float(area.x + frame.left);
+    }
+    if (double(p.height) + frame_height > area.height) {
+        out.height = float(std::max(0.0, area.height - frame_height));
+        out.y = float(area.y + frame.top);
+    }
+    return out;
+}
+
+DisplayRect available_area_for(const Placement& p) {
+    const QRectF rect(p.x, p.y, p.width, p.height);
+    QScreen* best = nullptr;
+    double best_overlap = 0;
+    for (QScreen* s : QGuiApplication::screens()) {
+        const QRectF shared = rect.intersected(QRectF(s->geometry()));
+        const double overlap = shared.width() * shared.height();
+        if (overlap > best_overlap) {
+            best = s;
+            best_overlap = overlap;
+        }
+    }
+    if (!best) best = QGuiApplication::primaryScreen();
+    if (!best) return {};
+    const QRect a = best->availableGeometry();
+    return {double(a.x()), double(a.y()), double(a.width()), double(a.height())};
+}
+
+void fit_frame_once_shown(QWidget& window) {
+    if (QWindow* handle = window.windowHandle()) new FrameFit(window, *handle);
 }
 
 }  // namespace korvid

@@ -10,6 +10,8 @@
 
 #include "model/store_data.h"
 
+class QWidget;
+
 namespace korvid {
 
 // One display, in logical pixels, as the platform reports it.
@@ -48,6 +50,31 @@ Placement centred_default(double width, double height);
 
 // bounds_fit_displays over the platform's displays.
 Placement bounds_fit_displays(const std::optional<WindowBounds>& saved, const Placement& fallback);
+
+// What the window system draws around a window's inside (title bar and borders), in
+// logical pixels.
+struct FrameMargins {
+    double left = 0, top = 0, right = 0, bottom = 0;
+    bool operator==(const FrameMargins&) const = default;
+};
+
+// A window made to fit `area`, the usable part of the display it opens on: when it is,
+// with its frame, wider than the area, it takes the area's width and its left edge;
+// when it is higher, the area's height and its top edge. A window that fits keeps its
+// size and its place (a saved place may lie partly off the display). The maximized flag
+// is kept; the rectangle is then the one it returns to. Without an area (empty) nothing
+// changes.
+Placement fit_into_area(const Placement& p, const DisplayRect& area, const FrameMargins& frame = {});
+
+// The usable part (without panels and docks) of the display the rectangle lies on most,
+// the primary display's when it lies on none; empty when there is no display.
+DisplayRect available_area_for(const Placement& p);
+
+// Once the window is first shown in full, when the window system has put its frame
+// around it, fits it with that frame into the usable area of its display
+// (fit_into_area). A maximized or full-screen window is left alone. Call it after the
+// window's first show().
+void fit_frame_once_shown(QWidget& window);
 
 // How far a new window opens from the one it cascades from, right and down
 // (about a title bar's height).

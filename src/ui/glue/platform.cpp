@@ -24,6 +24,7 @@
 #include "shell/descriptors.h"
 #include "shell/shell_env.h"
 #include "terminal-view/pty/child_setup.h"
+#include "ui/glue/dialogs.h"
 
 namespace korvid {
 
@@ -233,7 +234,9 @@ void DesktopServices::prompt_folder(QWidget* parent, const QString& title,
                      [fn = std::move(on_chosen)](const QString& folder) {
                          if (fn && !folder.isEmpty()) fn(folder);
                      });
+    keep_above_own_windows(*dialog);
     dialog->open();
+    bring_to_front(*dialog);
 }
 
 }  // namespace korvid

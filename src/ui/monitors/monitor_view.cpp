@@ -40,7 +40,12 @@ float chart_scale(ResourceKind kind, std::span<const ResourceSample> history) {
 MonitorView::MonitorView(AppState& state, ResourceFeed* feed, PopOutKind kind, QWidget* parent)
     : QWidget(parent), state_(&state), feed_(feed), kind_(kind) {
     setObjectName("monitor-view");
-    column_ = new QVBoxLayout(this);
+    // The cards sit in a column that is never squeezed below what they need: in a window
+    // shorter than that, the column runs past the bottom edge and is cut there, rather than
+    // laying its parts over each other.
+    content_ = new QWidget(this);
+    content_->setObjectName("monitor-column");
+    column_ = new QVBoxLayout(content_);
     column_->setContentsMargins(kPad, kPad, kPad, kPad);
     column_->setSpacing(kPad);
     const std::vector<ResourceKind> kinds = kinds_of_pop_out(kind);
@@ -59,10 +64,25 @@ MonitorView::MonitorView(AppState& state, ResourceFeed* feed, PopOutKind kind, Q
 
 MonitorView::~MonitorView() = default;
 
+void MonitorView::place_content() {
+    content_->setGeometry(0, 0, width(), std::max(height(), content_->minimumSizeHint().height()));
+}
+
+void MonitorView::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    place_content();
+}
+
+bool MonitorView::event(QEvent* e) {
+    // The column's needs changed (a text, a font): it is placed again.
+    if (e->type() == QEvent::LayoutRequest) place_content();
+    return QWidget::event(e);
+}
+
 MonitorView::Card MonitorView::make_card(ResourceKind kind, int index, bool fills) {
     Card c{};
     c.kind = kind;
-    c.box = new QWidget(this);
+    c.box = new QWidget(content_);
     c.box->setObjectName(QString("card:%1").arg(index));
     c.box->setSizePolicy(QSizePolicy::Preferred, fills ? QSizePolicy::Expanding : QSizePolicy::Fixed);
     auto* v = new QVBoxLayout(c.box);

@@ -1,7 +1,8 @@
 #pragma once
 // The root view of a monitor pop-out window: one card per resource kind of the
 // window (title, big value, detail line, chart, legend), drawn from the
-// resource feed's history. It renders again after every sample, every change
+// resource feed's history. A window shorter than its cards cuts them at its
+// bottom edge. It renders again after every sample, every change
 // of the application state and every theme change.
 
 #include <QPointer>
@@ -37,6 +38,10 @@ public:
     PopOutKind kind() const { return kind_; }
     int renders() const { return renders_; }
 
+protected:
+    void resizeEvent(QResizeEvent* e) override;
+    bool event(QEvent* e) override;
+
 private:
     struct Legend {
         QWidget* box;
@@ -54,10 +59,14 @@ private:
         std::vector<Legend> legend;
     };
     Card make_card(ResourceKind kind, int index, bool fills);
+    // The column fills the window, or runs past its bottom edge when the window is shorter
+    // than the column can be.
+    void place_content();
 
     QPointer<AppState> state_;
     QPointer<ResourceFeed> feed_;
     PopOutKind kind_;
+    QWidget* content_;
     QVBoxLayout* column_;
     std::vector<Card> cards_;
     Subscription feed_observer_;

@@ -60,7 +60,9 @@ void place_window(QWidget& window, PopOutKind kind, const PopOutParams& p, const
     std::optional<WindowBounds> saved;
     const auto& stored = state.store.widget_bounds;
     if (auto it = stored.find(pop_out_name(kind)); it != stored.end()) saved = it->second;
-    const Placement at = bounds_fit_displays(saved, centred_default(p.width, p.height));
+    // Never larger than the usable part of the display it opens on.
+    const Placement fit = bounds_fit_displays(saved, centred_default(p.width, p.height));
+    const Placement at = fit_into_area(fit, available_area_for(fit));
     // Wayland ignores the position; the size still applies.
     window.setGeometry(QRect(int(at.x), int(at.y), int(at.width), int(at.height)));
     if (at.maximized) window.setWindowState(window.windowState() | Qt::WindowMaximized);
@@ -107,6 +109,7 @@ void open_pop_out(AppState& state, PopOutKind kind) {
         delete window;
         return;
     }
+    fit_frame_once_shown(*window);
     new BoundsObserver(window, state, std::string(pop_out_name(kind)));
     remember_pop_out_window(state, kind, window);
 }

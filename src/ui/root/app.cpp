@@ -27,6 +27,7 @@
 #include "state/construction.h"
 #include "theme/appearance.h"
 #include "theme/global_theme.h"
+#include "ui/glue/dialogs.h"
 #include "ui/glue/glue.h"
 #include "ui/glue/platform.h"
 #include "ui/parts/application_look.h"
@@ -148,6 +149,7 @@ MainWindow* App::open_main_window(const std::string& window_id) {
     if (!(open_fails_ && open_fails_(window_id))) {
         window = new MainWindow(*this, *state_, window_id, default_placement());
         window->show();
+        fit_frame_once_shown(*window);
         // The platform window exists once shown; without it the window never opened.
         if (!window->windowHandle() || !window->windowHandle()->handle()) {
             window->release_terminal_views();
@@ -356,9 +358,14 @@ void refuse_second_start(const std::filesystem::path& dir) {
         new QMessageBox(QMessageBox::Information, "korvid", "korvid is already running.", QMessageBox::Ok);
     box->setObjectName("already-running");
     box->setAttribute(Qt::WA_DeleteOnClose);
+    // The korvid that runs may have windows that stay on top (its pop-outs), centred where
+    // this box opens: it stays on top too, or it could open hidden under them and this
+    // process would wait for a box nobody sees.
+    box->setWindowFlag(Qt::WindowStaysOnTopHint, true);
     QObject::connect(box, &QMessageBox::finished, qApp, [] { QCoreApplication::exit(1); });
     watch_quit_signals(box, [] { QCoreApplication::exit(1); });
     box->show();
+    bring_to_front(*box);
 }
 
 }  // namespace

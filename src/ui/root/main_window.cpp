@@ -21,7 +21,9 @@ MainWindow::MainWindow(App& app, AppState& state, std::string window_id, const P
     std::optional<WindowBounds> saved;
     if (auto it = state.store.window_bounds.find(window_id_); it != state.store.window_bounds.end())
         saved = it->second;
-    const Placement at = bounds_fit_displays(saved, fallback);
+    // Never larger than the usable part of the display it opens on.
+    const Placement fit = bounds_fit_displays(saved, fallback);
+    const Placement at = fit_into_area(fit, available_area_for(fit));
     setGeometry(QRect(qRound(at.x), qRound(at.y), qRound(at.width), qRound(at.height)));
     if (at.maximized) setWindowState(windowState() | Qt::WindowMaximized);
 

@@ -5,11 +5,14 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QScopedValueRollback>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 #include <algorithm>
 
 #include "core/version.h"
@@ -217,7 +220,24 @@ void SidebarView::build() {
 
 bool SidebarView::eventFilter(QObject* watched, QEvent* e) {
     const auto type = e->type();
-    if (watched == list_area_->viewport() && (type == QEvent::Resize || type == QEvent::Show)) {
+    if (type == QEvent::Wheel && watched == list_area_->viewport()) {
+        // The list scrolls while this event is handled; the hover then moves to what is
+        // under the pointer (list_scrolled). Only this event's scrolling: the position
+        // is let go of on the next turn.
+        wheel_at_ = static_cast<QWheelEvent*>(e)->globalPosition().toPoint();
+        QTimer::singleShot(0, this, [this] { wheel_at_.reset(); });
+    } else if (watched == list_area_->viewport() && (type == QEvent::Resize || type == QEvent::Show)) {
+        // A resize that hides the active workspace's row, in view before it, brings it back
+        // (the first sizes of a window at start-up are such resizes). The list has not moved
+        // yet: a smaller view shows less of its bottom.
+        const auto* resize = static_cast<QResizeEvent*>(e);
+        if (type == QEvent::Resize && revealed_active_ && resize->oldSize().height() > 0) {
+            const std::optional<QRect> row = place_rect(active_place_);
+            if (row && in_view(*row, resize->oldSize().height()) && !in_view(*row, resize->size().height())) {
+                revealed_active_.reset();
+                reveal_pending_ = true;
+            }
+        }
         check_parked_rows();
         if (!rendering_) keep_menu_beside_row();
         // The active row waits for a view to be shown in.
@@ -235,6 +255,60 @@ bool SidebarView::eventFilter(QObject* watched, QEvent* e) {
 void SidebarView::list_scrolled() {
     check_parked_rows();
     if (!rendering_) keep_menu_beside_row();
+    if (wheel_at_) hover_follows_pointer(*wheel_at_);
+}
+
+void SidebarView::hover_follows_pointer(QPoint global) {
+    // Qt moves the hover only when the pointer moves: rows that the wheel scrolled past a
+    // resting pointer keep it. The widgets of the list under the pointer get Enter and
+    // the ones it left get Leave, as a move of the pointer would give them.
+    QWidget* viewport = list_area_->viewport();
+    const QPoint at = viewport->mapFromGlobal(global);
+    if (!viewport->rect().contains(at)) return;
+    std::vector<QWidget*> was;  // outermost first
+    for (QWidget* w = list_; w;) {
+        QWidget* inner = nullptr;
+        for (QObject* o : w->children()) {
+            auto* child = qobject_cast<QWidget*>(o);
+            if (child && child->testAttribute(Qt::WA_UnderMouse)) {
+                inner = child;
+                break;
+            }
+        }
+        if (inner) was.push_back(inner);
+        w = inner;
+    }
+    std::vector<QWidget*> now;  // outermost first
+    for (QWidget* w = list_->childAt(list_->mapFromGlobal(global)); w && w != list_; w = w->parentWidget())
+        now.insert(now.begin(), w);
+    const auto in = [](const std::vector<QWidget*>& list, QWidget* w) {
+        return std::find(list.begin(), list.end(), w) != list.end();
+    };
+    std::vector<QPointer<QWidget>> leaving, entering;
+    for (auto it = was.rbegin(); it != was.rend(); ++it)
+        if (!in(now, *it)) leaving.emplace_back(*it);
+    for (QWidget* w : now)
+        if (!in(was, w)) entering.emplace_back(w);
+    for (const QPointer<QWidget>& w : leaving) {
+        if (!w) continue;
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(w, &leave);
+        if (w && w->testAttribute(Qt::WA_Hover)) {
+            QHoverEvent hover(QEvent::HoverLeave, QPointF(-1, -1), QPointF(global),
+                              w->mapFromGlobal(QPointF(global)));
+            QCoreApplication::sendEvent(w, &hover);
+        }
+    }
+    for (const QPointer<QWidget>& w : entering) {
+        if (!w) continue;
+        const QPointF local = w->mapFromGlobal(QPointF(global));
+        QEnterEvent enter(local, w->window()->mapFromGlobal(QPointF(global)), QPointF(global));
+        QCoreApplication::sendEvent(w, &enter);
+        if (w && w->testAttribute(Qt::WA_Hover)) {
+            QHoverEvent hover(QEvent::HoverEnter, local, QPointF(global), QPointF(-1, -1));
+            QCoreApplication::sendEvent(w, &hover);
+        }
+    }
 }
 
 bool SidebarView::shown_whole(const QWidget& row) const {
@@ -257,23 +331,43 @@ void SidebarView::reveal(QRect rect) {
     bar->setValue(value);
 }
 
+std::optional<SidebarView::RowPlace> SidebarView::row_place(const std::string& workspace_id,
+                                                            const std::vector<const Workspace*>& unparked,
+                                                            const std::vector<const Workspace*>& parked,
+                                                            bool parked_shown) {
+    for (std::size_t i = 0; i < unparked.size(); ++i)
+        if (unparked[i]->id == workspace_id) return RowPlace{false, i};
+    if (!parked_shown) return std::nullopt;
+    for (std::size_t i = 0; i < parked.size(); ++i)
+        if (parked[i]->id == workspace_id) return RowPlace{true, i};
+    return std::nullopt;
+}
+
+std::optional<QRect> SidebarView::place_rect(const std::optional<RowPlace>& place) const {
+    if (!place) return std::nullopt;
+    const std::size_t i = place->index;
+    if (!place->parked) {
+        if (i < ws_rows_.size() && ws_rows_[i].row) return ws_rows_[i].row->geometry();
+        return std::nullopt;
+    }
+    // Where the parked list puts row i, made or not.
+    if (i >= parked_list_->count()) return std::nullopt;
+    return QRect(parked_list_->x(), parked_list_->y() + int(i) * ParkedRows::kPitch, parked_list_->width(),
+                 ParkedRows::kRowHeight);
+}
+
 std::optional<QRect> SidebarView::row_rect(const std::string& workspace_id,
                                            const std::vector<const Workspace*>& unparked,
                                            const std::vector<const Workspace*>& parked,
                                            bool parked_shown) const {
-    for (std::size_t i = 0; i < unparked.size(); ++i) {
-        if (unparked[i]->id != workspace_id) continue;
-        if (i < ws_rows_.size() && ws_rows_[i].row) return ws_rows_[i].row->geometry();
-        return std::nullopt;
-    }
-    if (!parked_shown) return std::nullopt;
-    for (std::size_t i = 0; i < parked.size(); ++i) {
-        // Where the parked list puts row i, made or not.
-        if (parked[i]->id == workspace_id)
-            return QRect(parked_list_->x(), parked_list_->y() + int(i) * ParkedRows::kPitch,
-                         parked_list_->width(), ParkedRows::kRowHeight);
-    }
-    return std::nullopt;
+    return place_rect(row_place(workspace_id, unparked, parked, parked_shown));
+}
+
+bool SidebarView::in_view(const QRect& rect, int view_height) const {
+    // list_ moves up as the list scrolls down.
+    const int top = -list_->y();
+    const int shown = std::min(rect.bottom() + 1, top + view_height) - std::max(rect.top(), top);
+    return shown >= std::min(rect.height(), view_height);
 }
 
 void SidebarView::keep_menu_beside_row() {
@@ -431,6 +525,7 @@ void SidebarView::render(const WindowSnapshot& snapshot, const Theme& theme, App
     // The list is laid out: bring into view the row of a workspace that just became the
     // active one, else the row carrying the menu (opened on a row cut by the view's edge).
     std::optional<QRect> wanted;
+    active_place_ = active_id ? row_place(*active_id, unparked, parked, parked_rows_shown) : std::nullopt;
     if (active_id) {
         const std::pair<std::string, bool> active{*active_id, active_parked};
         if (revealed_active_ != active && list_area_->viewport()->isVisible()) {

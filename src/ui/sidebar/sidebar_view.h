@@ -111,10 +111,25 @@ private:
     void build();
     // The list moved in its view: rows to make, and the open menu to keep beside its row.
     void list_scrolled();
+    // Gives the hover to the widgets of the list under the pointer at `global`.
+    void hover_follows_pointer(QPoint global);
     // The row is shown whole in the list's view (as much of it as the view can show).
     bool shown_whole(const QWidget& row) const;
     // Scrolls the list as little as needed to show `rect` (in the list's coordinates) whole.
     void reveal(QRect rect);
+    // A row's place in the list: its position among the open rows or the parked ones.
+    struct RowPlace {
+        bool parked = false;
+        std::size_t index = 0;
+    };
+    static std::optional<RowPlace> row_place(const std::string& workspace_id,
+                                             const std::vector<const Workspace*>& unparked,
+                                             const std::vector<const Workspace*>& parked, bool parked_shown);
+    // Where the row at the place lies in the list as laid out now; none when it is not made.
+    std::optional<QRect> place_rect(const std::optional<RowPlace>& place) const;
+    // Whether a view of this height, where the list is scrolled now, shows the rect (in the
+    // list's coordinates) whole, or as much of it as it can.
+    bool in_view(const QRect& rect, int view_height) const;
     // Where the row of the workspace lies in the list as laid out now; none when it is not made.
     std::optional<QRect> row_rect(const std::string& workspace_id,
                                   const std::vector<const Workspace*>& unparked,
@@ -168,6 +183,10 @@ private:
     // parked then (launching it moves its row); none until one is shown.
     std::optional<std::pair<std::string, bool>> revealed_active_;
     bool reveal_pending_ = false;
+    // Where the active workspace's row was at the last render.
+    std::optional<RowPlace> active_place_;
+    // Where the pointer was when the wheel turned over the list, while that turn scrolls it.
+    std::optional<QPoint> wheel_at_;
     QScrollArea* list_area_ = nullptr;
     QWidget* list_ = nullptr;
     QVBoxLayout* list_layout_ = nullptr;
