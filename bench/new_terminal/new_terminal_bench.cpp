@@ -10,12 +10,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
-#include <ctime>
 #include <QFile>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -188,8 +188,9 @@ int main(int argc, char** argv) {
         live, median(action_ms), median(painted_ms), rounds,
         *std::min_element(action_ms.begin(), action_ms.end()),
         *std::min_element(painted_ms.begin(), painted_ms.end()));
-    std::printf("ctrl+shift+t with %d live panes: the action's CPU time on the UI thread %.2f ms (median of %d)\n", live,
-                median(action_cpu_ms), rounds);
+    std::printf(
+        "ctrl+shift+t with %d live panes: the action's CPU time on the UI thread %.2f ms (median of %d)\n",
+        live, median(action_cpu_ms), rounds);
     delete app;
     return 0;
 }
