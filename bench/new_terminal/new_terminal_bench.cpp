@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,14 @@ double ms_since(const QElapsedTimer& t) {
     return double(t.nsecsElapsed()) / 1e6;
 }
 
+// The calling thread's CPU time in ms: on a busy machine it shows the UI thread's own
+// work where the wall clock also counts the time other processes held the CPU.
+double thread_cpu_ms() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
+
 double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v.empty() ? 0 : v[v.size() / 2];
@@ -117,14 +126,16 @@ int main(int argc, char** argv) {
         state_ms, state_ms / live, shown_ms);
 
     QAction* new_terminal = window->actions()->action(ActionId::NewTerminal);
-    std::vector<double> action_ms, painted_ms;
+    std::vector<double> action_ms, painted_ms, action_cpu_ms;
     for (int r = 0; r < rounds; ++r) {
         settle_until(0);
         const int paints = watch.paints;
         QElapsedTimer t;
         t.start();
+        const double cpu = thread_cpu_ms();
         new_terminal->trigger();
         action_ms.push_back(ms_since(t));
+        action_cpu_ms.push_back(thread_cpu_ms() - cpu);
         settle_until(paints + 1);
         painted_ms.push_back(ms_since(t));
         // Closed through the state, so that a profile of the action shows only new terminals.
@@ -177,6 +188,9 @@ int main(int argc, char** argv) {
         live, median(action_ms), median(painted_ms), rounds,
         *std::min_element(action_ms.begin(), action_ms.end()),
         *std::min_element(painted_ms.begin(), painted_ms.end()));
+    std::printf(
+        "ctrl+shift+t with %d live panes: the action's CPU time on the UI thread %.2f ms (median of %d)\n",
+        live, median(action_cpu_ms), rounds);
     delete app;
     return 0;
 }

@@ -18,11 +18,11 @@ struct ModifiedKey {
 
 // Keys whose sequence carries Shift, Alt and Ctrl in its modifier parameter.
 constexpr std::array<ModifiedKey, 23> kModifiedKeys = {{
-    {"up", 'A', 0},      {"down", 'B', 0},     {"right", 'C', 0},     {"left", 'D', 0},   {"begin", 'E', 0},
-    {"end", 'F', 0},     {"home", 'H', 0},     {"insert", 0, 2},      {"delete", 0, 3},   {"pageup", 0, 5},
-    {"pagedown", 0, 6},  {"f1", 'P', 0},       {"f2", 'Q', 0},        {"f3", 'R', 0},     {"f4", 'S', 0},
-    {"f5", 0, 15},       {"f6", 0, 17},        {"f7", 0, 18},         {"f8", 0, 19},      {"f9", 0, 20},
-    {"f10", 0, 21},      {"f11", 0, 23},       {"f12", 0, 24},
+    {"up", 'A', 0},     {"down", 'B', 0}, {"right", 'C', 0}, {"left", 'D', 0}, {"begin", 'E', 0},
+    {"end", 'F', 0},    {"home", 'H', 0}, {"insert", 0, 2},  {"delete", 0, 3}, {"pageup", 0, 5},
+    {"pagedown", 0, 6}, {"f1", 'P', 0},   {"f2", 'Q', 0},    {"f3", 'R', 0},   {"f4", 'S', 0},
+    {"f5", 0, 15},      {"f6", 0, 17},    {"f7", 0, 18},     {"f8", 0, 19},    {"f9", 0, 20},
+    {"f10", 0, 21},     {"f11", 0, 23},   {"f12", 0, 24},
 }};
 
 struct NamedKey {

@@ -64,7 +64,8 @@ FindQueryBox::FindQueryBox(QWidget* parent) : QWidget(parent) {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 
-void FindQueryBox::set_state(const QString& query, qsizetype caret, qsizetype anchor, const PanelColors& colors) {
+void FindQueryBox::set_state(const QString& query, qsizetype caret, qsizetype anchor,
+                             const PanelColors& colors) {
     const bool grown = query != query_;
     query_ = query;
     caret_ = std::clamp<qsizetype>(caret, 0, query.size());
@@ -115,8 +116,9 @@ void FindQueryBox::paintEvent(QPaintEvent*) {
     const double text_x = -text_offset();  // negative once the text is scrolled
     const auto [sel_left, sel_right] = selection_x();
     if (sel_right > sel_left)
-        p.fillRect(QRectF(sel_left, (height() - caret_height) / 2.0 - 1, sel_right - sel_left, caret_height + 2),
-                   scaled_alpha(colors_.foreground, 0.3));
+        p.fillRect(
+            QRectF(sel_left, (height() - caret_height) / 2.0 - 1, sel_right - sel_left, caret_height + 2),
+            scaled_alpha(colors_.foreground, 0.3));
     p.setPen(colors_.foreground);
     p.drawText(QPointF(text_x, baseline), query_);
     const double caret = caret_x();

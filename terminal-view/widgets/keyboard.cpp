@@ -157,8 +157,8 @@ TerminalView::KeyRoute TerminalView::route_key(const QKeyEvent& e) const {
     const bool meta = alt && (ctrl || super || option_as_meta || !alt_composed);
     // In application keypad mode with NumLock off, the keypad's Enter and operators send
     // their own sequences rather than their text.
-    const bool keypad_application = mods.testFlag(Qt::KeypadModifier) && !num_lock_on(e) &&
-                                    (emulator_mode() & vt::mode::APP_KEYPAD);
+    const bool keypad_application =
+        mods.testFlag(Qt::KeypadModifier) && !num_lock_on(e) && (emulator_mode() & vt::mode::APP_KEYPAD);
     if (printable && !ctrl && !super && !meta && !keypad_application) return {KeyRoute::Text};
     if (find_open) return {KeyRoute::Ignore};
     KeyStroke stroke = key_stroke_from_qt(e.key(), mods, e.text(), num_lock_on(e));
@@ -279,7 +279,8 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override {
         const auto type = e->type();
-        if ((type != QEvent::KeyPress && type != QEvent::KeyRelease) || !watched->isWidgetType()) return false;
+        if ((type != QEvent::KeyPress && type != QEvent::KeyRelease) || !watched->isWidgetType())
+            return false;
         auto* ke = static_cast<QKeyEvent*>(e);
         if (!is_modifier_key(ke->key()) || ke->isAutoRepeat()) return false;
         QWidget* window = static_cast<QWidget*>(watched)->window();

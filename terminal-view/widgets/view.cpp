@@ -415,8 +415,9 @@ void TerminalView::sync_children() {
         if (show_find) {
             find_bar_->set_callbacks([this] { on_find_prev(); }, [this] { on_find_next(); },
                                      [this] { on_find_close(); });
-            find_bar_->show_state(find_query, find_caret, find_anchor, find_matches ? find_matches->size() : 0,
-                                  find_current, colors, find_bar_room());
+            find_bar_->show_state(find_query, find_caret, find_anchor,
+                                  find_matches ? find_matches->size() : 0, find_current, colors,
+                                  find_bar_room());
             place_find_bar();
             find_bar_->show();
             find_bar_->raise();

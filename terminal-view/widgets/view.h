@@ -290,8 +290,8 @@ private:
             FindClose,
             FindClearQuery,
             FindEdit,  // an editing key of the find field: caret, selection, deletion
-            Text,    // typed text, through the input-method path
-            Ignore,  // swallowed while the find bar is open
+            Text,      // typed text, through the input-method path
+            Ignore,    // swallowed while the find bar is open
             Encoded,
         };
         KeyRoute(Kind k = None, std::string b = {}) : kind(k), bytes(std::move(b)) {}

@@ -725,6 +725,7 @@ store_has '.workspaces.workspaces | length' 3001 || fail "the store lost workspa
 # Keys as xterm sends them, at a bash prompt: Ctrl+Alt+D is Meta+Ctrl+D (ESC, then ^D), so
 # the shell stays and so does its pane; Ctrl+/ is US (readline's undo). A raw-mode reader
 # then shows the exact bytes the shell's terminal gets for the two keys.
+mkdir -p "$(dirname "$store")"
 jq -n '{workspaces: {workspaces: [{id: "wkeys", name: "Workspace keys", windowId: "main", parked: false,
     folder: "", layout: "auto", panes: [{id: "keys1", name: "", note: "", color: null}],
     activePaneId: "keys1"}], activeByWindow: {main: "wkeys"}}}' >"$store"

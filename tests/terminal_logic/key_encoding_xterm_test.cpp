@@ -39,9 +39,9 @@ struct Mods {
     const char* name;
 };
 constexpr Mods kModifierSets[8] = {
-    {false, false, false, "-"},         {false, false, true, "shift"},    {false, true, false, "alt"},
-    {false, true, true, "alt+shift"},   {true, false, false, "ctrl"},     {true, false, true, "ctrl+shift"},
-    {true, true, false, "ctrl+alt"},    {true, true, true, "ctrl+alt+shift"},
+    {false, false, false, "-"},       {false, false, true, "shift"},        {false, true, false, "alt"},
+    {false, true, true, "alt+shift"}, {true, false, false, "ctrl"},         {true, false, true, "ctrl+shift"},
+    {true, true, false, "ctrl+alt"},  {true, true, true, "ctrl+alt+shift"},
 };
 
 std::string nul() {
@@ -82,12 +82,19 @@ TEST(KeysAsXtermSendsThem, CharacterKeysWithEveryModifierSet) {
         {"'", "'", "\"", "\"", {"'", "\"", E + "'", E + "\"", "'", "\"", E + "'", E + "\""}},
         {",", ",", "<", "<", {",", "<", E + ",", E + "<", ",", "<", E + ",", E + "<"}},
         {".", ".", ">", ">", {".", ">", E + ".", E + ">", ".", ">", E + ".", E + ">"}},
-        {"\xc3\xa4", "\xc3\xa4", "\xc3\xa4", "\xc3\x84",
+        {"\xc3\xa4",
+         "\xc3\xa4",
+         "\xc3\xa4",
+         "\xc3\x84",
          {"\xc3\xa4", "\xc3\x84", E + "\xc3\xa4", E + "\xc3\x84", "\xc3\xa4", "\xc3\x84", E + "\xc3\xa4",
           E + "\xc3\x84"}},
         {"space", " ", "space", " ", {" ", " ", E + " ", E + " ", nul(), nul(), E + nul(), E + nul()}},
         {"enter", "\r", "enter", "\r", {"\r", "\r", E + "\r", E + "\r", "\r", "\r", E + "\r", E + "\r"}},
-        {"tab", "\t", "tab", "", {"\t", "\x1b[Z", E + "\t", E + "\x1b[Z", "\t", "\x1b[Z", E + "\t", E + "\x1b[Z"}},
+        {"tab",
+         "\t",
+         "tab",
+         "",
+         {"\t", "\x1b[Z", E + "\t", E + "\x1b[Z", "\t", "\x1b[Z", E + "\t", E + "\x1b[Z"}},
     };
     for (const auto& k : keys) {
         for (int i = 0; i < 8; ++i) {
@@ -98,11 +105,13 @@ TEST(KeysAsXtermSendsThem, CharacterKeysWithEveryModifierSet) {
                 // With Ctrl the platform reports no text, or the control character it made.
                 texts = {std::nullopt};
                 const std::string& without_alt = k.want[i & ~2];
-                if (without_alt.size() == 1 && ((unsigned char)without_alt[0] < 0x20 || without_alt[0] == 0x7f))
+                if (without_alt.size() == 1 &&
+                    ((unsigned char)without_alt[0] < 0x20 || without_alt[0] == 0x7f))
                     texts.push_back(without_alt);
             }
             for (const auto& text : texts) {
-                EXPECT_EQ(show(encode_key(KeyStroke{m.ctrl, m.alt, m.shift, name, text}, NORMAL)), show(k.want[i]))
+                EXPECT_EQ(show(encode_key(KeyStroke{m.ctrl, m.alt, m.shift, name, text}, NORMAL)),
+                          show(k.want[i]))
                     << "key " << k.name << " with " << m.name << ", text " << show(text);
             }
         }
@@ -125,21 +134,21 @@ TEST(KeysAsXtermSendsThem, FunctionAndCursorKeysCarryTheModifierParameter) {
         std::string prefix, suffix;  // modified: prefix + m + suffix
     };
     const Key keys[] = {
-        {"f1", "\x1bOP", "\x1bOP", "\x1b[1;", "P"},        {"f2", "\x1bOQ", "\x1bOQ", "\x1b[1;", "Q"},
-        {"f3", "\x1bOR", "\x1bOR", "\x1b[1;", "R"},        {"f4", "\x1bOS", "\x1bOS", "\x1b[1;", "S"},
-        {"f5", "\x1b[15~", "\x1b[15~", "\x1b[15;", "~"},   {"f6", "\x1b[17~", "\x1b[17~", "\x1b[17;", "~"},
-        {"f7", "\x1b[18~", "\x1b[18~", "\x1b[18;", "~"},   {"f8", "\x1b[19~", "\x1b[19~", "\x1b[19;", "~"},
-        {"f9", "\x1b[20~", "\x1b[20~", "\x1b[20;", "~"},   {"f10", "\x1b[21~", "\x1b[21~", "\x1b[21;", "~"},
-        {"f11", "\x1b[23~", "\x1b[23~", "\x1b[23;", "~"},  {"f12", "\x1b[24~", "\x1b[24~", "\x1b[24;", "~"},
-        {"up", "\x1b[A", "\x1bOA", "\x1b[1;", "A"},        {"begin", "\x1b[E", "\x1bOE", "\x1b[1;", "E"},
-        {"home", "\x1b[H", "\x1b[H", "\x1b[1;", "H"},      {"pagedown", "\x1b[6~", "\x1b[6~", "\x1b[6;", "~"},
+        {"f1", "\x1bOP", "\x1bOP", "\x1b[1;", "P"},       {"f2", "\x1bOQ", "\x1bOQ", "\x1b[1;", "Q"},
+        {"f3", "\x1bOR", "\x1bOR", "\x1b[1;", "R"},       {"f4", "\x1bOS", "\x1bOS", "\x1b[1;", "S"},
+        {"f5", "\x1b[15~", "\x1b[15~", "\x1b[15;", "~"},  {"f6", "\x1b[17~", "\x1b[17~", "\x1b[17;", "~"},
+        {"f7", "\x1b[18~", "\x1b[18~", "\x1b[18;", "~"},  {"f8", "\x1b[19~", "\x1b[19~", "\x1b[19;", "~"},
+        {"f9", "\x1b[20~", "\x1b[20~", "\x1b[20;", "~"},  {"f10", "\x1b[21~", "\x1b[21~", "\x1b[21;", "~"},
+        {"f11", "\x1b[23~", "\x1b[23~", "\x1b[23;", "~"}, {"f12", "\x1b[24~", "\x1b[24~", "\x1b[24;", "~"},
+        {"up", "\x1b[A", "\x1bOA", "\x1b[1;", "A"},       {"begin", "\x1b[E", "\x1bOE", "\x1b[1;", "E"},
+        {"home", "\x1b[H", "\x1b[H", "\x1b[1;", "H"},     {"pagedown", "\x1b[6~", "\x1b[6~", "\x1b[6;", "~"},
     };
     for (const auto& k : keys) {
         for (const Mods& m : kModifierSets) {
             const std::string param = std::to_string(1 + m.shift + 2 * m.alt + 4 * m.ctrl);
             for (const uint32_t mode : {NORMAL, APP_CURSOR}) {
-                const std::string want = param == "1" ? (mode == NORMAL ? k.plain : k.app_cursor)
-                                                      : k.prefix + param + k.suffix;
+                const std::string want =
+                    param == "1" ? (mode == NORMAL ? k.plain : k.app_cursor) : k.prefix + param + k.suffix;
                 EXPECT_EQ(show(encode_key(KeyStroke{m.ctrl, m.alt, m.shift, k.name, std::nullopt}, mode)),
                           show(want))
                     << k.name << " with " << m.name << (mode ? ", application cursor keys" : "");
@@ -148,11 +157,14 @@ TEST(KeysAsXtermSendsThem, FunctionAndCursorKeysCarryTheModifierParameter) {
     }
     // The forms as they are usually quoted.
     const std::pair<KeyStroke, std::string> quoted[] = {
-        {{false, false, true, "f1", std::nullopt}, "\x1b[1;2P"},  {{true, false, false, "f4", std::nullopt}, "\x1b[1;5S"},
-        {{false, false, true, "f5", std::nullopt}, "\x1b[15;2~"}, {{false, true, false, "f12", std::nullopt}, "\x1b[24;3~"},
+        {{false, false, true, "f1", std::nullopt}, "\x1b[1;2P"},
+        {{true, false, false, "f4", std::nullopt}, "\x1b[1;5S"},
+        {{false, false, true, "f5", std::nullopt}, "\x1b[15;2~"},
+        {{false, true, false, "f12", std::nullopt}, "\x1b[24;3~"},
         {{true, true, true, "f3", std::nullopt}, "\x1b[1;8R"},
     };
-    for (const auto& [stroke, want] : quoted) EXPECT_EQ(show(encode_key(stroke, NORMAL)), show(want)) << stroke.key;
+    for (const auto& [stroke, want] : quoted)
+        EXPECT_EQ(show(encode_key(stroke, NORMAL)), show(want)) << stroke.key;
 }
 
 // The keypad in numeric and application keypad mode, with NumLock on and off. With NumLock
@@ -194,7 +206,8 @@ TEST(KeysAsXtermSendsThem, KeypadInEveryKeypadMode) {
         EXPECT_EQ(show(encode_key(stroke, APP_KEYPAD)), show(c.numeric)) << what << " off the keypad";
     }
     // Alt is Meta on the keypad too; Shift+5 carries its modifier.
-    EXPECT_EQ(show(encode_key(KeyStroke{false, true, false, "+", "+", true, false}, APP_KEYPAD)), show("\x1b\x1bOk"));
+    EXPECT_EQ(show(encode_key(KeyStroke{false, true, false, "+", "+", true, false}, APP_KEYPAD)),
+              show("\x1b\x1bOk"));
     EXPECT_EQ(show(encode_key(KeyStroke{false, false, true, "begin", std::nullopt, true, false}, NORMAL)),
               show("\x1b[1;2E"));
 }
@@ -217,7 +230,9 @@ TEST(KeysAsXtermSendsThem, QtKeyCodes) {
         {Qt::Key_F5, Qt::ShiftModifier, "", NORMAL, "\x1b[15;2~"},
         {Qt::Key_D, Qt::ControlModifier | Qt::AltModifier, "\x04", NORMAL, "\x1b\x04"},
         {Qt::Key_Slash, Qt::ControlModifier, "\x1f", NORMAL, "\x1f"},
-        {Qt::Key_B, Qt::AltModifier | Qt::ShiftModifier, "B", NORMAL, "\x1b" "B"},
+        {Qt::Key_B, Qt::AltModifier | Qt::ShiftModifier, "B", NORMAL,
+         "\x1b"
+         "B"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(show(encode_key(key_stroke_from_qt(c.qt_key, c.mods, c.text), c.mode)), show(c.want))

@@ -77,7 +77,10 @@ TEST(TerminalViewFindField, EditingKeys) {
     const Case cases[] = {
         {"ctrl+a then typing replaces all", text, {{Qt::Key_A, ctrl, "x"}}, "x"},
         {"home then typing", text, {{Qt::Key_Home, {}, "x"}}, "xalpha beta gamma"},
-        {"left twice then backspace", text, {{Qt::Key_Left}, {Qt::Key_Left}, {Qt::Key_Backspace}}, "alpha beta gama"},
+        {"left twice then backspace",
+         text,
+         {{Qt::Key_Left}, {Qt::Key_Left}, {Qt::Key_Backspace}},
+         "alpha beta gama"},
         {"ctrl+backspace removes a word", text, {{Qt::Key_Backspace, ctrl}}, "alpha beta "},
         {"home then delete", text, {{Qt::Key_Home}, {Qt::Key_Delete}}, "lpha beta gamma"},
         {"home then ctrl+delete", text, {{Qt::Key_Home}, {Qt::Key_Delete, ctrl}}, " beta gamma"},
@@ -85,23 +88,43 @@ TEST(TerminalViewFindField, EditingKeys) {
         {"ctrl+left twice", text, {{Qt::Key_Left, ctrl}, {Qt::Key_Left, ctrl, "x"}}, "alpha xbeta gamma"},
         {"ctrl+right from home", text, {{Qt::Key_Home}, {Qt::Key_Right, ctrl, "x"}}, "alphax beta gamma"},
         {"shift+home selects back to the start", text, {{Qt::Key_Left}, {Qt::Key_Home, shift, "z"}}, "za"},
-        {"shift+left five times then delete", text,
-         {{Qt::Key_Left, shift}, {Qt::Key_Left, shift}, {Qt::Key_Left, shift}, {Qt::Key_Left, shift},
-          {Qt::Key_Left, shift}, {Qt::Key_Delete}},
+        {"shift+left five times then delete",
+         text,
+         {{Qt::Key_Left, shift},
+          {Qt::Key_Left, shift},
+          {Qt::Key_Left, shift},
+          {Qt::Key_Left, shift},
+          {Qt::Key_Left, shift},
+          {Qt::Key_Delete}},
          "alpha beta "},
-        {"ctrl+shift+left then backspace", text, {{Qt::Key_Left, ctrl | shift}, {Qt::Key_Backspace}}, "alpha beta "},
-        {"shift+end from the middle", text, {{Qt::Key_Home}, {Qt::Key_Right, ctrl}, {Qt::Key_End, shift, "!"}},
+        {"ctrl+shift+left then backspace",
+         text,
+         {{Qt::Key_Left, ctrl | shift}, {Qt::Key_Backspace}},
+         "alpha beta "},
+        {"shift+end from the middle",
+         text,
+         {{Qt::Key_Home}, {Qt::Key_Right, ctrl}, {Qt::Key_End, shift, "!"}},
          "alpha!"},
-        {"left collapses a selection to its start", text, {{Qt::Key_A, ctrl}, {Qt::Key_Left, {}, "x"}},
+        {"left collapses a selection to its start",
+         text,
+         {{Qt::Key_A, ctrl}, {Qt::Key_Left, {}, "x"}},
          "xalpha beta gamma"},
-        {"right collapses a selection to its end", text, {{Qt::Key_A, ctrl}, {Qt::Key_Right, {}, "x"}},
+        {"right collapses a selection to its end",
+         text,
+         {{Qt::Key_A, ctrl}, {Qt::Key_Right, {}, "x"}},
          "alpha beta gammax"},
         {"end after home", text, {{Qt::Key_Home}, {Qt::Key_End, {}, "x"}}, "alpha beta gammax"},
-        {"right steps over a whole character", QString::fromUtf8("e\xcc\x81" "b"),
-         {{Qt::Key_Home}, {Qt::Key_Right, {}, "x"}}, QString::fromUtf8("e\xcc\x81xb")},
+        {"right steps over a whole character",
+         QString::fromUtf8("e\xcc\x81"
+                           "b"),
+         {{Qt::Key_Home}, {Qt::Key_Right, {}, "x"}},
+         QString::fromUtf8("e\xcc\x81xb")},
         {"delete at the end does nothing", text, {{Qt::Key_Delete}}, text},
         {"backspace at the start does nothing", text, {{Qt::Key_Home}, {Qt::Key_Backspace}}, text},
-        {"backspace removes one emoji whole", QString::fromUtf8("a\xf0\x9f\x98\x80"), {{Qt::Key_Backspace}}, "a"},
+        {"backspace removes one emoji whole",
+         QString::fromUtf8("a\xf0\x9f\x98\x80"),
+         {{Qt::Key_Backspace}},
+         "a"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -127,24 +150,28 @@ TEST(TerminalViewFindField, StaysReadableInNarrowPanes) {
         SCOPED_TRACE(std::to_string(columns) + " columns");
         CaptureView cv;
         const GridLayout g = cv.view().layout()->get();
-        const double padding = cv.view().width() - g.cell_size.width() * cv.view().terminal().term()->emulator.columns();
+        const double padding =
+            cv.view().width() - g.cell_size.width() * cv.view().terminal().term()->emulator.columns();
         const int view_width = int(std::ceil(columns * g.cell_size.width() + padding)) + 1;
         cv.window().resize(cv.window().width() - cv.view().width() + view_width, cv.window().height());
         ASSERT_TRUE(wait_until([&] { return cv.view().width() == view_width; }));
-        ASSERT_TRUE(wait_until([&] { return cv.view().terminal().term()->emulator.columns() == uint32_t(columns); }))
-            << cv.view().terminal().term()->emulator.columns();
+        ASSERT_TRUE(wait_until([&] {
+            return cv.view().terminal().term()->emulator.columns() == uint32_t(columns);
+        })) << cv.view().terminal().term()->emulator.columns();
 
         cv.feed("needle in the haystack");
         QTest::keyClick(&cv.view(), Qt::Key_F, ctrl_shift);
         QTest::keyClicks(&cv.view(), "a query long enough to fill the field");
         cv.view().render();
         const QRect view_rect = cv.view().rect();
-        for (const char* id : {"find-bar", "find-query", "find-count", "find-prev", "find-next", "find-close"}) {
+        for (const char* id :
+             {"find-bar", "find-query", "find-count", "find-prev", "find-next", "find-close"}) {
             auto* w = cv.view().findChild<QWidget*>(id);
             ASSERT_TRUE(w) << id;
             const QRect r(w->mapTo(&cv.view(), QPoint(0, 0)), w->size());
-            EXPECT_TRUE(view_rect.contains(r)) << id << " at " << r.x() << "," << r.y() << " " << r.width() << "x"
-                                               << r.height() << " in a view " << view_rect.width() << " wide";
+            EXPECT_TRUE(view_rect.contains(r))
+                << id << " at " << r.x() << "," << r.y() << " " << r.width() << "x" << r.height()
+                << " in a view " << view_rect.width() << " wide";
             EXPECT_TRUE(w->isVisible()) << id;
         }
         auto* box = cv.view().findChild<FindQueryBox*>("find-query");

@@ -77,7 +77,8 @@ TEST(TerminalViewKeyboard, KeysReachTheShellAsBytes) {
         {"ctrl alt 1", Qt::Key_1, Qt::ControlModifier | Qt::AltModifier, "1", false, false,
          "\x1b"
          "1"},
-        {"ctrl alt letter", Qt::Key_B, Qt::ControlModifier | Qt::AltModifier, "\x02", false, false, "\x1b\x02"},
+        {"ctrl alt letter", Qt::Key_B, Qt::ControlModifier | Qt::AltModifier, "\x02", false, false,
+         "\x1b\x02"},
         {"ctrl /", Qt::Key_Slash, Qt::ControlModifier, "\x1f", false, false, "\x1f"},
         {"ctrl 2", Qt::Key_2, Qt::ControlModifier, "", false, false, std::string(1, '\0')},
         {"ctrl 1 types 1", Qt::Key_1, Qt::ControlModifier, "1", false, false, "1"},

@@ -77,18 +77,10 @@ TEST(TerminalViewKeysOnX11, ModifiedKeysReachTheProgramAsXtermSendsThem) {
         std::string shown;
     };
     const Case cases[] = {
-        {"ctrl+alt+d", "^[^D"},
-        {"ctrl+slash", "^_"},
-        {"ctrl+2", "^@"},
-        {"ctrl+alt+space", "^[^@"},
-        {"alt+shift+b", "^[B"},
-        {"shift+F5", "^[[15;2~"},
-        {"ctrl+F4", "^[[1;5S"},
-        {"alt+F12", "^[[24;3~"},
+        {"ctrl+alt+d", "^[^D"}, {"ctrl+slash", "^_"},     {"ctrl+2", "^@"},       {"ctrl+alt+space", "^[^@"},
+        {"alt+shift+b", "^[B"}, {"shift+F5", "^[[15;2~"}, {"ctrl+F4", "^[[1;5S"}, {"alt+F12", "^[[24;3~"},
         {"KP_Add", "^[Ok"},  // application keypad mode, NumLock off
-        {"KP_Enter", "^[OM"},
-        {"KP_Begin", "^[[E"},
-        {"ctrl+1", "1"},
+        {"KP_Enter", "^[OM"},   {"KP_Begin", "^[[E"},     {"ctrl+1", "1"},
     };
     std::string expected;
     for (const auto& c : cases) {
@@ -96,7 +88,8 @@ TEST(TerminalViewKeysOnX11, ModifiedKeysReachTheProgramAsXtermSendsThem) {
         ASSERT_TRUE(xdotool({"key", "--clearmodifiers", c.keys}));
         expected += c.shown;
         EXPECT_TRUE(wait_until([&] { return w.unwrapped().find(expected) != std::string::npos; }, 5000))
-            << "want " << expected << "\n" << w.live->screen();
+            << "want " << expected << "\n"
+            << w.live->screen();
     }
     EXPECT_EQ(w.live->exits, 0) << "Ctrl+Alt+D did not end the program";
 }
