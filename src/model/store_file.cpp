@@ -369,7 +369,8 @@ Status write_store(const fs::path& dir, const StoreData& data, std::optional<uns
     if (::stat(store->c_str(), &old) == 0 && S_ISREG(old.st_mode))
         mode = old.st_mode & 0777;
     else if (first_mode)
-        mode = *first_mode & 0777;
+        // korvid must be able to read what it writes, whatever kept it from reading the old file.
+        mode = (*first_mode & 0777) | S_IRUSR;
     auto tmp = write_temp(folder, text, mode);
     if (!tmp) return tmp.error();
     if (::rename(tmp->c_str(), store->c_str()) != 0) {

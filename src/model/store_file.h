@@ -124,7 +124,7 @@ inline LoadedStore load_store() {
 // is a symbolic link is written through it: the temporary file is made beside
 // the link's final target and renamed over that, so the link stays. The new
 // file keeps the permission bits of the one it replaces; a first store gets
-// `first_mode` when given, else follows the umask.
+// `first_mode` (always readable by its owner) when given, else follows the umask.
 Status write_store(const std::filesystem::path& dir, const StoreData& data,
                    std::optional<unsigned> first_mode = std::nullopt);
 

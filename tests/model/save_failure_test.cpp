@@ -147,9 +147,17 @@ TEST(SaveFailure, StoreMadeInPlaceOfADamagedOneKeepsItsMode) {
         int mode;
         mode_t mask;
         bool linked;  // the store is a link; the file it ends at is the damaged one
+        int kept;     // the mode of the new store
     };
     const Case cases[] = {
-        {0600, 022, false}, {0640, 022, false}, {0644, 077, false}, {0600, 002, true}, {0660, 077, true}};
+        {0600, 022, false, 0600},
+        {0640, 022, false, 0640},
+        {0644, 077, false, 0644},
+        {0600, 002, true, 0600},
+        {0660, 077, true, 0660},
+        // One its owner could not read: the new one can be read again.
+        {0200, 022, false, 0600},
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.mode) + (c.linked ? " linked" : ""));
         fs::remove_all(root / "dotfiles");
@@ -169,15 +177,20 @@ TEST(SaveFailure, StoreMadeInPlaceOfADamagedOneKeepsItsMode) {
         EXPECT_EQ(loaded.moved_aside->file, store);
         const fs::path broken = damaged_file.parent_path() / kBrokenFileName;
         EXPECT_EQ(loaded.moved_aside->now, broken);
+        // A file its owner may not read is damaged as far as korvid is concerned (but not for root).
+        const bool readable = (c.mode & 0400) || ::geteuid() == 0;
         EXPECT_EQ(loaded.moved_aside->why,
-                  "syntax error while parsing value - unexpected end of input; expected '[', '{', or a "
-                  "literal at line 1 column 17");
-        EXPECT_EQ(slurp(broken), damaged);
+                  readable ? "syntax error while parsing value - unexpected end of input; expected '[', '{', "
+                             "or a literal at line 1 column 17"
+                           : "Permission denied");
+        if (readable) {
+            EXPECT_EQ(slurp(broken), damaged);
+        }
 
         StoreSaver saver(dir);
         saver.set_first_mode(loaded.moved_aside->mode);
         ASSERT_TRUE(saver.save_now(StoreData{}));
-        EXPECT_EQ(mode_of(damaged_file), c.mode) << "not the umask's " << (0666 & ~c.mask);
+        EXPECT_EQ(mode_of(damaged_file), c.kept) << "not the umask's " << (0666 & ~c.mask);
         EXPECT_EQ(c.linked, fs::is_symlink(store));
     }
     ::umask(saved_mask);
