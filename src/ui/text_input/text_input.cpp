@@ -10,10 +10,6 @@
 #include <QMimeData>
 #include <QPointer>
 #include <algorithm>
-#include <cmath>
-#include <cstring>
-#include <limits>
-#include <vector>
 
 #include "ui/parts/popover.h"
 
