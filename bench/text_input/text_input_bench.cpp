@@ -1,7 +1,8 @@
 // The text field under load:
 //   - ms from a 10 MB paste (Ctrl+V) into a single-line and into a multi-line field until
 //     the field has painted again;
-//   - ms per keystroke (a typed character, then the paint) in a 2000-character note.
+//   - ms per keystroke (a typed character, then the paint) in a note that the keys fill
+//     up to its 2000 characters.
 //
 //   text_input_bench [KEYSTROKES]   (default 500)
 
@@ -11,6 +12,7 @@
 #include <QKeyEvent>
 #include <QPaintEvent>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -89,8 +91,9 @@ int main(int argc, char** argv) {
         QWidget window;
         auto* layout = new QVBoxLayout(&window);
         std::string note;
+        // The note holds at most 2000 characters: the keys fill it up to that.
         while (note.size() < 2000) note += "Deploying the staging build; next check the logs.\n";
-        note.resize(2000);
+        note.resize(2000 - std::size_t(std::min(keystrokes, 2000)));
         auto* field = new_pane_note_input(note);
         layout->addWidget(field);
         window.resize(480, 400);
@@ -104,8 +107,10 @@ int main(int argc, char** argv) {
             const char c = char('a' + i % 26);
             total += key_to_paint(&window, field, counter, Qt::Key_A + i % 26, {}, QString(QChar(c)));
         }
-        std::printf("keystroke to paint in a 2000-character note: %.3f ms each (%d keys)\n",
-                    total / keystrokes, keystrokes);
+        std::printf(
+            "keystroke to paint in a note filled to 2000 characters: %.3f ms each (%d keys, %zu bytes "
+            "held)\n",
+            total / keystrokes, keystrokes, field->content().size());
     }
     return 0;
 }

@@ -33,15 +33,16 @@ TEST_F(SidebarRows, ClickSelectsDoubleClickRenames) {
     EXPECT_TRUE(field->is_focused());
     EXPECT_FALSE(row->name()->isVisible());
 
-    // Enter renames: trimmed, at most 60 characters.
-    QTest::keyClicks(field, "   " + QString(70, 'x') + "  ");  // replaces the selected text
+    // The field takes the 60 characters a name keeps; Enter renames with them, trimmed.
+    QTest::keyClicks(field, "  " + QString(70, 'x'));  // replaces the selected text
+    EXPECT_EQ(field->content(), "  " + std::string(58, 'x'));
     QTest::keyClick(field, Qt::Key_Return);
     settle();
-    EXPECT_EQ(state().find_workspace("wa")->name, std::string(60, 'x'));
+    EXPECT_EQ(state().find_workspace("wa")->name, std::string(58, 'x'));
     EXPECT_FALSE(state().editing);
     EXPECT_EQ(find_element<TextInput>(find("ws:0"), "text-input"), nullptr);
     EXPECT_TRUE(find<WorkspaceRow>("ws:0")->name()->isVisible());
-    EXPECT_EQ(find<WorkspaceRow>("ws:0")->name()->text(), QString(60, 'x'));
+    EXPECT_EQ(find<WorkspaceRow>("ws:0")->name()->text(), QString(58, 'x'));
 }
 
 TEST_F(SidebarRows, ADoubleClickBelowTheActiveWorkspaceRenamesTheRowItStartedOn) {

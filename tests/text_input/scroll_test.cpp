@@ -118,6 +118,7 @@ TEST_F(ScrollTest, ALongNameKeepsItsCursorInView) {
                                            {"End", Qt::Key_End, {}, 1},
                                            {"Left", Qt::Key_Left, {}, 12},
                                            {"Ctrl+Left", Qt::Key_Left, Qt::ControlModifier, 3},
+                                           {"Backspace at the left", Qt::Key_Backspace, {}, 2},
                                            {"Home again", Qt::Key_Home, {}, 1},
                                            {"Ctrl+Right", Qt::Key_Right, Qt::ControlModifier, 6},
                                            {"Shift+End, then Right", Qt::Key_End, Qt::ShiftModifier, 1}}) {
@@ -128,6 +129,14 @@ TEST_F(ScrollTest, ALongNameKeepsItsCursorInView) {
     QTest::keyClick(f, Qt::Key_Home);
     EXPECT_NEAR(f->cursor_box().left(), TextInput::kPadX, 0.01)
         << "at the start, the text starts at its padding";
+
+    // Seen from its scrolled end, the whole name typed over: the short one shows from its start.
+    QTest::keyClick(f, Qt::Key_End);
+    QTest::keyClick(f, Qt::Key_Home, Qt::ShiftModifier);
+    QTest::keyClicks(f, "short");
+    EXPECT_NEAR(f->cursor_box().left(),
+                TextInput::kPadX + QFontMetricsF(f->font()).horizontalAdvance("short"), 1);
+    expect_cursor_in_view(f, "typed over");
 }
 
 // Deleting from the end of a scrolled line brings the hidden start back into view

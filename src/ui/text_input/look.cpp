@@ -113,6 +113,8 @@ std::size_t TextInput::cursor_line_end() const {
 }
 
 std::size_t TextInput::shown_start(std::size_t start, std::size_t end) const {
+    if (shown_memo_.valid && shown_memo_.line_start == start && shown_memo_.chars == scroll_chars_)
+        return std::min(shown_memo_.from, end);
     std::size_t i = start;
     for (std::size_t n = 0; n < scroll_chars_ && i < end; ++n)
         i += utf8_length(static_cast<unsigned char>(content_[i]));
@@ -146,8 +148,20 @@ void TextInput::keep_cursor_in_view() {
     else if (width_of(fm, content_, from, cursor_, most) > room)
         from = fit_before(fm, content_, start, cursor_, room);
     if (from > start) from = std::min(from, fit_before(fm, content_, start, end, room));
-    scroll_chars_ =
-        text_length(std::string_view(content_).substr(start, from - start), LengthUnit::Characters);
+    // The characters hidden at the left, counted from the last shown start when it is on
+    // this line, else from the line's start.
+    const std::string_view t = content_;
+    const auto chars_between = [&](std::size_t a, std::size_t b) {
+        return text_length(t.substr(a, b - a), LengthUnit::Characters);
+    };
+    std::size_t chars = 0;
+    if (shown_memo_.valid && shown_memo_.line_start == start)
+        chars = from >= shown_memo_.from ? shown_memo_.chars + chars_between(shown_memo_.from, from)
+                                         : shown_memo_.chars - chars_between(from, shown_memo_.from);
+    else
+        chars = chars_between(start, from);
+    scroll_chars_ = chars;
+    shown_memo_ = {start, from, chars, true};
 }
 
 QRectF TextInput::cursor_box() const {

@@ -10,10 +10,6 @@
 #include <QMimeData>
 #include <QPointer>
 #include <algorithm>
-#include <cmath>
-#include <cstring>
-#include <limits>
-#include <vector>
 
 #include "ui/parts/popover.h"
 
@@ -121,6 +117,7 @@ void TextInput::set_max_length(std::size_t count, LengthUnit unit) {
     const std::size_t keep = fitting_prefix(content_, count, unit);
     if (keep >= content_.size()) return;
     content_.resize(keep);
+    shown_memo_.valid = false;
     line_count_ = int(std::min<std::size_t>(count_lines(content_), 1u << 30));
     cursor_ = std::min(cursor_, keep);
     if (anchor_) anchor_ = std::min(*anchor_, keep);
@@ -174,6 +171,7 @@ void TextInput::replace(ByteRange target, std::string_view text) {
         count_lines(std::string_view(content_).substr(target.start, target.end - target.start));
     line_count_ += int(count_lines(text)) - int(removed);
     content_.replace(target.start, target.end - target.start, text);
+    if (target.start < shown_memo_.from) shown_memo_.valid = false;
     cursor_ = target.start + text.size();
     anchor_.reset();
     marked_.reset();

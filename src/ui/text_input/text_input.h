@@ -185,6 +185,13 @@ private:
     // The scroll: characters of every line hidden at the left, and the first line shown.
     std::size_t scroll_chars_ = 0;
     int first_row_ = 0;
+    // The shown start of the cursor's line as last found: kept while edits land after it,
+    // so a cursor far along a huge line is not walked to from the line's start again.
+    struct ShownStart {
+        std::size_t line_start = 0, from = 0, chars = 0;
+        bool valid = false;
+    };
+    ShownStart shown_memo_;
 };
 
 // The fields of the program.
