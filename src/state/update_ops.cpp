@@ -90,19 +90,19 @@ void AppState::install_update() {
     UpdateInfo info = *pending_update;
 
     switch (update_route()) {
-    case UpdateRoute::Install:
-        break;
-    case UpdateRoute::ProductPage: {
-        const std::string page = update_hooks.product_page.value_or(updater::product_page_url());
-        if (update_hooks.open_page)
-            update_hooks.open_page(page);
-        else
-            QDesktopServices::openUrl(QUrl(QString::fromStdString(page)));
-        return;
-    }
-    case UpdateRoute::Elsewhere:
-        // Nothing here can get it: the banner says how it is got.
-        return;
+        case UpdateRoute::Install:
+            break;
+        case UpdateRoute::ProductPage: {
+            const std::string page = update_hooks.product_page.value_or(updater::product_page_url());
+            if (update_hooks.open_page)
+                update_hooks.open_page(page);
+            else
+                QDesktopServices::openUrl(QUrl(QString::fromStdString(page)));
+            return;
+        }
+        case UpdateRoute::Elsewhere:
+            // Nothing here can get it: the banner says how it is got.
+            return;
     }
 
     update_status = UpdateStatus::Downloading{0};

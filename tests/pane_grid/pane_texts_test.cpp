@@ -47,7 +47,8 @@ TEST(PaneTexts, BannerTextPerStatus) {
     // Nothing in this run can get it: the banner says how it is got.
     EXPECT_EQ(update_banner_text(UpdateStatus::Available{"1.4.0", "notes"}, UpdateRoute::Elsewhere),
               "korvid 1.4.0 is available. Update it the way you installed korvid.");
-    EXPECT_EQ(update_banner_text(UpdateStatus::Failed{"x"}, UpdateRoute::Elsewhere), "The update did not work: x");
+    EXPECT_EQ(update_banner_text(UpdateStatus::Failed{"x"}, UpdateRoute::Elsewhere),
+              "The update did not work: x");
     EXPECT_EQ(update_banner_text(UpdateStatus::Downloading{42}), "Downloading the update: 42%");
     EXPECT_EQ(update_banner_text(UpdateStatus::Failed{"checksum: mismatch"}),
               "The update did not work: checksum: mismatch");

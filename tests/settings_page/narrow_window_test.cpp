@@ -17,8 +17,8 @@
 #include "ui/panes/layout_picker.h"
 #include "ui/panes/parked_view.h"
 #include "ui/parts/controls.h"
-#include "ui/parts/elided_label.h"
 #include "ui/parts/element_id.h"
+#include "ui/parts/elided_label.h"
 #include "ui/settings/settings_layouts.h"
 
 namespace korvid {
@@ -51,7 +51,8 @@ protected:
         if (!w->isVisible()) return "not shown";
         // Scrolled sideways, it must be where a person can scroll: with the scroll bar shown.
         const QScrollBar* sideways = content()->horizontalScrollBar();
-        if (sideways->value() != 0 && !sideways->isVisible()) return "only reached by a sideways scroll without a bar";
+        if (sideways->value() != 0 && !sideways->isVisible())
+            return "only reached by a sideways scroll without a bar";
         QWidget* viewport = content()->viewport();
         for (QWidget* p = w->parentWidget(); p; p = p->parentWidget()) {
             const QRect in_p(w->mapTo(p, QPoint(0, 0)), w->size());
@@ -117,11 +118,13 @@ TEST_F(NarrowWindowTest, EveryControlOfEverySectionCanBeReachedAndSeen) {
                   ids("cursor", 3),
                   {"blink"},
                   ids("scrollback", 5),
-                  {"field-box-shell", "field-box-start_directory", "choose-dir", "copy-select", "suggestions"}})},
+                  {"field-box-shell", "field-box-start_directory", "choose-dir", "copy-select",
+                   "suggestions"}})},
         {2, {"restore", "auto-color"}},
         {3, join({ids("interval", 3), ids("unit", 2), {"on-top", "sb-cpu", "sb-ram", "sb-disk", "sb-net"}})},
         {4, {"auto-check", "version-text", "update-status", "check-now", "install-now"}},
-        {6, {"l-web", "l-mail", "l-linkedin", "l-instagram", "l-git", "l-rate", "show-store", "reset-settings"}},
+        {6,
+         {"l-web", "l-mail", "l-linkedin", "l-instagram", "l-git", "l-rate", "show-store", "reset-settings"}},
     };
     for (int width : {700, 950}) {
         resize_main(width);
@@ -218,8 +221,7 @@ TEST_F(NarrowWindowTest, AFailedCheckWrapsAndKeepsCheckNowInView) {
 TEST_F(NarrowWindowTest, TheHeaderKeepsTheLayoutNameWhole) {
     std::vector<Workspace> list = {
         // As long as a name can be (60 characters), of wide letters.
-        testing::workspace("ws1", std::string(60, 'W'), "main",
-                           {testing::pane("p1")})};
+        testing::workspace("ws1", std::string(60, 'W'), "main", {testing::pane("p1")})};
     write_workspaces(list);
     start();
     MainWindow* w = app->main_windows().front();
@@ -229,9 +231,9 @@ TEST_F(NarrowWindowTest, TheHeaderKeepsTheLayoutNameWhole) {
         w->resize(790, 600);
         render();
         ASSERT_EQ(w->width(), 790);
-        for (LayoutKind kind : {LayoutKind::Auto, LayoutKind::Columns, LayoutKind::Rows, LayoutKind::Grid,
-                                LayoutKind::Quarters, LayoutKind::MainLeft, LayoutKind::MainRight,
-                                LayoutKind::MainTop}) {
+        for (LayoutKind kind :
+             {LayoutKind::Auto, LayoutKind::Columns, LayoutKind::Rows, LayoutKind::Grid, LayoutKind::Quarters,
+              LayoutKind::MainLeft, LayoutKind::MainRight, LayoutKind::MainTop}) {
             state().workspace_mut("ws1")->layout = kind;
             state().notify();
             render();
@@ -273,10 +275,12 @@ TEST_F(NarrowWindowTest, DownloadIsOfferedOnlyWhereItDoesSomething) {
         const char* status;
     };
     const std::vector<Case> cases = {
-        {"/opt/korvid.AppImage", std::nullopt, true, "korvid 9.1.0 is available.", "Version 9.1.0 is available."},
+        {"/opt/korvid.AppImage", std::nullopt, true, "korvid 9.1.0 is available.",
+         "Version 9.1.0 is available."},
         {"/opt/korvid.AppImage", "https://example.org/korvid", true, "korvid 9.1.0 is available.",
          "Version 9.1.0 is available."},
-        {nullptr, "https://example.org/korvid", true, "korvid 9.1.0 is available.", "Version 9.1.0 is available."},
+        {nullptr, "https://example.org/korvid", true, "korvid 9.1.0 is available.",
+         "Version 9.1.0 is available."},
         {"", "https://example.org/korvid", true, "korvid 9.1.0 is available.", "Version 9.1.0 is available."},
         {nullptr, "", false, "korvid 9.1.0 is available. Update it the way you installed korvid.",
          "Version 9.1.0 is available. Update it the way you installed korvid."},

@@ -45,7 +45,8 @@ QWidget* updates_section(SectionBuild& b) {
     // opens the product's page when it has one.
     auto* install = page_button(b, "install-now", "Download", true, on_install_update_click);
     show_while(b, install, [](const WindowSnapshot& snap) {
-        return snap.update_status.is<UpdateStatus::Available>() && snap.update_route != UpdateRoute::Elsewhere;
+        return snap.update_status.is<UpdateStatus::Available>() &&
+               snap.update_route != UpdateRoute::Elsewhere;
     });
     auto* column = new QWidget;
     auto* col = new QVBoxLayout(column);
@@ -54,7 +55,8 @@ QWidget* updates_section(SectionBuild& b) {
     QWidget* buttons = hrow({page_button(b, "check-now", "Check now", false, on_check_now_click), install});
     col->addWidget(status);
     col->addWidget(buttons, 0, Qt::AlignRight);
-    QWidget* status_row = settings_row(b.theme, "Status", "korvid looks at startup and every few hours.", column);
+    QWidget* status_row =
+        settings_row(b.theme, "Status", "korvid looks at startup and every few hours.", column);
     // Beside the row's text the status keeps to the right edge; under it, to the left.
     if (auto* layout = dynamic_cast<SettingsRowLayout*>(status_row->layout()))
         layout->on_stack([status = QPointer<QLabel>(status), col, buttons](bool stacked) {
@@ -68,8 +70,7 @@ QWidget* updates_section(SectionBuild& b) {
                       settings_switch(
                           b, "auto-check", [](const Settings& s) { return s.updates.auto_check; },
                           on_auto_check_click)),
-         settings_row(b.theme, "Version", "This is the version you are running.", version),
-         status_row})});
+         settings_row(b.theme, "Version", "This is the version you are running.", version), status_row})});
 }
 
 QWidget* shortcuts_section(SectionBuild& b) {
@@ -141,8 +142,8 @@ QWidget* about_section(SectionBuild& b) {
         {settings_row(b.theme, "Settings file", {},
                       page_button(b, "show-store", "Show in folder", false,
                                   [](AppState&) { show_store_click_listener(); })),
-         settings_row(b.theme, "Reset all settings", "Restores every option to its default. Workspaces are kept.",
-                      reset_control)}));
+         settings_row(b.theme, "Reset all settings",
+                      "Restores every option to its default. Workspaces are kept.", reset_control)}));
     return container(groups);
 }
 

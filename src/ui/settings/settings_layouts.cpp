@@ -276,9 +276,8 @@ int WrapText::heightForWidth(int width) const {
 QStringList WrapText::lines_at(int width) const {
     QStringList lines;
     const QString t = text();
-    lay_out_text(t, font(), width, [&](QTextLayout&, QTextLine line) {
-        lines << t.mid(line.textStart(), line.textLength());
-    });
+    lay_out_text(t, font(), width,
+                 [&](QTextLayout&, QTextLine line) { lines << t.mid(line.textStart(), line.textLength()); });
     return lines;
 }
 

@@ -50,7 +50,8 @@ QString update_status_text(const UpdateStatus& status, UpdateRoute route) {
                 return QStringLiteral("You are up to date.");
             else if constexpr (std::is_same_v<T, UpdateStatus::Available>)
                 return QStringLiteral("Version %1 is available.").arg(QString::fromStdString(v.version)) +
-                       (route == UpdateRoute::Elsewhere ? QStringLiteral(" ") + kUpdateElsewhereHint : QString());
+                       (route == UpdateRoute::Elsewhere ? QStringLiteral(" ") + kUpdateElsewhereHint
+                                                        : QString());
             else if constexpr (std::is_same_v<T, UpdateStatus::Downloading>)
                 return QStringLiteral("Downloading the update: %1%").arg(int(v.percent));
             else
@@ -134,7 +135,8 @@ void SettingsPage::resizeEvent(QResizeEvent* e) {
     const int nav = narrow ? kNarrowNavWidth : kNavWidth;
     if (nav_column_->width() != nav || nav_column_->minimumWidth() != nav) nav_column_->setFixedWidth(nav);
     const int side = narrow ? kNarrowContentPadding : kContentPadding;
-    if (inner_layout_->contentsMargins().left() != side) inner_layout_->setContentsMargins(side, 24, side, 24);
+    if (inner_layout_->contentsMargins().left() != side)
+        inner_layout_->setContentsMargins(side, 24, side, 24);
 }
 
 SettingsPage::~SettingsPage() {
