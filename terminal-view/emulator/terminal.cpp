@@ -219,7 +219,8 @@ Terminal::Terminal(uint32_t cols, uint32_t rows, TerminalListener listener, size
     : term_(std::make_shared<SharedEmulator>(cols, rows, std::move(listener),
                                              emulator_config(scrollback, cursor_shape, cursor_blink))),
       cols_(cols),
-      rows_(rows) {}
+      rows_(rows),
+      mode_(term_->emulator.mode()) {}
 
 template <typename Step>
 void Terminal::run_parser(Step step) {
@@ -227,6 +228,7 @@ void Terminal::run_parser(Step step) {
     {
         std::lock_guard lock(term_->mutex);
         step();
+        mode_.store(term_->emulator.mode(), std::memory_order_release);
         replies.swap(term_->pending_replies);
     }
     if (!replies.empty() && reply_handler_) reply_handler_(replies);

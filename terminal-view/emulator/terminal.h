@@ -2,6 +2,7 @@
 // The emulator side of one terminal view: the engine behind a mutex, the scan of the raw
 // output for working-folder reports, and the events the engine raises.
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -114,6 +115,9 @@ public:
     const std::shared_ptr<SharedEmulator>& term() const { return term_; }
     uint32_t cols() const { return cols_; }
     uint32_t rows() const { return rows_; }
+    // The emulator's mode word as the last parsed output left it, read without the lock:
+    // for the pointer's motion, which comes far more often than output changes it.
+    uint32_t mode() const { return mode_.load(std::memory_order_acquire); }
 
     // Each of these takes the emulator lock for its whole duration.
     void select_all();
@@ -136,6 +140,7 @@ private:
     std::function<void(std::string_view)> reply_handler_;
     uint32_t cols_;
     uint32_t rows_;
+    std::atomic<uint32_t> mode_{0};
 };
 
 }  // namespace korvid

@@ -105,7 +105,7 @@ void TerminalView::write_mouse_report(uint32_t mode, int button, const PointerEv
 // was told of is held), once per cell: not while Shift hands the pointer to korvid.
 void TerminalView::report_motion(const PointerEvent& e) {
     reported_buttons_ &= e.buttons;  // released where the view could not see it
-    const uint32_t mode = emulator_mode();
+    const uint32_t mode = terminal_->mode();
     const MouseTracking tracking = mouse_tracking(mode);
     const int button = motion_button(reported_buttons_);
     if (!(button == mouse_button::none ? tracking.any_motion : tracking.drag_motion)) return;
