@@ -49,24 +49,32 @@ bool window_manager_runs() {
 
 class UnderWindowManager : public AppFixture {
 protected:
+    // One openbox for all the tests: a window manager that ended leaves its mark on the
+    // screen, and the next test would take it for a running one.
+    static void SetUpTestSuite() {
+        if (qgetenv("QT_QPA_PLATFORM") != "xcb" || qEnvironmentVariableIsEmpty("DISPLAY")) return;
+        if (window_manager_runs() || QStandardPaths::findExecutable("openbox").isEmpty()) return;
+        wm = new QProcess;
+        wm->start("openbox", {"--sm-disable"});
+        if (wm->waitForStarted()) wait_until(window_manager_runs, 10000);
+    }
+    static void TearDownTestSuite() {
+        if (!wm) return;
+        wm->terminate();
+        wm->waitForFinished(5000);
+        delete wm;
+        wm = nullptr;
+    }
     void SetUp() override {
         if (qgetenv("QT_QPA_PLATFORM") != "xcb" || qEnvironmentVariableIsEmpty("DISPLAY"))
             GTEST_SKIP() << "needs an X display";
-        if (!window_manager_runs()) {
-            if (QStandardPaths::findExecutable("openbox").isEmpty()) GTEST_SKIP() << "needs openbox";
-            wm.start("openbox", {"--sm-disable"});
-            ASSERT_TRUE(wm.waitForStarted());
-            ASSERT_TRUE(wait_until(window_manager_runs, 10000)) << "openbox manages the screen";
-        }
+        if (!window_manager_runs()) GTEST_SKIP() << "needs a window manager (openbox)";
         AppFixture::SetUp();
     }
     void TearDown() override {
-        for (auto& [kind, w] : app ? state().popouts : decltype(state().popouts){}) delete w.data();
+        if (app)
+            for (auto& [kind, w] : state().popouts) delete w.data();
         AppFixture::TearDown();
-        if (wm.state() != QProcess::NotRunning) {
-            wm.terminate();
-            wm.waitForFinished(5000);
-        }
     }
     QWidget* pop_out(PopOutKind kind) {
         open_pop_out(state(), kind);
@@ -84,7 +92,7 @@ protected:
         spin(150);
     }
 
-    QProcess wm;
+    static inline QProcess* wm = nullptr;
 };
 
 // "Choose folder…" of a workspace's menu, clicked while the Resources summary (on top, in
@@ -137,6 +145,7 @@ TEST_F(UnderWindowManager, AlreadyRunningBoxOfASecondStartIsAboveThePopOut) {
     env.insert("XDG_CONFIG_HOME", QString::fromStdString((root_dir / "cfg").string()));
     env.insert("HOME", QString::fromStdString((root_dir / "home").string()));
     second.setProcessEnvironment(env);
+    second.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     second.start(KORVID_BIN, {});
     ASSERT_TRUE(second.waitForStarted());
     WId box = 0;

@@ -16,7 +16,7 @@ namespace {
 // Waits for the first exposure of a window, then fits it with its frame (fit_frame_once_shown).
 class FrameFit : public QObject {
 public:
-    FrameFit(QWidget& widget, QWindow& window) : QObject(&widget), widget_(&widget) {
+    FrameFit(QWidget& widget, QWindow& window) : QObject(&widget), widget_(&widget), placed_(widget.size()) {
         window.installEventFilter(this);
     }
 
@@ -41,6 +41,8 @@ private:
         QWidget* w = widget_;
         if (!w || !w->windowHandle()) return;
         if (w->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)) return;
+        // Resized since it was placed (by the user, or by korvid on purpose): left as it is.
+        if (w->size() != placed_) return;
         const QMargins m = w->windowHandle()->frameMargins();
         const QRect g = w->geometry();
         const Placement at{float(g.x()), float(g.y()), float(g.width()), float(g.height()), false};
@@ -53,6 +55,7 @@ private:
     }
 
     QPointer<QWidget> widget_;
+    QSize placed_;
 };
 
 }  // namespace

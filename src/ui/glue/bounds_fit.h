@@ -72,8 +72,8 @@ DisplayRect available_area_for(const Placement& p);
 
 // Once the window is first shown in full, when the window system has put its frame
 // around it, fits it with that frame into the usable area of its display
-// (fit_into_area). A maximized or full-screen window is left alone. Call it after the
-// window's first show().
+// (fit_into_area). A maximized or full-screen window, and one resized since it was
+// shown, are left alone. Call it after the window's first show().
 void fit_frame_once_shown(QWidget& window);
 
 // How far a new window opens from the one it cascades from, right and down

@@ -230,10 +230,11 @@ bool SidebarView::eventFilter(QObject* watched, QEvent* e) {
         // A resize that hides the active workspace's row, in view before it, brings it back
         // (the first sizes of a window at start-up are such resizes). The list has not moved
         // yet: a smaller view shows less of its bottom.
-        const auto* resize = static_cast<QResizeEvent*>(e);
-        if (type == QEvent::Resize && revealed_active_ && resize->oldSize().height() > 0) {
+        if (type == QEvent::Resize && revealed_active_) {
+            const auto* resize = static_cast<QResizeEvent*>(e);
+            const int before = resize->oldSize().height(), after = resize->size().height();
             const std::optional<QRect> row = place_rect(active_place_);
-            if (row && in_view(*row, resize->oldSize().height()) && !in_view(*row, resize->size().height())) {
+            if (row && before > 0 && in_view(*row, before) && !in_view(*row, after)) {
                 revealed_active_.reset();
                 reveal_pending_ = true;
             }
