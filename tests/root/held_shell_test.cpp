@@ -26,6 +26,7 @@
 #include "root/typist_window.h"
 #include "shell/shell_input_watch.h"
 #include "state/live_terminals.h"
+#include "state/settings_changes.h"
 #include "terminal-view/widgets/view.h"
 #include "vt/dump.h"
 #include "windows/app_fixture.h"
@@ -259,6 +260,30 @@ TEST_F(HeldShell, EnterInTheFindBarMovesBetweenMatches) {
     queue(line(""));
     EXPECT_NE(view("pa"), held) << "Enter outside the find bar starts the shell again";
     EXPECT_TRUE(wait_until([&] { return starts() == 2; }, kShellWaitMs));
+}
+
+// Enter on a held pane while the Shell setting names no program: the restart fails and
+// the pane stays held, saying why. A new Shell setting starts it, as it starts every pane
+// without a running shell.
+TEST_F(HeldShell, ANewShellSettingStartsAHeldPaneWhoseRestartFailed) {
+    TerminalView* held = start_held();
+    ::testing::internal::CaptureStderr();
+    state().store.settings.terminal.shell = "korvid-no-such-shel";
+    queue(line(""));
+    ::testing::internal::GetCapturedStderr();
+    ASSERT_EQ(view("pa"), held);
+    EXPECT_TRUE(wait_until([&] { return shows(held, "Could not start a shell: "); })) << screen_of(held);
+    ASSERT_EQ(shells().shell("pa")->phase, ShellPhase::Held);
+    use_shell_script("mended", kMended);
+    set_text_setting(state(), "shell", tmp.filePath("mended").toStdString());
+    settle();
+    TerminalView* fresh = view("pa");
+    ASSERT_NE(fresh, held);
+    EXPECT_EQ(shells().shell("pa")->phase, ShellPhase::Running);
+    EXPECT_TRUE(fresh->hasFocus()) << "the keys the held terminal had";
+    queue(line("echo running > ~/running"));
+    EXPECT_TRUE(wait_until([&] { return read_text(home_file("running")) == "running"; }, kShellWaitMs));
+    expect_pane_kept();
 }
 
 // ---- what counts as the user's input
