@@ -255,7 +255,12 @@ TEST_F(Focus, TheActivePaneTakesTheKeysOfAWindowWhereNothingHasThem) {
 // ---- the keys stay with the pane the user made active ----
 
 enum class Body { LiveTerminal, HeldTerminal, Notice };
-enum class Change { SettingsOpenedAndClosed, WorkspaceSwitchedAndBack, AnotherWindowAndBack };
+enum class Change {
+    SettingsClickedOpenAndClosed,
+    SettingsShortcutTwice,
+    WorkspaceSwitchedAndBack,
+    AnotherWindowAndBack
+};
 
 class KeysStayWithTheActivePane : public Focus,
                                   public ::testing::WithParamInterface<std::tuple<Body, Change>> {
@@ -309,17 +314,35 @@ TEST_P(KeysStayWithTheActivePane, AcrossPagesWorkspacesAndWindows) {
     ASSERT_EQ(QApplication::focusWidget(), target());
 
     switch (change) {
-        case Change::SettingsOpenedAndClosed:
+        case Change::SettingsClickedOpenAndClosed: {
+            // The way the notice suggests: the Shell field clicked into, then the back control.
+            WindowPointer::click(find("open-settings"));
+            settle();
+            ASSERT_TRUE(state().settings_open["main"]);
+            WindowPointer::click(find(element_id("settings-nav", 1)));
+            settle();
+            TextInput* shell_field = window("main")->root()->settings_input("shell");
+            ASSERT_NE(shell_field, nullptr);
+            WindowPointer::click(shell_field);
+            settle();
+            ASSERT_TRUE(shell_field->is_focused());
+            ASSERT_NE(find("settings-back"), nullptr);
+            WindowPointer::click(find("settings-back"));
+            settle();
+            ASSERT_FALSE(state().settings_open["main"]);
+            break;
+        }
+        case Change::SettingsShortcutTwice:
             key("main", Qt::Key_Comma, Qt::ControlModifier | Qt::ShiftModifier);
             ASSERT_TRUE(state().settings_open["main"]);
             key("main", Qt::Key_Comma, Qt::ControlModifier | Qt::ShiftModifier);
             ASSERT_FALSE(state().settings_open["main"]);
             break;
         case Change::WorkspaceSwitchedAndBack:
-            state().select_workspace("wb");
+            WindowPointer::click(find("ws:1"));
             settle();
             ASSERT_TRUE(view("pc")->hasFocus());
-            state().select_workspace("wa");
+            WindowPointer::click(find("ws:0"));
             settle();
             break;
         case Change::AnotherWindowAndBack:
@@ -347,7 +370,8 @@ TEST_P(KeysStayWithTheActivePane, AcrossPagesWorkspacesAndWindows) {
 
 std::string case_name(const ::testing::TestParamInfo<std::tuple<Body, Change>>& info) {
     static const std::array<const char*, 3> bodies = {"LiveTerminal", "HeldTerminal", "Notice"};
-    static const std::array<const char*, 3> changes = {"SettingsOpenedAndClosed", "WorkspaceSwitchedAndBack",
+    static const std::array<const char*, 4> changes = {"SettingsClickedOpenAndClosed",
+                                                       "SettingsShortcutTwice", "WorkspaceSwitchedAndBack",
                                                        "AnotherWindowAndBack"};
     return std::string(bodies[int(std::get<0>(info.param))]) + "_" + changes[int(std::get<1>(info.param))];
 }
@@ -355,8 +379,8 @@ std::string case_name(const ::testing::TestParamInfo<std::tuple<Body, Change>>& 
 INSTANTIATE_TEST_SUITE_P(
     Panes, KeysStayWithTheActivePane,
     ::testing::Combine(::testing::Values(Body::LiveTerminal, Body::HeldTerminal, Body::Notice),
-                       ::testing::Values(Change::SettingsOpenedAndClosed, Change::WorkspaceSwitchedAndBack,
-                                         Change::AnotherWindowAndBack)),
+                       ::testing::Values(Change::SettingsClickedOpenAndClosed, Change::SettingsShortcutTwice,
+                                         Change::WorkspaceSwitchedAndBack, Change::AnotherWindowAndBack)),
     case_name);
 
 // ---- empty space takes no keys ----
