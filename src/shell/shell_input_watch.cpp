@@ -2,11 +2,8 @@
 
 #include "terminal-view/widgets/view.h"
 
-#include <sys/wait.h>
 #include <QCoreApplication>
 #include <mutex>
-
-#include <cstring>
 
 namespace korvid {
 
@@ -50,17 +47,10 @@ bool ShellInputWatch::on_input(InputSource source, std::string_view bytes) {
         }
         return false;
     }
-    if (input_counts_now()) typed_ = true;
+    // A shell whose output has ended is on its way out: nothing reads what is sent now.
+    if (view_->output_ended()) return false;
+    input_sent_ = true;
     return true;
-}
-
-bool ShellInputWatch::input_counts_now() const {
-    // Echoed keys typed ahead are no output of the shell's. A shell that fails at once
-    // shows why and ends a moment later, on a busy machine many moments later: keys
-    // that come in between were typed before the user could read it. Input that reaches
-    // a shell whose output has ended (it is on its way out) asks nothing of it.
-    const auto& shown = view_->own_output_shown_at();
-    return shown && std::chrono::steady_clock::now() - *shown >= output_seen_after_ && !view_->output_ended();
 }
 
 bool ShellInputWatch::eventFilter(QObject* watched, QEvent* event) {
@@ -76,30 +66,19 @@ bool ShellInputWatch::eventFilter(QObject* watched, QEvent* event) {
     }
 }
 
-std::string ended_shell_line(std::optional<int> wait_status) {
-    const std::string enter = "; Enter starts it again.";
-    if (wait_status && WIFEXITED(*wait_status))
-        return "The shell ended with status " + std::to_string(WEXITSTATUS(*wait_status)) + enter;
-    if (wait_status && WIFSIGNALED(*wait_status)) {
-        const int sig = WTERMSIG(*wait_status);
-        const char* name = ::strsignal(sig);  // UI thread only
-        return "The shell ended on signal " + std::to_string(sig) +
-               (name ? std::string(" (") + name + ")" : "") + enter;
-    }
-    return "The shell ended" + enter;
-}
-
-void show_line_in_ended_terminal(TerminalView& view, const std::string& line) {
+void show_lines_in_ended_terminal(TerminalView& view, const std::string& text, const std::string& last) {
     bool at_line_start = false;
     {
         SharedEmulator& shared = *view.terminal().term();
         std::lock_guard lock(shared.mutex);
         at_line_start = shared.emulator.cursor().point.column == 0;
     }
-    // A line of its own in bold, whatever the shell left behind; the cursor hidden and
-    // left at its end: a line break after it would scroll it out of a pane one row high.
-    view.terminal().process(std::string(at_line_start ? "\r" : "\r\n") + "\x1b[0m\x1b[K\x1b[1m" + line +
-                            "\x1b[0m\x1b[?25l");
+    // Lines of their own in bold, whatever the shell left behind; the cursor hidden and
+    // left at the end of the last: a line break after it would scroll it out of a pane
+    // one row high.
+    const std::string bold = "\x1b[0m\x1b[K\x1b[1m";
+    view.terminal().process(std::string(at_line_start ? "\r" : "\r\n") + bold + text + "\x1b[0m\r\n" + bold +
+                            "\x1b[?7l" + last + "\x1b[?7h\x1b[0m\x1b[?25l");
     view.notify();
 }
 

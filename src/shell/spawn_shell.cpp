@@ -31,6 +31,12 @@ TerminalView* LiveTerminal::view() const {
     return view_.data();
 }
 
+TerminalView* LiveTerminal::release_view() {
+    TerminalView* view = view_.data();
+    view_ = nullptr;
+    return view;
+}
+
 void LiveTerminal::drop_view() {
     // Later, not now: the view may be the one whose handler is running (a key that
     // closed its own pane).

@@ -26,6 +26,8 @@ public:
     ~LiveTerminal();
 
     TerminalView* view() const;
+    // Gives up the view as it is (shown, in its parent): the caller deletes it.
+    TerminalView* release_view();
     ChildProcess& child() { return child_; }
     const ChildProcess& child() const { return child_; }
 

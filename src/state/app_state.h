@@ -137,16 +137,16 @@ public:
 
     void new_terminal();
     void close_pane(const std::string& pane_id);
-    // The pane's shell ended: the pane closes when the user had sent it something after
-    // it showed output of its own (`exit`, Ctrl+D); otherwise it ended by itself and the
-    // pane stays, showing how it ended.
+    // The pane's shell ended by itself: once it is known how, the pane closes or is held
+    // with the shell's last output (decide_shell_end, state/shell_life.h).
     void pane_exited(const std::string& pane_id);
     // Enter in a pane whose ended shell is held: a new shell in the pane's folder,
-    // which takes the focus. Nothing happens when the pane's shell runs. Notifies;
-    // nothing is saved.
+    // which takes the pane's place and focus (terminal_replaced). Nothing happens when
+    // the pane's shell runs. Notifies; nothing is saved.
     void restart_shell(const std::string& pane_id);
     // Enter in a pane whose shell could not start: tries that pane's shell again. The
-    // pane keeps the focus, with the new shell when it started. Notifies; nothing is saved.
+    // pane keeps the focus, with the new shell when it started (terminal_replaced).
+    // Notifies; nothing is saved.
     void retry_shell(const std::string& pane_id);
     void set_active_pane(const std::string& pane_id);
     void focus_pane(const std::string& pane_id);
@@ -158,6 +158,9 @@ public:
 
     // Starts the missing shells through the host.
     void ensure_terminals();
+    // Starts every shell that does not run through the host: the missing ones, the ones
+    // that could not start, the held ones.
+    void start_idle_shells();
     // Updates the remembered folders of every running shell through the host.
     void refresh_pane_cwds();
 
@@ -192,6 +195,12 @@ public:
     // Answers of the folder prompts, applied when they arrive.
     void apply_workspace_folder_choice(const std::string& workspace_id, const std::string& folder);
     void apply_start_folder_choice(const std::string& folder);
+
+signals:
+    // A new terminal of the pane took the place of what it showed (a held shell, or the
+    // notice of one that could not start): the window that shows the pane puts it there
+    // now, before the keys queued behind the Enter that started it are handled.
+    void terminal_replaced(const std::string& pane_id);
 
 private:
     PersistedWorkspaces& persisted();

@@ -22,10 +22,15 @@ QString qs(const std::string& s) {
     return QString::fromStdString(s);
 }
 
-// How often, and how many times at most, a held pane looks whether its ended
-// shell was reaped before it shows how the shell ended.
+// How often, and how many times at most, a pane looks whether its ended shell was
+// reaped before it acts on the end without knowing how the shell ended.
 constexpr std::chrono::milliseconds kEndedLinePoll{5};
 constexpr int kEndedLineTries = 200;
+
+// What a pane whose shell runs in place of the one the Shell setting names says about it.
+std::string fallback_line(const std::optional<std::string>& refusal) {
+    return refusal ? "Shell setting: " + *refusal + "." : std::string();
+}
 
 const std::string* remembered_cwd(const AppState& state, const std::string& pane_id) {
     auto it = state.store.pane_cwds.find(pane_id);
@@ -48,6 +53,41 @@ QString LiveTerminals::start_dir(const AppState& state, const Workspace& workspa
                             qs(state.store.settings.terminal.start_directory), home_dir());
 }
 
+const Workspace* LiveTerminals::running_workspace_of(const AppState& state, const std::string& pane_id) {
+    for (const Workspace& w : state.workspaces()) {
+        for (const Pane& p : w.panes) {
+            if (p.id == pane_id) return w.parked ? nullptr : &w;
+        }
+    }
+    return nullptr;
+}
+
+TerminalConfig LiveTerminals::config_for(const TerminalSettings& settings) const {
+    return make_config_ ? make_config_(settings) : terminal_config_from_settings(settings, current_theme());
+}
+
+const PaneShell* LiveTerminals::shell(const std::string& pane_id) const {
+    auto it = shells_.find(pane_id);
+    return it == shells_.end() ? nullptr : &it->second;
+}
+
+std::map<std::string, std::string> LiveTerminals::pane_notices() const {
+    std::map<std::string, std::string> out;
+    for (const auto& [id, shell] : shells_) {
+        if (shell.phase == ShellPhase::Failed || shell.phase == ShellPhase::Refused)
+            out.emplace(id, shell.line);
+    }
+    return out;
+}
+
+std::map<std::string, std::string> LiveTerminals::shell_fallbacks() const {
+    std::map<std::string, std::string> out;
+    for (const auto& [id, shell] : shells_) {
+        if (!shell.fallback.empty() && terminals_.contains(id)) out.emplace(id, shell.fallback);
+    }
+    return out;
+}
+
 void LiveTerminals::start_missing_shells(AppState& state) {
     std::vector<std::pair<std::string, QString>> work;
     for (const Workspace& w : state.workspaces()) {
@@ -59,25 +99,28 @@ void LiveTerminals::start_missing_shells(AppState& state) {
     start_shells(state, work);
 }
 
+void LiveTerminals::start_idle_shells(AppState& state) {
+    std::vector<std::string> held;
+    for (const auto& [id, shell] : shells_) {
+        if (shell.phase == ShellPhase::Held) held.push_back(id);
+    }
+    for (const std::string& id : held) restart_shell(state, id);
+    start_missing_shells(state);
+}
+
 bool LiveTerminals::retry_shell(AppState& state, const std::string& pane_id) {
     if (terminals_.contains(pane_id)) return false;
-    for (const Workspace& w : state.workspaces()) {
-        if (w.parked) continue;
-        for (const Pane& p : w.panes) {
-            if (p.id != pane_id) continue;
-            start_shells(state, {{pane_id, start_dir(state, w, pane_id)}});
-            return terminals_.contains(pane_id);
-        }
-    }
-    return false;
+    const Workspace* w = running_workspace_of(state, pane_id);
+    if (!w) return false;
+    start_shells(state, {{pane_id, start_dir(state, *w, pane_id)}});
+    return terminals_.contains(pane_id);
 }
 
 void LiveTerminals::start_shells(AppState& state, const std::vector<std::pair<std::string, QString>>& work) {
     if (work.empty()) return;
     const TerminalSettings settings = state.store.settings.terminal;
-    const TerminalConfig config =
-        make_config_ ? make_config_(settings) : terminal_config_from_settings(settings, current_theme());
-    report_shell_refusal(settings);
+    const TerminalConfig config = config_for(settings);
+    const std::optional<std::string> refusal = report_shell_refusal(settings);
     for (const auto& [pane_id, folder] : work) {
         bool refused = false;
         Result<LiveTerminal> live = start_shell(state, pane_id, folder, settings, config, &refused);
@@ -89,8 +132,7 @@ void LiveTerminals::start_shells(AppState& state, const std::vector<std::pair<st
             note_failure(pane_id, live.error());
             continue;
         }
-        refusals_.erase(pane_id);
-        notices_.erase(pane_id);
+        shells_[pane_id] = PaneShell{ShellPhase::Running, {}, fallback_line(refusal), {}};
         terminals_.insert_or_assign(pane_id, std::move(live).value());
     }
 }
@@ -104,9 +146,9 @@ Result<LiveTerminal> LiveTerminals::start_shell(AppState& state, const std::stri
         *refused = true;
         return Error(*refusal);
     }
-    const QPointer<AppState> app(&state);
-    // The pane's exit action: close the pane when its shell ends by itself.
-    auto exit_action = [app, pane_id] {
+    // The pane's exit action: the shell has ended by itself; what that does to the pane
+    // is decided once it is known how.
+    auto exit_action = [app = QPointer<AppState>(&state), pane_id] {
         if (app) app->pane_exited(pane_id);
     };
     Result<LiveTerminal> live = spawn_shell(settings, config, folder, state_dir_, std::move(exit_action));
@@ -115,108 +157,117 @@ Result<LiveTerminal> LiveTerminals::start_shell(AppState& state, const std::stri
 }
 
 void LiveTerminals::note_refusal(const std::string& pane_id, const std::string& reason) {
-    notices_[pane_id] = "No shell was started in this pane: " + reason +
-                        ". Close other panes, or raise the limit and start korvid again.";
-    auto [it, added] = refusals_.try_emplace(pane_id, reason);
-    if (!added && it->second == reason) return;  // said already; this was a retry
-    it->second = reason;
+    PaneShell& shell = shells_[pane_id];
+    const bool said = shell.phase == ShellPhase::Refused && shell.said == reason;
+    shell.phase = ShellPhase::Refused;
+    shell.line = "No shell was started in this pane: " + reason +
+                 ". Close other panes, or raise the limit and start korvid again.";
+    shell.fallback.clear();
+    if (said) return;  // said already; this was a retry
+    shell.said = reason;
     std::fprintf(stderr, "could not start a shell for %s: %s\n", pane_id.c_str(), reason.c_str());
 }
 
 void LiveTerminals::note_failure(const std::string& pane_id, const Error& error) {
     const std::string why = error.format_chain();
     std::fprintf(stderr, "could not start a shell for %s: %s\n", pane_id.c_str(), why.c_str());
-    notices_[pane_id] = "No shell was started in this pane: " + why +
-                        ". Enter tries again, and so does a change of the Shell setting.";
+    shells_[pane_id] = PaneShell{ShellPhase::Failed,
+                                 "No shell was started in this pane: " + why +
+                                     ". Enter tries again, and so does a change of the Shell setting.",
+                                 {},
+                                 {}};
 }
 
-bool LiveTerminals::hold_ended_shell(AppState& state, const std::string& pane_id) {
+void LiveTerminals::shell_ended(AppState& state, const std::string& pane_id) {
     auto it = terminals_.find(pane_id);
-    if (it == terminals_.end()) return false;
-    TerminalView* view = it->second.view();
-    ShellInputWatch* watch = ShellInputWatch::of(view);
-    if (!watch || watch->typed()) return false;
-    if (watch->held()) return true;
-    // Through the state, so that the new shell takes the focus.
-    watch->hold([app = QPointer<AppState>(&state), pane_id] {
-        if (app) app->restart_shell(pane_id);
-    });
-    show_ended_line(pane_id, view, kEndedLineTries);
-    return true;
+    if (it == terminals_.end()) return;
+    PaneShell& shell = shells_[pane_id];
+    if (shell.phase != ShellPhase::Running) return;
+    shell.phase = ShellPhase::Ending;
+    await_end(QPointer<AppState>(&state), pane_id, it->second.view(), kEndedLineTries);
 }
 
-void LiveTerminals::show_ended_line(const std::string& pane_id, TerminalView* view, int tries_left) {
+void LiveTerminals::await_end(const QPointer<AppState>& state, const std::string& pane_id, TerminalView* view,
+                              int tries_left) {
     auto it = terminals_.find(pane_id);
-    if (it == terminals_.end() || it->second.view() != view) return;  // started again meanwhile
-    // Its output has ended; the process leaves a moment later at most. The line
-    // waits for it (to say how it ended) on later turns, not by holding up the window.
+    if (!state || it == terminals_.end() || it->second.view() != view || !view) return;  // gone meanwhile
+    // Its output has ended; the process leaves a moment later at most. The end waits for
+    // it (to know how it ended) on later turns, not by holding up the window.
     ChildProcess& child = it->second.child();
     if (!child.try_wait() && tries_left > 0) {
-        QTimer::singleShot(kEndedLinePoll, view, [this, pane_id, view, tries_left] {
-            show_ended_line(pane_id, view, tries_left - 1);
+        QTimer::singleShot(kEndedLinePoll, view, [this, state, pane_id, view, tries_left] {
+            await_end(state, pane_id, view, tries_left - 1);
         });
         return;
     }
-    show_line_in_ended_terminal(*view, ended_shell_line(child.wait_status()));
+    const ShellInputWatch* watch = ShellInputWatch::of(view);
+    const ShellEnd end{child.wait_status(), watch && watch->input_sent()};
+    if (decide_shell_end(end) == EndAction::ClosePane) {
+        state->close_pane(pane_id);
+        return;
+    }
+    hold(*state, pane_id, *view, end.wait_status);
+}
+
+void LiveTerminals::hold(AppState& state, const std::string& pane_id, TerminalView& view,
+                         std::optional<int> status) {
+    PaneShell& shell = shells_[pane_id];
+    shell.phase = ShellPhase::Held;
+    const EndedLines lines = ended_shell_lines(status);
+    shell.line = lines.how;
+    if (ShellInputWatch* watch = ShellInputWatch::of(&view)) {
+        // Through the state, so that the new shell takes the pane's place and focus.
+        watch->hold([app = QPointer<AppState>(&state), pane_id] {
+            if (app) app->restart_shell(pane_id);
+        });
+    }
+    show_lines_in_ended_terminal(view, lines.how, lines.last);
+    state.notify();
 }
 
 bool LiveTerminals::restart_shell(AppState& state, const std::string& pane_id) {
     auto it = terminals_.find(pane_id);
-    if (it == terminals_.end()) return false;
+    auto shell = shells_.find(pane_id);
     // Only a held shell is started again: a running one (a restart already happened) stays.
-    ShellInputWatch* held_watch = ShellInputWatch::of(it->second.view());
-    if (!held_watch || !held_watch->held()) return false;
-    const Workspace* holder = nullptr;
-    for (const Workspace& w : state.workspaces()) {
-        for (const Pane& p : w.panes) {
-            if (p.id == pane_id) holder = &w;
-        }
-    }
-    if (!holder || holder->parked) return false;
+    if (it == terminals_.end() || shell == shells_.end() || shell->second.phase != ShellPhase::Held)
+        return false;
+    const Workspace* holder = running_workspace_of(state, pane_id);
+    if (!holder) return false;
     const TerminalSettings settings = state.store.settings.terminal;
-    const TerminalConfig config =
-        make_config_ ? make_config_(settings) : terminal_config_from_settings(settings, current_theme());
-    report_shell_refusal(settings);
+    const std::optional<std::string> refusal = report_shell_refusal(settings);
     bool refused = false;
-    Result<LiveTerminal> live =
-        start_shell(state, pane_id, start_dir(state, *holder, pane_id), settings, config, &refused);
+    Result<LiveTerminal> live = start_shell(state, pane_id, start_dir(state, *holder, pane_id), settings,
+                                            config_for(settings), &refused);
     if (!live) {
         // The held terminal stays, saying why; Enter tries again.
         std::fprintf(stderr, "could not start a shell for %s: %s\n", pane_id.c_str(),
                      live.error().format_chain().c_str());
+        shell->second.line = "Could not start a shell: " + live.error().format_chain() + ".";
         if (TerminalView* view = it->second.view())
-            show_line_in_ended_terminal(
-                *view, "Could not start a shell: " + live.error().format_chain() + "; Enter tries again.");
+            show_lines_in_ended_terminal(*view, shell->second.line, "Enter: try again");
         return false;
     }
-    // The new terminal takes the held one's place and focus at once, and whatever is
-    // still addressed to the held one goes on to it: keys typed right after the Enter,
-    // before the window's next render, reach the new shell in order.
+    // Whatever is still addressed to the held terminal goes on to the new one: keys typed
+    // right after the Enter reach the new shell in order. The held terminal goes once the
+    // window has put the new one in its place (it is neither hidden nor moved here).
     TerminalView* held = it->second.view();
-    TerminalView* fresh = live->view();
-    if (held && fresh && held->parentWidget()) {
-        // The window's focus, active or not: the new terminal has it when the window comes back.
-        const bool focused = held->window()->focusWidget() == held;
-        fresh->setParent(held->parentWidget());
-        fresh->setGeometry(held->geometry());
-        fresh->setVisible(held->isVisibleTo(held->parentWidget()));
-        if (focused) fresh->setFocus(Qt::OtherFocusReason);
-    }
-    held_watch->hand_over(fresh);
+    if (ShellInputWatch* watch = ShellInputWatch::of(held)) watch->hand_over(live->view());
     it->second.child().kill();
-    it->second = std::move(live).value();  // the held view goes
+    if (held) it->second.release_view()->deleteLater();
+    it->second = std::move(live).value();
+    shell->second = PaneShell{ShellPhase::Running, {}, fallback_line(refusal), {}};
     return true;
 }
 
-void LiveTerminals::report_shell_refusal(const TerminalSettings& settings) {
+std::optional<std::string> LiveTerminals::report_shell_refusal(const TerminalSettings& settings) {
     const ShellChoice choice =
         choose_shell(QString::fromStdString(settings.shell), utf8_variable(current_environment(), "SHELL"));
-    if (!choice.refusal || *choice.refusal == reported_refusal_) return;
-    reported_refusal_ = *choice.refusal;
-    if (notice_sink_)
-        notice_sink_(*choice.refusal);
-    else
+    if (!choice.refusal) return std::nullopt;
+    if (*choice.refusal != reported_refusal_) {
+        reported_refusal_ = *choice.refusal;
         std::fprintf(stderr, "%s\n", choice.refusal->c_str());
+    }
+    return choice.refusal;
 }
 
 void LiveTerminals::kill_shells(const std::vector<std::string>& pane_ids) {
@@ -224,10 +275,7 @@ void LiveTerminals::kill_shells(const std::vector<std::string>& pane_ids) {
     for (const std::string& id : pane_ids) {
         if (auto it = terminals_.find(id); it != terminals_.end()) children.push_back(&it->second.child());
     }
-    for (const std::string& id : pane_ids) {
-        refusals_.erase(id);
-        notices_.erase(id);
-    }
+    for (const std::string& id : pane_ids) shells_.erase(id);
     if (children.empty()) return;
     // All at once: SIGHUP to every shell, then one shared wait.
     ChildProcess::kill_all(children);

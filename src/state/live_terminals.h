@@ -8,11 +8,14 @@
 #include "shell/spawn_shell.h"
 #include "state/settings_changes.h"
 #include "state/shell_host.h"
+#include "state/shell_life.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,6 +23,19 @@ namespace korvid {
 
 class AppState;
 class TerminalView;
+
+// The shell of one pane as the host keeps it: what it is now, and what the pane says
+// about it.
+struct PaneShell {
+    ShellPhase phase = ShellPhase::Running;
+    // Held: how the shell ended (or why it could not start again). Failed, Refused: what
+    // the pane's body shows instead of a terminal.
+    std::string line;
+    // When the Shell setting could not be used and another shell runs: the line that says so.
+    std::string fallback;
+    // Refused: the reason said on stderr, said again only when it changes.
+    std::string said;
+};
 
 class LiveTerminals : public QObject, public ShellHost, public LiveTerminalViews {
 public:
@@ -36,9 +52,10 @@ public:
     void kill_shells(const std::vector<std::string>& pane_ids) override;
     bool has_shell(const std::string& pane_id) const override;
     void refresh_pane_cwds(AppState& state) override;
-    bool hold_ended_shell(AppState& state, const std::string& pane_id) override;
+    void shell_ended(AppState& state, const std::string& pane_id) override;
     bool restart_shell(AppState& state, const std::string& pane_id) override;
     bool retry_shell(AppState& state, const std::string& pane_id) override;
+    void start_idle_shells(AppState& state) override;
 
     // Every running shell at once; nothing is left running.
     void kill_all();
@@ -54,19 +71,22 @@ public:
     // The folder each shell last reported itself.
     std::vector<PaneFolder> reported_pane_folders() const;
 
+    // The state of a pane's shell; null for a pane the host knows nothing of.
+    const PaneShell* shell(const std::string& pane_id) const;
     // Panes that got no shell (too few file descriptors were left, or the start
     // failed), with what their body says instead.
-    const std::map<std::string, std::string>& pane_notices() const { return notices_; }
-
-    // Where lines for the user go (stderr unless replaced, for tests).
-    void set_notice_sink(std::function<void(const std::string&)> sink) { notice_sink_ = std::move(sink); }
+    std::map<std::string, std::string> pane_notices() const;
+    // Panes whose shell runs in place of the one the Shell setting names, with the line
+    // that says why.
+    std::map<std::string, std::string> shell_fallbacks() const;
 
     // The folder a new shell of the pane starts in.
     static QString start_dir(const AppState& state, const Workspace& workspace, const std::string& pane_id);
 
 private:
-    // Says once, not once per pane, that the `shell` setting was refused.
-    void report_shell_refusal(const TerminalSettings& settings);
+    // Says once on stderr, not once per pane, that the `shell` setting was refused; the
+    // refusal, if there is one.
+    std::optional<std::string> report_shell_refusal(const TerminalSettings& settings);
     // Starts the shells of these panes (pane id, start folder); each pane that gets
     // none keeps a notice saying why.
     void start_shells(AppState& state, const std::vector<std::pair<std::string, QString>>& work);
@@ -75,23 +95,30 @@ private:
     Result<LiveTerminal> start_shell(AppState& state, const std::string& pane_id, const QString& folder,
                                      const TerminalSettings& settings, const TerminalConfig& config,
                                      bool* refused);
-    // Shows how the pane's ended shell ended, once it has been reaped (looking again
-    // later, `tries_left` times more, while it has not).
-    void show_ended_line(const std::string& pane_id, TerminalView* view, int tries_left);
+    // Acts on the end of the pane's shell once it has been reaped (looking again later,
+    // `tries_left` times more, while it has not).
+    void await_end(const QPointer<AppState>& state, const std::string& pane_id, TerminalView* view,
+                   int tries_left);
+    // Holds the pane's ended shell: its terminal stays with the ended line, and Enter
+    // in it starts a new shell.
+    void hold(AppState& state, const std::string& pane_id, TerminalView& view, std::optional<int> status);
     // A pane that could not start for lack of descriptors: one line on stderr the
     // first time, and the notice its body shows.
     void note_refusal(const std::string& pane_id, const std::string& reason);
     // A pane whose shell could not start: one line on stderr for every attempt, and
     // the notice its body shows until a start works.
     void note_failure(const std::string& pane_id, const Error& error);
+    // The workspace that holds the pane, when it is not parked.
+    static const Workspace* running_workspace_of(const AppState& state, const std::string& pane_id);
+    TerminalConfig config_for(const TerminalSettings& settings) const;
 
     QString state_dir_;
     ConfigFactory make_config_;
-    std::function<void(const std::string&)> notice_sink_;
-    std::string reported_refusal_;  // the last refusal said
+    std::string reported_refusal_;  // the last refusal said on stderr
+    // Every pane's shell, whatever its phase: the one place that says what it is.
+    std::map<std::string, PaneShell> shells_;
+    // The terminals of the panes whose shell runs, is ending or is held.
     std::map<std::string, LiveTerminal> terminals_;
-    std::map<std::string, std::string> refusals_;  // pane id -> the reason said on stderr
-    std::map<std::string, std::string> notices_;   // pane id -> what its body shows
 };
 
 // The live terminals of the application state (its shell host), if it has them.

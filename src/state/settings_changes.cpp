@@ -13,10 +13,11 @@ namespace korvid {
 
 namespace {
 
-// Panes whose shell could not start try again once the shell setting has changed:
-// the user mended it, and should not have to ask each pane.
+// Panes without a running shell (it could not start, or it ended and is held) start
+// again once the shell setting has changed: the user mended it, and should not have to
+// ask each pane.
 void retry_shells_after_shell_change(AppState& state, const std::string& shell_before) {
-    if (state.store.settings.terminal.shell != shell_before) state.ensure_terminals();
+    if (state.store.settings.terminal.shell != shell_before) state.start_idle_shells();
 }
 
 // The common path of every setter: copy, change one field, repair, store, apply, save.

@@ -25,14 +25,9 @@ public:
     // Brings the state's remembered pane folders up to date from every running
     // shell, now. Neither notifies nor saves.
     virtual void refresh_pane_cwds(AppState& state) = 0;
-    // The pane's shell has ended by itself. True when its pane stays (the shell
-    // ended before anything was typed into it): its terminal is held with the last
-    // output, and Enter starts a new shell. False when the pane is to close.
-    virtual bool hold_ended_shell(AppState& state, const std::string& pane_id) {
-        (void)state;
-        (void)pane_id;
-        return false;
-    }
+    // The pane's shell has ended by itself: once it is known how, the pane closes or its
+    // terminal is held with the last output (decide_shell_end). Closes at once here.
+    virtual void shell_ended(AppState& state, const std::string& pane_id);
     // Tries once more to start the shell of a pane that has none (its start failed or
     // was refused); true when it runs now.
     virtual bool retry_shell(AppState& state, const std::string& pane_id) {
@@ -46,6 +41,9 @@ public:
         (void)pane_id;
         return false;
     }
+    // Starts every pane's shell that does not run: the missing ones, the ones that could
+    // not start and the held ones (a new Shell setting may mend them all).
+    virtual void start_idle_shells(AppState& state) { start_missing_shells(state); }
 };
 
 }  // namespace korvid

@@ -216,23 +216,30 @@ void AppState::pane_exited(const std::string& pane_id) {
     // A shell stopped by parking, closing or deleting has no entry any more:
     // its pane stays.
     if (!shells_ || !shells_->has_shell(pane_id)) return;
-    // A shell that ended before the user typed anything (a failing profile, a host
-    // that is down) did not end on request: its pane keeps its name, note and colour.
-    if (shells_->hold_ended_shell(*this, pane_id)) return;
-    close_pane(pane_id);
+    // Closed, or held with its name, note and colour, by how the shell ended.
+    shells_->shell_ended(*this, pane_id);
+}
+
+void ShellHost::shell_ended(AppState& state, const std::string& pane_id) {
+    state.close_pane(pane_id);
 }
 
 void AppState::restart_shell(const std::string& pane_id) {
     if (!shells_ || !shells_->restart_shell(*this, pane_id)) return;
+    emit terminal_replaced(pane_id);
     focus_request = pane_id;
     notify();
 }
 
 void AppState::retry_shell(const std::string& pane_id) {
     if (!shells_ || shells_->has_shell(pane_id)) return;
-    shells_->retry_shell(*this, pane_id);
+    if (shells_->retry_shell(*this, pane_id)) emit terminal_replaced(pane_id);
     focus_request = pane_id;
     notify();
+}
+
+void AppState::start_idle_shells() {
+    if (shells_) shells_->start_idle_shells(*this);
 }
 
 void AppState::set_active_pane(const std::string& pane_id) {

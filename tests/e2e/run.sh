@@ -584,21 +584,37 @@ start_korvid
 measure
 type_line 'echo first > ~/.failed-first'
 wait_for 30 "the first pane's shell runs" file_is "$home/.failed-first" first
-# set_shell_setting TEXT: the settings page (the footer's gear), its Terminal section, the
-# Shell field emptied and TEXT typed, Enter, then the back control.
-set_shell_setting() {
+# What the window shows, read from a screenshot: the pane grid (a pane's coloured strip),
+# the settings page (no pane grid, its back control's text), its Terminal section (the
+# Shell field's label).
+grid_shown() { capture && probe grid-top "$tmp/win.ppm" $((W - 50)); }
+settings_shown() {
+  ! grid_shown && [ -n "$(probe text-rows "$tmp/win.ppm" 250 420 $((mb + 60)) $((mb + 75)))" ]
+}
+shell_field_shown() { capture && [ -n "$(probe text-rows "$tmp/win.ppm" 480 540 $((mb + 543)) $((mb + 560)))" ]; }
+# open_settings / close_settings: the footer's gear, the back control; each waits until
+# the page it leads to is laid out.
+open_settings() {
   click_at 219 $((H - 18))
-  sleep 1.5
+  wait_for 30 "the settings page is laid out" settings_shown
+}
+close_settings() {
+  click_at 300 $((mb + 67))
+  wait_for 30 "the pane grid is shown again" grid_shown
+}
+# set_shell_setting TEXT: the settings page, its Terminal section, the Shell field
+# emptied and TEXT typed, Enter, then the back control.
+set_shell_setting() {
+  open_settings
   click_at 291 $((mb + 138))
-  sleep 1.5
+  wait_for 30 "the Terminal section shows the Shell field" shell_field_shown
   click_at $((W - 225)) $((mb + 565))
   key ctrl+a BackSpace
   [ -z "$1" ] || xdotool type --delay 15 -- "$1"
   xdotool key Return
   wait_for 30 "the Shell setting \"$1\" is stored" store_has '.settings.terminal.shell' "$1"
   shot "shell-setting-${1:-empty}"
-  click_at 300 $((mb + 67))
-  sleep 1
+  close_settings
 }
 set_shell_setting "$missing"
 # notice_in X0 X1: the body of the pane painted between X0 and X1 shows text.
@@ -984,6 +1000,82 @@ wait_for 30 "the switch clicked in the 700 px window turns suggestions off in th
 wait_for 30 "the switch is painted off" eval '! accent_switch'
 shot settings-700px-switched
 stop_korvid quit
+# ---------------------------------------------------------------------------
+
+# ---------------------------------------------------------------------------
+# How a shell ends decides whether its pane goes: only a clean exit the user asked for
+# closes it. Typed as a fast typist does, with no delay: `ls` and Enter while the profile
+# prints, sleeps a second and fails (the pane stays with its name, note and colour); the
+# profile mended, a used shell killed with SIGKILL (the pane stays); `exit` right after a
+# new pane's prompt (that pane closes). Then Settings opened and closed over a pane whose
+# shell could not start: what is typed next reaches that pane, no other.
+life="$tmp/life-profile"
+printf '#!/bin/sh\necho started >>"$HOME/.life-starts"\necho "nvm: loading"\nsleep 1\nexit 1\n' >"$life"
+chmod +x "$life"
+rm -f "$home/.life-starts"
+mkdir -p "$state"
+jq -n --arg shell "$life" '{settings: {terminal: {shell: $shell}},
+  workspaces: {workspaces: [{id: "wlife", name: "Workspace life", windowId: "main", parked: false,
+    folder: "", layout: "auto", panes: [{id: "l1", name: "Build server", note: "watch the logs", color: "rose"}],
+    activePaneId: "l1"}], activeByWindow: {main: "wlife"}}}' >"$store"
+life_panes() { jq -c '[.workspaces.workspaces[] | {name, panes: [.panes[] | {id, name, note, color}]}]' "$store"; }
+shells_running() { [ "$(ps -o pid= --ppid "$korvid_pid" | wc -l)" -eq "$1" ]; }
+life_before=$(life_panes)
+start_korvid
+measure
+half=$((sidebar_w + (W - sidebar_w) / 2))
+wait_for 30 "the profile has printed its first line" file_is "$home/.life-starts" started
+xdotool type --delay 0 -- ls
+xdotool key --delay 0 Return
+wait_for 30 "the profile that failed while the user typed has ended" shells_running 0
+sleep 2 # longer than the save delay: a closed pane would be gone from the store by now
+kill -0 "$korvid_pid" || fail "korvid ended with the failing profile"
+[ "$(life_panes)" = "$life_before" ] || fail "a profile that failed while the user typed lost its pane: $(life_panes)"
+shot life-profile-failed-while-typing
+# The profile mended, Enter starts the shell; used, then killed as the out-of-memory killer would.
+printf '#!/bin/sh\nexec /bin/sh "$@"\n' >"$life"
+rm -f "$home/.life-used"
+xdotool key --delay 0 Return type --delay 0 -- 'echo used > ~/.life-used'
+xdotool key --delay 0 Return
+wait_for 30 "the restarted shell runs what is typed" file_is "$home/.life-used" used
+kill -KILL "$(ps -o pid= --ppid "$korvid_pid" | tr -d ' ')"
+wait_for 30 "the killed shell has ended" shells_running 0
+sleep 2 # longer than the save delay
+kill -0 "$korvid_pid" || fail "korvid ended with the killed shell"
+[ "$(life_panes)" = "$life_before" ] || fail "a used shell killed with SIGKILL lost its pane: $(life_panes)"
+shot life-shell-killed
+# Enter starts it again; a new pane, and `exit` typed as soon as its shell runs.
+key Return
+wait_for 30 "Enter starts the killed pane's shell again" shells_running 1
+key ctrl+shift+t
+wait_for 30 "Ctrl+Shift+T adds a pane" store_has '.workspaces.workspaces[0].panes | length' 2
+wait_for 30 "the new pane's shell runs" shells_running 2
+xdotool type --delay 0 -- exit
+xdotool key --delay 0 Return
+wait_for 30 "exit typed right after the new pane's prompt closes it" store_has '.workspaces.workspaces[0].panes | length' 1
+[ "$(life_panes)" = "$life_before" ] || fail "the first pane changed: $(life_panes)"
+shot life-exit-closes
+# A pane whose shell cannot start, made active; Settings opened and closed over it.
+set_shell_setting korvid-e2e-life-missing
+key ctrl+shift+t
+wait_for 30 "Ctrl+Shift+T adds the pane without a shell" store_has '.workspaces.workspaces[0].panes | length' 2
+l2=$(jq -r '.workspaces.workspaces[0].panes[1].id' "$store")
+wait_for 30 "the new pane says why it has no shell" notice_in $((half + 4)) $((W - 4))
+open_settings
+close_settings
+rm -f "$home/.life-leaked" "$home/.life-mine"
+xdotool type --delay 0 -- 'echo leaked > ~/.life-leaked'
+xdotool key --delay 0 Return
+set_shell_setting ""
+wait_for 30 "a new Shell setting starts the pane without a shell" shells_running 2
+type_line 'echo mine > ~/.life-mine'
+wait_for 30 "the keys reach the pane the user made active" file_is "$home/.life-mine" mine
+[ ! -e "$home/.life-leaked" ] || fail "keys typed after Settings over the pane without a shell ran in another pane"
+wait_for 30 "the pane without a shell stays active" store_has '.workspaces.workspaces[0].activePaneId' "$l2"
+shot life-keys-after-settings
+stop_korvid quit
+[ "$(life_panes | jq -c '.[0].panes[0]')" = "$(jq -c '.[0].panes[0]' <<<"$life_before")" ] ||
+  fail "the store lost the first pane: $(life_panes)"
 # ---------------------------------------------------------------------------
 
 log "passed; screenshots in $out"

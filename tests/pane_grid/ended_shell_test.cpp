@@ -1,6 +1,7 @@
 // A shell that ends by itself: typed `exit` closes its pane; one that ends before
-// anything was typed (a profile that fails) keeps its pane, shows how it ended and
-// starts again on Enter. Panes refused for lack of descriptors say so in their body.
+// anything was typed (a profile that fails), or with a non-zero status, keeps its pane,
+// shows how it ended and starts again on Enter. Panes refused for lack of descriptors
+// say so in their body.
 #include "fixture.h"
 #include "shell/descriptors.h"
 #include "shell/shell_input_watch.h"
@@ -84,8 +85,7 @@ TEST_P(EndedShellTest, PanesKeepTheirLabelsUnlessExitWasTyped) {
 
     if (!c.script) {
         // At the shell's prompt the user types `exit` (or Ctrl+D): the pane closes, the others stay.
-        ASSERT_TRUE(
-            wait_until([&] { return ShellInputWatch::of(view_of("p1"))->input_counts_now(); }, kShellWaitMs))
+        ASSERT_TRUE(wait_until([&] { return view_of("p1")->has_own_output(); }, kShellWaitMs))
             << "its prompt shows";
         if (c.ctrl_d) {
             QTest::keyClick(view_of("p1"), Qt::Key_D, Qt::ControlModifier);
@@ -181,9 +181,9 @@ INSTANTIATE_TEST_SUITE_P(
     Shells, EndedShellTest,
     ::testing::Values(EndCase{"EndsAtOnceWithStatus1",
                               "echo 'ssh: connect to host build port 22: No route to host'\nexit 1\n",
-                              "The shell ended with status 1; Enter starts it again."},
+                              "The shell ended with status 1. Enter starts it again;"},
                       EndCase{"EndsAtOnceWithStatus0", "exit 0\n",
-                              "The shell ended with status 0; Enter starts it again."},
+                              "The shell ended with status 0. Enter starts it again;"},
                       EndCase{"TypedExit", nullptr, nullptr},
                       EndCase{"CtrlDAtThePrompt", nullptr, nullptr, true}),
     [](const ::testing::TestParamInfo<EndCase>& info) { return std::string(info.param.name); });
@@ -244,27 +244,26 @@ class HeldShellTest : public PaneGridTest {};
 
 }  // namespace
 
-// Holding Shift or Ctrl over a pane types nothing: its shell ending later still holds
-// the pane. A key with text, at the program's prompt, does count, and the pane then
-// closes with its shell.
+// Holding Shift or Ctrl over a pane types nothing: its shell ending later with status 0
+// still holds the pane. A key with text, at the program's prompt, does count, and the
+// pane then closes with its shell.
 TEST_F(HeldShellTest, ModifiersAloneAreNotTyping) {
     const QString script = tmp_.path() + "/waiting-shell";
     ASSERT_TRUE(write_shell_script(
-        script, "#!/bin/sh\nprintf 'ready> '\nwhile [ ! -e \"$HOME/go\" ]; do sleep 0.02; done\nexit 4\n"));
+        script, "#!/bin/sh\nprintf 'ready> '\nwhile [ ! -e \"$HOME/go\" ]; do sleep 0.02; done\nexit 0\n"));
     start({make_workspace("w1", {make_pane("p1"), make_pane("p2")}, LayoutKind::Columns)}, 1000, 640,
           script.toStdString());
     for (const char* id : {"p1", "p2"}) {
         TerminalView* v = view_of(id);
         ASSERT_TRUE(v);
-        ASSERT_TRUE(wait_until([&] { return ShellInputWatch::of(v)->input_counts_now(); }, kShellWaitMs))
-            << "the prompt shows";
+        ASSERT_TRUE(wait_until([&] { return v->has_own_output(); }, kShellWaitMs)) << "the prompt shows";
         for (Qt::Key modifier : {Qt::Key_Shift, Qt::Key_Control, Qt::Key_Alt, Qt::Key_Meta})
             QTest::keyClick(v, modifier);
     }
     QTest::keyClick(view_of("p2"), Qt::Key_A);                   // typed: `a` reaches the shell
     QFile(tmp_.path() + "/home/go").open(QIODevice::WriteOnly);  // both shells end now
     EXPECT_TRUE(wait_until(
-        [&] { return screen_of(view_of("p1")).find("The shell ended with status 4;") != std::string::npos; },
+        [&] { return screen_of(view_of("p1")).find("The shell ended with status 0.") != std::string::npos; },
         kShellWaitMs))
         << screen_of(view_of("p1"));
     EXPECT_TRUE(wait_until([&] { return ws("w1").panes.size() == 1; }, kShellWaitMs));
@@ -281,7 +280,7 @@ TEST_F(HeldShellTest, TheEndedLineStaysInSightInPanesOfAnyHeight) {
     std::vector<Pane> panes;
     for (int i = 0; i < 6; ++i) panes.push_back(make_pane("p" + std::to_string(i)));
     start({make_workspace("w1", panes, LayoutKind::Rows)}, 1000, 700, script.toStdString());
-    const std::string line = "The shell ended with status 1; Enter starts it again.";
+    const std::string line = "Ended: Enter=restart";
     auto visible = [](TerminalView* v) {
         SharedEmulator& shared = *v->terminal().term();
         std::lock_guard lock(shared.mutex);
@@ -309,4 +308,44 @@ TEST_F(HeldShellTest, TheEndedLineStaysInSightInPanesOfAnyHeight) {
     }
     EXPECT_TRUE(heights.contains(1u) && heights.contains(2u))
         << "panes of one and two rows were seen: " << ::testing::PrintToString(heights);
+}
+
+// In a row of narrow panes one row high, each held pane shows the whole line that says the
+// shell ended and how to start it again, whatever width the pane had when its shell ended.
+TEST_F(HeldShellTest, TheEndedLineCanBeReadInNarrowPanes) {
+    const QString script = tmp_.path() + "/failing-shell";
+    ASSERT_TRUE(
+        write_shell_script(script, "#!/bin/sh\necho 'profile: line 3: nvm: command not found'\nexit 1\n"));
+    std::vector<Pane> panes;
+    for (int i = 0; i < 3; ++i) panes.push_back(make_pane("p" + std::to_string(i)));
+    start({make_workspace("w1", panes, LayoutKind::Columns)}, 1400, 400, script.toStdString());
+    for (const Pane& p : panes) {
+        ASSERT_TRUE(view_of(p.id));
+        ASSERT_TRUE(wait_until(
+            [&] { return screen_of(view_of(p.id)).find("Ended: Enter=restart") != std::string::npos; },
+            kShellWaitMs))
+            << p.id;
+    }
+    std::set<uint32_t> widths;
+    for (int window_width : {1400, 900, 700, 560, 480}) {
+        for (int window_height : {400, 60}) {
+            window_->resize(window_width, window_height);
+            settle();
+            for (const Pane& p : panes) {
+                TerminalView* v = view_of(p.id);
+                v->repaint();  // a paint gives the terminal the pane's size
+                SharedEmulator& shared = *v->terminal().term();
+                std::lock_guard lock(shared.mutex);
+                const uint32_t columns = shared.emulator.columns();
+                const std::string text = vt::screen_text(shared.emulator);
+                if (columns < 20) continue;
+                widths.insert(columns);
+                EXPECT_NE(text.find("Ended: Enter=restart"), std::string::npos)
+                    << p.id << " " << columns << " columns, " << shared.emulator.screen_lines() << " rows:\n"
+                    << text;
+            }
+        }
+    }
+    EXPECT_TRUE(std::any_of(widths.begin(), widths.end(), [](uint32_t c) { return c < 30; }))
+        << "panes narrower than 30 columns were seen: " << ::testing::PrintToString(widths);
 }

@@ -104,6 +104,10 @@ protected:
         area_ = new PanesView(window_.get());
         column->addWidget(area_);
         QObject::connect(state_, &Entity::changed, window_.get(), [this] { render(); });
+        // As the window's root does: a restarted or retried shell takes its pane's place now.
+        QObject::connect(state_, &AppState::terminal_replaced, window_.get(), [this](const std::string& id) {
+            if (PaneWidget* pane = area_->pane_widget(id)) pane->show_terminal(view_of(id));
+        });
         render();
         window_->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(window_.get()));

@@ -189,8 +189,7 @@ TEST_F(Grid, AnExitedShellClosesItsPaneWhenItIsShown) {
     start({make_workspace("w1", panes(2), LayoutKind::Columns), make_workspace("w2", {make_pane("q1")})});
     // Visible: `exit` typed at the prompt closes the pane.
     ASSERT_TRUE(view_of("p2"));
-    ASSERT_TRUE(
-        wait_until([&] { return ShellInputWatch::of(view_of("p2"))->input_counts_now(); }, kShellWaitMs));
+    ASSERT_TRUE(wait_until([&] { return view_of("p2")->has_own_output(); }, kShellWaitMs));
     QTest::keyClicks(view_of("p2"), "exit");
     QTest::keyClick(view_of("p2"), Qt::Key_Return);
     ASSERT_TRUE(wait_until([&] { return ws("w1").panes.size() == 1; }, kShellWaitMs));
@@ -202,7 +201,7 @@ TEST_F(Grid, AnExitedShellClosesItsPaneWhenItIsShown) {
     ASSERT_TRUE(hidden);
     EXPECT_FALSE(hidden->isVisible());
     const pid_t pid = pid_of("q1");
-    ASSERT_TRUE(wait_until([&] { return ShellInputWatch::of(hidden)->input_counts_now(); }, kShellWaitMs));
+    ASSERT_TRUE(wait_until([&] { return hidden->has_own_output(); }, kShellWaitMs));
     QTest::keyClicks(hidden, "exit");
     QTest::keyClick(hidden, Qt::Key_Return);
     ASSERT_TRUE(wait_until(

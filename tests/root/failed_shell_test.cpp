@@ -199,5 +199,50 @@ TEST_F(FailedShell, EnterStartsThePaneOnceItsProgramIsThere) {
         << "the keys after the Enter reach the new shell";
 }
 
+// A Shell setting that names a folder or a missing path starts the default shell; the
+// new pane says so above its terminal, where the user reads it at once: which setting,
+// why, and which shell runs instead.
+class ShellSettingFallback : public FailedShell, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(ShellSettingFallback, ThePaneThatFellBackSaysSo) {
+    const std::string setting = GetParam();
+    {
+        write_workspaces({workspace("wa", "Alpha", "main", {pane("pa")})});
+        start();
+        activate();
+        ASSERT_TRUE(wait_until([&] { return view("pa") && view("pa")->hasFocus(); }));
+        QLabel* none = find<QLabel>("pane-shell-note");
+        EXPECT_TRUE(!none || !none->isVisible()) << "the setting named a usable shell";
+        ::testing::internal::CaptureStderr();
+        set_text_setting(state(), "shell", setting);
+        settle();
+        queue(std::vector<Key>{{Qt::Key_T, Qt::ControlModifier | Qt::ShiftModifier}} +
+              line("echo fell back > ~/fell-back"));
+        ::testing::internal::GetCapturedStderr();
+        ASSERT_EQ(ws("wa").panes.size(), 2u);
+        TerminalView* fresh = view(ws("wa").panes[1].id);
+        ASSERT_NE(fresh, nullptr) << "the default shell runs";
+        EXPECT_TRUE(
+            wait_until([&] { return read_text(home_file("fell-back")) == "fell back"; }, kShellWaitMs));
+        PaneWidget* pane = find<PaneWidget>(element_id("pane", 1));
+        ASSERT_NE(pane, nullptr);
+        auto* note = pane->findChild<QLabel*>("pane-shell-note");
+        ASSERT_NE(note, nullptr);
+        EXPECT_TRUE(note->isVisible());
+        const std::string text = note->text().toStdString();
+        EXPECT_THAT(text, ::testing::StartsWith("Shell setting: could not use the shell " + setting + ": "));
+        EXPECT_THAT(text, ::testing::HasSubstr("starting /bin/bash instead"));
+        EXPECT_GT(note->height(), 0);
+        EXPECT_LE(note->geometry().bottom(), fresh->geometry().top()) << "above the terminal, not over it";
+        EXPECT_TRUE(fresh->isVisible());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, ShellSettingFallback,
+                         ::testing::Values("/tmp", "/usr/bin/korvid-no-such-shel"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.index == 0 ? "AFolder" : "AMissingPath");
+                         });
+
 }  // namespace
 }  // namespace korvid::testing

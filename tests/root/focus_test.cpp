@@ -5,9 +5,11 @@
 // the program does it, deferred deletes included.
 #include <gmock/gmock.h>
 
+#include <signal.h>
 #include <QFile>
 #include <QLabel>
 #include <QScrollArea>
+#include <array>
 
 #include "common/window_pointer.h"
 #include "state/live_terminals.h"
@@ -249,6 +251,137 @@ TEST_F(Focus, TheActivePaneTakesTheKeysOfAWindowWhereNothingHasThem) {
     key("w3", Qt::Key_Return);
     EXPECT_TRUE(wait_until([&] { return QFile::exists(marker); }, 10000));
 }
+
+// ---- the keys stay with the pane the user made active ----
+
+enum class Body { LiveTerminal, HeldTerminal, Notice };
+enum class Change {
+    SettingsClickedOpenAndClosed,
+    SettingsShortcutTwice,
+    WorkspaceSwitchedAndBack,
+    AnotherWindowAndBack
+};
+
+class KeysStayWithTheActivePane : public Focus,
+                                  public ::testing::WithParamInterface<std::tuple<Body, Change>> {
+public:
+    pid_t pid(const std::string& pane) {
+        return live_terminals_of(state())->terminals().at(pane).child().pid();
+    }
+    QString home_file(const QString& name) {
+        return QString::fromStdString((root_dir / "home").string()) + "/" + name;
+    }
+};
+
+// The second pane of a workspace is active; it shows a live terminal, a held one (its shell
+// was killed) or the notice of a shell that could not start. After the settings page, a
+// workspace switch or another window, the keys are still its own: none reach the first
+// pane, which does not become active.
+TEST_P(KeysStayWithTheActivePane, AcrossPagesWorkspacesAndWindows) {
+    const auto [body, change] = GetParam();
+    write_workspaces(
+        {workspace("wa", "Alpha", "main", {pane("pa"), pane("pb")}),
+         workspace("wb", "Beta", "main", {pane("pc")}), workspace("wz", "Zeta", "w2", {pane("pz")})},
+        [](StoreData& d) { d.workspaces->workspaces[0].active_pane_id = "pb"; });
+    start();
+    activate("main");
+    ASSERT_TRUE(wait_until([&] { return view("pb") && view("pb")->hasFocus(); }));
+    ASSERT_TRUE(
+        wait_until([&] { return view("pa")->has_own_output() && view("pb")->has_own_output(); }, 20000));
+    LiveTerminals& shells = *live_terminals_of(state());
+    if (body == Body::HeldTerminal) {
+        ::kill(pid("pb"), SIGKILL);
+        ASSERT_TRUE(wait_until(
+            [&] { return shells.shell("pb") && shells.shell("pb")->phase == ShellPhase::Held; }, 20000));
+    } else if (body == Body::Notice) {
+        const std::string shell = state().store.settings.terminal.shell;
+        shells.kill_shells({"pb"});
+        state().store.settings.terminal.shell = "korvid-no-such-shel";
+        ::testing::internal::CaptureStderr();
+        state().retry_shell("pb");
+        ::testing::internal::GetCapturedStderr();
+        state().store.settings.terminal.shell = shell;
+        settle();
+        ASSERT_TRUE(shells.pane_notices().contains("pb"));
+    }
+    settle();
+    auto target = [&]() -> QWidget* {
+        if (TerminalView* v = view("pb")) return v;
+        QWidget* pane = find(element_id("pane", 1));
+        return pane ? pane->findChild<QLabel*>("pane-notice") : nullptr;
+    };
+    ASSERT_NE(target(), nullptr);
+    ASSERT_EQ(QApplication::focusWidget(), target());
+
+    switch (change) {
+        case Change::SettingsClickedOpenAndClosed: {
+            // The way the notice suggests: the Shell field clicked into, then the back control.
+            WindowPointer::click(find("open-settings"));
+            settle();
+            ASSERT_TRUE(state().settings_open["main"]);
+            WindowPointer::click(find(element_id("settings-nav", 1)));
+            settle();
+            TextInput* shell_field = window("main")->root()->settings_input("shell");
+            ASSERT_NE(shell_field, nullptr);
+            WindowPointer::click(shell_field);
+            settle();
+            ASSERT_TRUE(shell_field->is_focused());
+            ASSERT_NE(find("settings-back"), nullptr);
+            WindowPointer::click(find("settings-back"));
+            settle();
+            ASSERT_FALSE(state().settings_open["main"]);
+            break;
+        }
+        case Change::SettingsShortcutTwice:
+            key("main", Qt::Key_Comma, Qt::ControlModifier | Qt::ShiftModifier);
+            ASSERT_TRUE(state().settings_open["main"]);
+            key("main", Qt::Key_Comma, Qt::ControlModifier | Qt::ShiftModifier);
+            ASSERT_FALSE(state().settings_open["main"]);
+            break;
+        case Change::WorkspaceSwitchedAndBack:
+            WindowPointer::click(find("ws:1"));
+            settle();
+            ASSERT_TRUE(view("pc")->hasFocus());
+            WindowPointer::click(find("ws:0"));
+            settle();
+            break;
+        case Change::AnotherWindowAndBack:
+            activate("w2");
+            ASSERT_TRUE(view("pz")->hasFocus());
+            activate("main");
+            break;
+    }
+    EXPECT_EQ(state().find_workspace("wa")->active_pane_id, "pb");
+    EXPECT_EQ(QApplication::focusWidget(), target());
+    type("main", "echo $$ > ~/where");
+    key("main", Qt::Key_Return);
+    EXPECT_EQ(state().find_workspace("wa")->active_pane_id, "pb");
+    if (body == Body::LiveTerminal) {
+        const QString expected = QString::number(pid("pb"));
+        EXPECT_TRUE(wait_until([&] { return QFile::exists(home_file("where")); }, 20000));
+        QFile f(home_file("where"));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(QString::fromUtf8(f.readAll()).trimmed(), expected) << "the keys ran in the active pane";
+    } else {
+        spin(500);
+        EXPECT_FALSE(QFile::exists(home_file("where"))) << "the keys ran in another pane";
+    }
+}
+
+std::string case_name(const ::testing::TestParamInfo<std::tuple<Body, Change>>& info) {
+    static const std::array<const char*, 3> bodies = {"LiveTerminal", "HeldTerminal", "Notice"};
+    static const std::array<const char*, 4> changes = {"SettingsClickedOpenAndClosed",
+                                                       "SettingsShortcutTwice", "WorkspaceSwitchedAndBack",
+                                                       "AnotherWindowAndBack"};
+    return std::string(bodies[int(std::get<0>(info.param))]) + "_" + changes[int(std::get<1>(info.param))];
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Panes, KeysStayWithTheActivePane,
+    ::testing::Combine(::testing::Values(Body::LiveTerminal, Body::HeldTerminal, Body::Notice),
+                       ::testing::Values(Change::SettingsClickedOpenAndClosed, Change::SettingsShortcutTwice,
+                                         Change::WorkspaceSwitchedAndBack, Change::AnotherWindowAndBack)),
+    case_name);
 
 // ---- empty space takes no keys ----
 

@@ -1,10 +1,11 @@
-// Shells that end by themselves in a running korvid: the pane stays (held) with the
-// shell's last output and how it ended, and Enter starts the shell again. Keys are queued
-// the way a fast typist's arrive, before any of them is handled: those behind the Enter
-// that restarts the shell reach the new shell, in order; a second Enter never restarts it
-// again; Enter in the find bar stays there. Whether the user asked the shell to end is
-// told from what reached it: every way of writing to it counts once it has shown output of
-// its own, and nothing that stays in korvid does.
+// Shells that end by themselves in a running korvid: the pane closes only when the user
+// sent the shell something and it exited with status 0; otherwise it stays (held) with
+// the shell's last output and how it ended, and Enter starts the shell again. Keys are
+// queued the way a fast typist's arrive, before any of them is handled: those behind the
+// Enter that restarts the shell reach the new shell, in order; a second Enter never
+// restarts it again; Enter in the find bar stays there. Whether the user sent the shell
+// anything is told from what reached it: every way of writing to it counts, and nothing
+// that stays in korvid does.
 #include <gmock/gmock.h>
 
 #include <signal.h>
@@ -25,6 +26,7 @@
 #include "root/typist_window.h"
 #include "shell/shell_input_watch.h"
 #include "state/live_terminals.h"
+#include "state/settings_changes.h"
 #include "terminal-view/widgets/view.h"
 #include "vt/dump.h"
 #include "windows/app_fixture.h"
@@ -38,7 +40,9 @@ const QByteArray kLogStart = "#!/bin/sh\necho started >> \"$HOME/starts\"\n";
 const QByteArray kFailing = kLogStart + "echo 'profile: line 3: nvm: command not found'\nexit 1\n";
 // The profile mended: an interactive /bin/sh.
 const QByteArray kMended = kLogStart + "exec /bin/sh\n";
-const char* kEnded1 = "The shell ended with status 1; Enter starts it again.";
+const char* kEnded1 = "The shell ended with status 1.";
+// The last line of every held pane.
+const char* kEndedLast = "Ended: Enter=restart";
 
 std::string screen_of(TerminalView* view) {
     if (!view) return {};
@@ -49,6 +53,12 @@ std::string screen_of(TerminalView* view) {
 
 bool shows(TerminalView* view, const std::string& text) {
     return screen_of(view).find(text) != std::string::npos;
+}
+
+// Held, with the line that says how the shell ended (`how`, e.g. "with status 1").
+bool held_with(TerminalView* view, const std::string& how) {
+    const std::string screen = screen_of(view);
+    return screen.find(how) != std::string::npos && screen.find(kEndedLast) != std::string::npos;
 }
 
 // An input method's committed text, handed over when the event is handled, to whatever
@@ -93,7 +103,7 @@ public:
     TerminalView* start_held(const QByteArray& profile = kFailing) {
         start_with(profile);
         TerminalView* held = view("pa");
-        EXPECT_TRUE(wait_until([&] { return shows(held, kEnded1); }, kShellWaitMs)) << screen_of(held);
+        EXPECT_TRUE(wait_until([&] { return held_with(held, kEnded1); }, kShellWaitMs)) << screen_of(held);
         EXPECT_TRUE(wait_until([&] { return held->hasFocus(); }));
         return held;
     }
@@ -154,7 +164,7 @@ TEST_F(HeldShell, ADoubleEnterStartsTheShellOnceAndThePaneStays) {
     queue(line("") + line(""));
     TerminalView* fresh = view("pa");
     ASSERT_NE(fresh, held);
-    ASSERT_TRUE(wait_until([&] { return shows(fresh, kEnded1); }, kShellWaitMs)) << screen_of(fresh);
+    ASSERT_TRUE(wait_until([&] { return held_with(fresh, kEnded1); }, kShellWaitMs)) << screen_of(fresh);
     spin(300);  // a closed pane would be gone by now
     EXPECT_EQ(view("pa"), fresh) << "the second Enter did not start another shell";
     EXPECT_EQ(starts(), 2);
@@ -193,29 +203,25 @@ TEST_F(HeldShell, KeysTypedBeforeTheShellShowedAnythingDoNotCloseThePane) {
     queue(line("ls") + line("exit") + std::vector<Key>{{Qt::Key_D, Qt::ControlModifier, "\x04"}});
     QFile(home_file("go")).open(QIODevice::WriteOnly);
     EXPECT_TRUE(
-        wait_until([&] { return shows(shell, "The shell ended with status 255; Enter starts it again."); },
-                   kShellWaitMs))
+        wait_until([&] { return held_with(shell, "The shell ended with status 255."); }, kShellWaitMs))
         << screen_of(shell);
     spin(300);
     EXPECT_EQ(view("pa"), shell);
     expect_pane_kept();
 }
 
-// A restarted shell whose profile still fails shows why and ends a moment later (on a busy
-// machine, many moments later); keys typed right after the Enter can meet its output before
-// its end. They were typed before the user could read it: the pane stays.
+// A profile shows something, then fails while the user types a command: the command
+// reached the shell, but the shell did not end with status 0, so the pane stays.
 TEST_F(HeldShell, KeysTypedRightAfterTheShellShowedSomethingDoNotCloseThePane) {
     start_with(kLogStart +
                "echo 'profile: line 3: nvm: command not found'\n"
                "while [ ! -e \"$HOME/go\" ]; do sleep 0.02; done\nexit 1\n");
     QPointer<TerminalView> shell = view("pa");  // gone if the pane closes
-    // However slow this machine, the keys below come before the user could read the output.
-    ShellInputWatch::of(shell)->set_output_seen_after(std::chrono::hours(1));
     ASSERT_TRUE(wait_until([&] { return shell->own_output_shown_at().has_value(); }, kShellWaitMs));
     ASSERT_TRUE(wait_until([&] { return shell->hasFocus(); }));
     queue(line("ls") + line(""));
     QFile(home_file("go")).open(QIODevice::WriteOnly);
-    EXPECT_TRUE(wait_until([&] { return shows(shell, kEnded1); }, kShellWaitMs)) << screen_of(shell);
+    EXPECT_TRUE(wait_until([&] { return held_with(shell, kEnded1); }, kShellWaitMs)) << screen_of(shell);
     spin(300);
     EXPECT_EQ(view("pa"), shell);
     expect_pane_kept();
@@ -254,6 +260,30 @@ TEST_F(HeldShell, EnterInTheFindBarMovesBetweenMatches) {
     queue(line(""));
     EXPECT_NE(view("pa"), held) << "Enter outside the find bar starts the shell again";
     EXPECT_TRUE(wait_until([&] { return starts() == 2; }, kShellWaitMs));
+}
+
+// Enter on a held pane while the Shell setting names no program: the restart fails and
+// the pane stays held, saying why. A new Shell setting starts it, as it starts every pane
+// without a running shell.
+TEST_F(HeldShell, ANewShellSettingStartsAHeldPaneWhoseRestartFailed) {
+    TerminalView* held = start_held();
+    ::testing::internal::CaptureStderr();
+    state().store.settings.terminal.shell = "korvid-no-such-shel";
+    queue(line(""));
+    ::testing::internal::GetCapturedStderr();
+    ASSERT_EQ(view("pa"), held);
+    EXPECT_TRUE(wait_until([&] { return shows(held, "Could not start a shell: "); })) << screen_of(held);
+    ASSERT_EQ(shells().shell("pa")->phase, ShellPhase::Held);
+    use_shell_script("mended", kMended);
+    set_text_setting(state(), "shell", tmp.filePath("mended").toStdString());
+    settle();
+    TerminalView* fresh = view("pa");
+    ASSERT_NE(fresh, held);
+    EXPECT_EQ(shells().shell("pa")->phase, ShellPhase::Running);
+    EXPECT_TRUE(fresh->hasFocus()) << "the keys the held terminal had";
+    queue(line("echo running > ~/running"));
+    EXPECT_TRUE(wait_until([&] { return read_text(home_file("running")) == "running"; }, kShellWaitMs));
+    expect_pane_kept();
 }
 
 // ---- what counts as the user's input
@@ -378,16 +408,13 @@ const InputCase kInputCases[] = {
 };
 
 // A program that shows a prompt, takes the user's action, then ends by itself with status
-// 3: the pane closes when the action reached the program, and is held when it stayed in korvid.
+// 0: the pane closes when the action reached the program, and is held when it stayed in korvid.
 TEST_P(WhatCounts, ThePaneClosesOnlyWhenTheActionReachedTheShell) {
     const InputCase& c = GetParam();
     start_with(kLogStart + "printf '" + QByteArray(c.modes) +
-               "ready> '\nwhile [ ! -e \"$HOME/go\" ]; do sleep 0.02; done\nexit 3\n");
+               "ready> '\nwhile [ ! -e \"$HOME/go\" ]; do sleep 0.02; done\nexit 0\n");
     QPointer<TerminalView> shell = view("pa");  // gone if the pane closes
-    ASSERT_TRUE(
-        wait_until([&] { return shows(shell, "ready>") && ShellInputWatch::of(shell)->input_counts_now(); },
-                   kShellWaitMs))
-        << screen_of(shell);
+    ASSERT_TRUE(wait_until([&] { return shows(shell, "ready>"); }, kShellWaitMs)) << screen_of(shell);
     ASSERT_TRUE(wait_until([&] { return shell->hasFocus(); }));
     c.act(*this, shell);
     ASSERT_EQ(view("pa"), shell);
@@ -397,14 +424,85 @@ TEST_P(WhatCounts, ThePaneClosesOnlyWhenTheActionReachedTheShell) {
             << "the pane is held: " << screen_of(view("pa"));
         return;
     }
-    EXPECT_TRUE(wait_until(
-        [&] { return shows(shell, "The shell ended with status 3; Enter starts it again."); }, kShellWaitMs))
+    EXPECT_TRUE(wait_until([&] { return held_with(shell, "The shell ended with status 0."); }, kShellWaitMs))
         << screen_of(shell);
     expect_pane_kept();
 }
 
 INSTANTIATE_TEST_SUITE_P(Actions, WhatCounts, ::testing::ValuesIn(kInputCases),
                          [](const ::testing::TestParamInfo<InputCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// ---- how the shell ended decides, with what the user sent it
+
+struct EndCase {
+    const char* name;
+    QByteArray profile;
+    // What the user (or the system) does once the shell has shown its first output.
+    std::function<void(HeldShell&, TerminalView*)> act;
+    // The line a held pane shows; none: the pane closes.
+    const char* held_line;
+};
+
+class HowItEnded : public HeldShell, public ::testing::WithParamInterface<EndCase> {};
+
+const QByteArray kInteractive = kLogStart + "exec /bin/sh\n";
+
+const EndCase kEndCases[] = {
+    // A profile that prints, waits and fails while the user types a command and Enter.
+    {"ProfileFailsWhileTheUserTypes", kLogStart + "echo 'nvm: loading'\nsleep 1\nexit 1\n",
+     [](HeldShell& t, TerminalView*) {
+         spin(500);  // the user has read the first line
+         t.queue(line("ls"));
+     },
+     "The shell ended with status 1."},
+    // A used shell killed as the out-of-memory killer would.
+    {"UsedShellKilled", kInteractive,
+     [](HeldShell& t, TerminalView*) {
+         t.queue(line("echo used > ~/used"));
+         ASSERT_TRUE(wait_until([&] { return read_text(t.home_file("used")) == "used"; }, kShellWaitMs));
+         ASSERT_EQ(::kill(t.pid("pa"), SIGKILL), 0);
+     },
+     "The shell was ended by SIGKILL."},
+    // A remote login that drops after the user answered its prompt.
+    {"RemoteLoginDropsAfterAnAnswer", kLogStart + "printf 'password: '\nread answer\nsleep 0.3\nexit 255\n",
+     [](HeldShell& t, TerminalView*) { t.queue(line("secret")); }, "The shell ended with status 255."},
+    {"ExitAfterAFailedCommand", kInteractive,
+     [](HeldShell& t, TerminalView*) { t.queue(line("false") + line("exit")); },
+     "The shell ended with status 1."},
+    // Typed with no delay right after the first prompt.
+    {"ExitRightAfterThePrompt", kInteractive, [](HeldShell& t, TerminalView*) { t.queue(line("exit")); },
+     nullptr},
+    {"CtrlDRightAfterThePrompt", kInteractive,
+     [](HeldShell& t, TerminalView*) {
+         t.queue({{Qt::Key_D, Qt::ControlModifier, "\x04"}});
+     },
+     nullptr},
+    {"ExitAfterACommandThatWorked", kInteractive,
+     [](HeldShell& t, TerminalView*) { t.queue(line("true") + line("exit")); }, nullptr},
+};
+
+TEST_P(HowItEnded, ThePaneClosesOnlyOnACleanExitTheUserAskedFor) {
+    const EndCase& c = GetParam();
+    start_with(c.profile);
+    QPointer<TerminalView> shell = view("pa");  // gone if the pane closes
+    ASSERT_TRUE(wait_until([&] { return shell->has_own_output(); }, kShellWaitMs)) << screen_of(shell);
+    ASSERT_TRUE(wait_until([&] { return shell->hasFocus(); }));
+    c.act(*this, shell);
+    if (!c.held_line) {
+        EXPECT_TRUE(wait_until([&] { return state().find_workspace("wa")->panes.empty(); }, kShellWaitMs))
+            << "the pane is held: " << screen_of(view("pa"));
+        return;
+    }
+    EXPECT_TRUE(wait_until([&] { return held_with(shell, c.held_line); }, kShellWaitMs)) << screen_of(shell);
+    spin(300);  // a closed pane would be gone by now
+    EXPECT_EQ(view("pa"), shell);
+    expect_pane_kept();
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, HowItEnded, ::testing::ValuesIn(kEndCases),
+                         [](const ::testing::TestParamInfo<EndCase>& info) {
                              return std::string(info.param.name);
                          });
 

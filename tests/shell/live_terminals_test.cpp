@@ -196,7 +196,7 @@ TEST_F(LivePanes, ExitClosesThePane) {
     view("p1").show();  // the exit is handled when the view renders
     const pid_t pid = pid_of("p1");
     // Typed at the prompt, as the user does: a shell that ends after typing closes its pane.
-    ASSERT_TRUE(wait_until([&] { return ShellInputWatch::of(&view("p1"))->input_counts_now(); }, kWaitMs));
+    ASSERT_TRUE(wait_until([&] { return view("p1").has_own_output(); }, kWaitMs));
     QTest::keyClicks(&view("p1"), "exit");
     QTest::keyClick(&view("p1"), Qt::Key_Return);
     ASSERT_TRUE(wait_until([&] { return !shells_->has_shell("p1"); }, kWaitMs));
@@ -356,28 +356,35 @@ TEST_F(LivePanes, ShutdownWritesEveryFolderOnce) {
     EXPECT_EQ(later.st_ino, first.st_ino);
 }
 
-// A `shell` setting that cannot be run is said once, not once per pane, and the panes
-// start the fallback shell.
+// A `shell` setting that cannot be run is said once on stderr, not once per pane, and the
+// panes start the fallback shell; each of them says so, also after a restart.
 TEST_F(LivePanes, RefusedShellSettingIsSaidOnceAndTheFallbackStarts) {
     start(store_with({workspace("w1", {"p1", "p2"})}));
     ASSERT_TRUE(shells_->has_shell("p1") && shells_->has_shell("p2"));
-    std::vector<std::string> lines;
-    shells_->set_notice_sink([&](const std::string& l) { lines.push_back(l); });
+    EXPECT_TRUE(shells_->shell_fallbacks().empty()) << "the setting names a usable shell";
     const std::string bad = tmp_.path().toStdString() + "/no-such-shell";
     state_->store.settings.terminal.shell = bad;
     const QByteArray saved_shell = qgetenv("SHELL");
     qputenv("SHELL", "/bin/sh");
+    ::testing::internal::CaptureStderr();
     for (int round = 0; round < 2; ++round) {
         shells_->kill_shells({"p1", "p2"});
         ASSERT_FALSE(shells_->has_shell("p1"));
         shells_->start_missing_shells(*state_);
         ASSERT_TRUE(shells_->has_shell("p1") && shells_->has_shell("p2"));
     }
+    const std::string said = ::testing::internal::GetCapturedStderr();
     qputenv("SHELL", saved_shell);
     run("p2", "true");
-    ASSERT_EQ(lines.size(), 1u) << "two rounds of two panes";
-    EXPECT_EQ(lines[0],
-              "could not use the shell " + bad + ": No such file or directory; starting /bin/sh instead");
+    const std::string refusal = "could not use the shell " + bad + ": ";
+    EXPECT_EQ(said.find(refusal), said.rfind(refusal)) << "two rounds of two panes:\n" << said;
+    EXPECT_NE(said.find(refusal), std::string::npos) << said;
+    const std::map<std::string, std::string> fallbacks = shells_->shell_fallbacks();
+    ASSERT_EQ(fallbacks.size(), 2u);
+    for (const auto& [pane, line] : fallbacks) {
+        EXPECT_EQ(line.rfind("Shell setting: " + refusal, 0), 0u) << pane << ": " << line;
+        EXPECT_NE(line.find("starting /bin/sh instead"), std::string::npos) << pane << ": " << line;
+    }
 }
 
 namespace {

@@ -139,16 +139,27 @@ protected:
     }
 };
 
-// Holds the terminal view and keeps it as large as itself.
+// Holds the terminal view (or the notice in its place) and keeps it as large as itself,
+// below the shell note while one shows.
 class PaneBody : public QWidget {
 public:
     explicit PaneBody(QWidget* parent) : QWidget(parent) {}
+    QLabel* shell_note = nullptr;
+
+    void place() {
+        int top = 0;
+        if (shell_note && shell_note->isVisibleTo(this)) {
+            // At most half the body: the terminal keeps room to show what runs.
+            top = std::min(shell_note->heightForWidth(width()), height() / 2);
+            shell_note->setGeometry(0, 0, width(), top);
+        }
+        for (auto* child : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+            if (child != shell_note) child->setGeometry(0, top, width(), std::max(0, height() - top));
+        }
+    }
 
 protected:
-    void resizeEvent(QResizeEvent*) override {
-        for (auto* child : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
-            child->setGeometry(rect());
-    }
+    void resizeEvent(QResizeEvent*) override { place(); }
 };
 
 }  // namespace
@@ -234,31 +245,75 @@ void PaneWidget::set(const Pane& pane, std::size_t index, TerminalView* view, bo
                 });
 
     show_view(view);
+    LiveTerminals* shells = live_terminals_of(state);
+    const PaneShell* shell = shells && view ? shells->shell(pane.id) : nullptr;
+    set_shell_note(shell ? QString::fromStdString(shell->fallback) : QString());
     if (repaint) update();
 }
 
-void PaneWidget::show_view(TerminalView* view) {
-    if (view != view_ && view_) release_view();
-    view_ = view;
-    if (!view_) return;
-    if (view_->parentWidget() != body_) {
-        view_->setParent(body_);
-        view_->setGeometry(body_->rect());
+void PaneWidget::set_shell_note(const QString& text) {
+    auto* body = static_cast<PaneBody*>(body_);
+    if (text.isEmpty()) {
+        if (shell_note_ && shell_note_->isVisibleTo(body_)) {
+            shell_note_->hide();
+            body->place();
+        }
+        return;
     }
-    if (!view_->isVisibleTo(body_)) view_->show();
-    if (notice_ && notice_->isVisibleTo(body_)) {
-        // Before the notice hides: a hidden focus widget would pass the keys to the next
-        // widget of the window, another pane's terminal.
-        if (window()->focusWidget() == notice_) view_->setFocus(Qt::OtherFocusReason);
-        notice_->hide();
+    if (!shell_note_) {
+        shell_note_ = new QLabel(body_);
+        shell_note_->setObjectName("pane-shell-note");
+        shell_note_->setWordWrap(true);
+        shell_note_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        shell_note_->setContentsMargins(10, 4, 10, 4);
+        shell_note_->setTextFormat(Qt::PlainText);
+        shell_note_->setFocusPolicy(Qt::NoFocus);
+        body->shell_note = shell_note_;
+    }
+    QPalette p = shell_note_->palette();
+    p.setColor(QPalette::WindowText, to_qcolor(theme_.text));
+    shell_note_->setPalette(p);
+    const bool changed = shell_note_->text() != text || !shell_note_->isVisibleTo(body_);
+    if (shell_note_->text() != text) {
+        shell_note_->setText(text);
+        shell_note_->setToolTip(text);
+    }
+    shell_note_->show();
+    if (changed) body->place();
+}
+
+void PaneWidget::show_view(TerminalView* view) {
+    // Whether the pane had the window's keys (its old terminal or its notice): the new
+    // terminal takes them before what it replaces hides, as a hidden focus widget would
+    // pass them to the next widget of the window, another pane's terminal.
+    QWidget* focused = window()->focusWidget();
+    const bool had_keys = focused && ((view_ && focused == view_.data()) || (notice_ && focused == notice_));
+    TerminalView* old = view_.data();
+    view_ = view;
+    if (view_) {
+        if (view_->parentWidget() != body_) {
+            view_->setParent(body_);
+            static_cast<PaneBody*>(body_)->place();
+        }
+        if (!view_->isVisibleTo(body_)) view_->show();
+        if (had_keys && window()->focusWidget() != view_) view_->setFocus(Qt::OtherFocusReason);
+        if (notice_ && notice_->isVisibleTo(body_)) notice_->hide();
+    }
+    if (old && old != view) {
+        if (old->parentWidget() == body_) {
+            old->hide();
+            old->setParent(nullptr);
+        }
     }
 }
 
+void PaneWidget::show_terminal(TerminalView* view) {
+    if (view) show_view(view);
+}
+
 void PaneWidget::retry_shell() {
-    if (!state_) return;
-    on_pane_notice_enter(*state_, pane_id_);
-    LiveTerminals* shells = live_terminals_of(*state_);
-    if (TerminalView* started = shells ? shells->view(pane_id_) : nullptr) show_view(started);
+    // A shell that starts takes the notice's place through the window (show_terminal).
+    if (state_) on_pane_notice_enter(*state_, pane_id_);
 }
 
 TerminalView* PaneWidget::view() const {
@@ -294,7 +349,7 @@ void PaneWidget::set_notice(const QString& text) {
         notice_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         notice_->setContentsMargins(10, 4, 10, 4);
         notice_->setTextFormat(Qt::PlainText);
-        notice_->setGeometry(body_->rect());
+        static_cast<PaneBody*>(body_)->place();
     }
     QPalette p = notice_->palette();
     p.setColor(QPalette::WindowText, to_qcolor(theme_.muted));

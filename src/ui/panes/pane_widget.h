@@ -58,8 +58,15 @@ public:
     // empty: nothing. The text takes the pane's keys: Enter in it tries to start the
     // shell again, and no key goes on to another pane.
     void set_notice(const QString& text);
+    // A line above the terminal about its shell (another shell runs than the Shell setting
+    // names, and why); empty: none.
+    void set_shell_note(const QString& text);
     // What takes the pane's keys: its terminal view, else its notice while it shows one.
     QWidget* key_target() const;
+    // Puts a new terminal of the pane in the place of what the body shows (a held
+    // terminal, a notice), with the keys when the pane had them. The one way a restarted
+    // or retried shell reaches the window, and what every render does with the pane's view.
+    void show_terminal(TerminalView* view);
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -70,8 +77,8 @@ private:
     // Lends the view to the body; a notice that held the keys gives them to it.
     void show_view(TerminalView* view);
     // Enter in the notice: the pane's shell is started again, and when it starts its
-    // view takes the notice's place and keys at once (keys typed right after the Enter
-    // reach the shell, not the notice).
+    // view takes the notice's place and keys at once, through the window (keys typed right
+    // after the Enter reach the shell, not the notice).
     void retry_shell();
 
     std::string pane_id_;
@@ -89,6 +96,7 @@ private:
     IconButton* close_;
     QWidget* body_;
     QLabel* notice_ = nullptr;
+    QLabel* shell_note_ = nullptr;
 };
 
 // The pane's colour: its PaneColor's theme colour, Theme.accent without one.

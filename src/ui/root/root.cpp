@@ -4,6 +4,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QScopedValueRollback>
 #include <array>
 #include <vector>
 
@@ -67,6 +68,8 @@ Root::Root(MainWindow* window, std::string window_id, AppState& state)
     if (state.resources)
         resources_observer_ = observe(state.resources, &Entity::changed, this, [this] { schedule_render(); });
     theme_observer_ = observe_theme(this, [this] { schedule_render(); });
+    replaced_observer_ = observe(&state, &AppState::terminal_replaced, this,
+                                 [this](const std::string& pane_id) { place_new_terminal(pane_id); });
     focus_observer_ = observe(qApp, &QApplication::focusChanged, this,
                               [this](QWidget* old, QWidget* now) { on_focus_changed(old, now); });
     schedule_render();
@@ -301,6 +304,22 @@ TerminalView* Root::view_of(const std::string& pane_id) const {
     return shells ? shells->view(pane_id) : nullptr;
 }
 
+void Root::place_new_terminal(const std::string& pane_id) {
+    // Now, not at the next render: the keys queued behind the Enter that started the
+    // shell find it in the pane, with the keys when the pane had them.
+    if (PaneWidget* pane = panes_->pane_widget(pane_id)) {
+        const QScopedValueRollback giving(giving_focus_, true);
+        pane->show_terminal(view_of(pane_id));
+    }
+}
+
+bool Root::editing_text() const {
+    for (QWidget* w = window()->focusWidget(); w; w = w->parentWidget()) {
+        if (qobject_cast<TextInput*>(w)) return w->isVisible();
+    }
+    return false;
+}
+
 QWidget* Root::key_target_of(const std::string& pane_id) const {
     if (TerminalView* v = view_of(pane_id)) return v;
     PaneWidget* pane = panes_->pane_widget(pane_id);
@@ -340,7 +359,35 @@ void Root::on_focus_changed(QWidget* old, QWidget* now) {
     if (!pane) return;
     // Only when the focus enters the terminal, not while it moves inside it.
     if (old && pane_of(old) == pane) return;
+    // A pane becomes active by the user's press, or by korvid giving it the keys. Focus
+    // that Qt passes on by itself (a focused widget hidden with its page or workspace
+    // hands it to the next widget of the window, another pane) goes back to the active pane.
+    if (!giving_focus_ && QApplication::mouseButtons() == Qt::NoButton && !is_active_pane(*pane)) {
+        focus_active_pane(now);
+        return;
+    }
     state_->set_active_pane(*pane);
+}
+
+bool Root::is_active_pane(const std::string& pane_id) const {
+    for (const Workspace& w : state_->workspaces()) {
+        for (const Pane& p : w.panes) {
+            if (p.id == pane_id) return !w.active_pane_id || *w.active_pane_id == pane_id;
+        }
+    }
+    return true;
+}
+
+void Root::focus_active_pane(QWidget* instead_of) {
+    const auto ws = state_->active_workspace_id(window_id_);
+    const Workspace* w = ws ? state_->find_workspace(*ws) : nullptr;
+    QWidget* t = w && w->active_pane_id ? key_target_of(*w->active_pane_id) : nullptr;
+    if (t && t->window() == window() && t->isVisible()) {
+        const QScopedValueRollback giving(giving_focus_, true);
+        t->setFocus(Qt::OtherFocusReason);
+    } else if (instead_of && instead_of->hasFocus()) {
+        instead_of->clearFocus();
+    }
 }
 
 void Root::on_window_activated() {
@@ -365,12 +412,8 @@ void Root::focus_active_pane_if_unfocused() {
         focused && focused->window() == window() && focused->isVisible())
         return;
     if (focus_input_) return;  // a new field takes them at the end of the render
-    const auto ws = state_->active_workspace_id(window_id_);
-    const Workspace* w = ws ? state_->find_workspace(*ws) : nullptr;
-    if (!w || !w->active_pane_id) return;
     // Hidden while the settings page or the parked view fills the body.
-    if (QWidget* t = key_target_of(*w->active_pane_id); t && t->window() == window() && t->isVisible())
-        t->setFocus(Qt::OtherFocusReason);
+    focus_active_pane(nullptr);
 }
 
 void Root::on_window_bounds_changed() {
@@ -479,9 +522,20 @@ void Root::render() {
     if (!snapshot_.sidebar_hidden) render_sidebar(*sidebar_, snapshot_, theme, s);
     render_panes(*panes_, snapshot_, theme, s);
 
+    // The page the window shows: the pane grid of a workspace, or the settings page. When
+    // it changes, the keys go back to the active pane of what it shows (not to the widget
+    // Qt passed them to when the page before hid).
+    const std::pair<bool, std::optional<std::string>> page{snapshot_.settings_open,
+                                                           state_->active_workspace_id(window_id_)};
+    const bool page_changed = page != shown_page_;
+    shown_page_ = page;
     if (focus) {
-        if (QWidget* t = key_target_of(*focus); t && t->window() == window())
+        if (QWidget* t = key_target_of(*focus); t && t->window() == window()) {
+            const QScopedValueRollback giving(giving_focus_, true);
             t->setFocus(Qt::OtherFocusReason);
+        }
+    } else if (page_changed && !focus_input_ && !snapshot_.settings_open && !editing_text()) {
+        focus_active_pane(nullptr);
     }
     // A new editor field takes the focus once the views have placed it.
     if (focus_input_) {

@@ -11,6 +11,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "core/subscription.h"
 #include "ui/glue/window_snapshot.h"
@@ -92,6 +93,13 @@ private:
     // When the window is active and nothing visible in it has the keyboard focus, the
     // active workspace's active pane takes it (never from another window or a field).
     void focus_active_pane_if_unfocused();
+    // Gives the keys to the active workspace's active pane when the window shows it; else
+    // takes them from `instead_of`, when it has them.
+    void focus_active_pane(QWidget* instead_of);
+    // Whether the pane is the active pane of the workspace that holds it.
+    bool is_active_pane(const std::string& pane_id) const;
+    // Whether one of the window's text fields has the keys.
+    bool editing_text() const;
     void schedule_focus_check();
     void sync_rename_editor();
     void sync_pane_editor();
@@ -102,6 +110,8 @@ private:
     void on_settings_event(const std::string& field_id, const TextInputEvent& e);
     void build_snapshot();
     TerminalView* view_of(const std::string& pane_id) const;
+    // A new terminal of the pane replaced its held terminal or its notice: the pane shows it.
+    void place_new_terminal(const std::string& pane_id);
     // What takes a pane's keys: its terminal view, else the notice of a pane whose
     // shell could not start (while the window shows it).
     QWidget* key_target_of(const std::string& pane_id) const;
@@ -118,12 +128,16 @@ private:
     int render_count_ = 0;
     bool render_pending_ = false;
     RenderScheduler* focus_check_ = nullptr;  // once per turn, after a focus change
+    bool giving_focus_ = false;               // korvid itself gives a pane the keys
+    // What the latest render showed: the settings page, and the active workspace.
+    std::pair<bool, std::optional<std::string>> shown_page_;
     WindowSnapshot snapshot_;
 
     Subscription app_state_observer_;
     Subscription resources_observer_;
     Subscription theme_observer_;
     Subscription focus_observer_;
+    Subscription replaced_observer_;
     // The terminal whose title the window shows: its renders bring title changes.
     QPointer<TerminalView> title_view_;
     QMetaObject::Connection title_view_changed_;
