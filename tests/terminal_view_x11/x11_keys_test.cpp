@@ -5,64 +5,21 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QProcess>
-#include <QStandardPaths>
-#include <QVBoxLayout>
-#include <QWindow>
 
 #include "common/test_util.h"
-#include "terminal_view/view_fixture.h"
+#include "terminal_view_x11/x11_window.h"
 
 using namespace korvid;
-using korvid::testing::LiveView;
+using korvid::testing::have_x_and_xdotool;
 using korvid::testing::wait_until;
+using korvid::testing::X11ViewWindow;
+using korvid::testing::xdotool;
 
 namespace {
 
-bool have_x_and_xdotool() {
-    return QGuiApplication::platformName() == "xcb" && !QStandardPaths::findExecutable("xdotool").isEmpty();
-}
-
-bool xdotool(const QStringList& args) {
-    QProcess p;
-    p.start("xdotool", args);
-    if (!p.waitForStarted(5000)) return false;
-    wait_until([&] { return p.state() == QProcess::NotRunning; }, 20000);
-    return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-}
-
-// One live view filling a top-level window at the screen's top-left corner, holding the
-// X keyboard focus.
-struct KeyWindow {
-    QWidget window;
-    std::unique_ptr<LiveView> live;
-
-    explicit KeyWindow(const std::string& script)
-        : live(korvid::testing::start_view(script, korvid::testing::test_config())) {
-        auto* layout = new QVBoxLayout(&window);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(live->view.get());
-        window.setGeometry(0, 0, 800, 480);
-        window.show();
-        wait_until([&] { return window.windowHandle() && window.windowHandle()->isExposed(); });
-        live->view->setFocus();
-        wait_until([&] { return live->view->layout()->get().cell_size.width() > 0; });
-    }
-    ~KeyWindow() { live->view->setParent(nullptr); }
-
-    TerminalView& view() { return *live->view; }
-
-    bool focus() {
-        if (!xdotool({"windowfocus", "--sync", QString::number(window.winId())})) return false;
-        return wait_until([&] { return window.isActiveWindow() && view().hasFocus(); });
-    }
-
-    std::string unwrapped() {
-        std::string text = live->screen();
-        std::erase(text, '\n');
-        return text;
-    }
-};
+// One live view filling a top-level window at the screen's top-left corner; the tests give
+// it the X keyboard focus.
+using KeyWindow = X11ViewWindow;
 
 }  // namespace
 

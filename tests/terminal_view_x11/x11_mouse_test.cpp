@@ -6,76 +6,33 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QStyleHints>
-#include <QVBoxLayout>
 #include <QWindow>
 
 #include "common/test_util.h"
-#include "terminal_view/view_fixture.h"
+#include "terminal_view_x11/x11_window.h"
 
 using namespace korvid;
-using korvid::testing::LiveView;
+using korvid::testing::have_x_and_xdotool;
 using korvid::testing::wait_until;
+using korvid::testing::X11ViewWindow;
+using korvid::testing::xdotool;
 
 namespace {
-
-bool have_x_and_xdotool() {
-    return QGuiApplication::platformName() == "xcb" && !QStandardPaths::findExecutable("xdotool").isEmpty();
-}
-
-// Runs xdotool while the event loop keeps serving the window.
-bool xdotool(const QStringList& args) {
-    QProcess p;
-    p.start("xdotool", args);
-    if (!p.waitForStarted(5000)) return false;
-    wait_until([&] { return p.state() == QProcess::NotRunning; }, 20000);
-    return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-}
 
 // A program that asks for `modes` and shows what it reads, escape as ^[.
 std::string reader(const std::string& modes) {
     return "stty raw -echo; printf '" + modes + "ready\\r\\n'; exec cat -v";
 }
 
-// A top-level window at the screen's top-left corner holding one live view.
-struct MouseWindow {
-    QWidget window;
-    std::unique_ptr<LiveView> live;
-
-    explicit MouseWindow(const std::string& script)
-        : live(korvid::testing::start_view(script, korvid::testing::test_config())) {
-        auto* layout = new QVBoxLayout(&window);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(live->view.get());
-        window.setGeometry(0, 0, 800, 480);
-        window.show();
-        wait_until([&] { return window.windowHandle() && window.windowHandle()->isExposed(); });
-        live->view->setFocus();
-        wait_until([&] { return live->view->layout()->get().cell_size.width() > 0; });
-    }
-    ~MouseWindow() { live->view->setParent(nullptr); }
-
-    TerminalView& view() { return *live->view; }
+// The live view's window, with cells named as xdotool takes a place on the screen.
+struct MouseWindow : X11ViewWindow {
+    using X11ViewWindow::X11ViewWindow;
 
     // The centre of a cell on the X screen, as xdotool arguments.
     QStringList at(uint32_t column, uint32_t row) {
-        const GridLayout g = view().layout()->get();
-        const QPointF local =
-            g.origin + QPointF((column + 0.5) * g.cell_size.width(), (row + 0.5) * g.cell_size.height());
-        const QPoint p = view().mapToGlobal(local.toPoint());
+        const QPoint p = screen_point(column, row);
         return {QString::number(p.x()), QString::number(p.y())};
-    }
-
-    // The screen's rows joined without line breaks: output that wrapped reads as one run.
-    std::string unwrapped() {
-        std::string text = live->screen();
-        std::erase(text, '\n');
-        return text;
-    }
-    bool wait_for_run(const std::string& run) {
-        return wait_until([&] { return unwrapped().find(run) != std::string::npos; }, 10000);
     }
 };
 
