@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "show_bytes.h"
+
 namespace korvid {
 namespace {
+
+using korvid::testing::show;
 
 constexpr uint32_t NORMAL = 0;
 constexpr uint32_t APP = vt::mode::APP_CURSOR;
@@ -15,21 +19,6 @@ struct Mods {
 KeyStroke key(std::string name, Mods m = {false, false, false},
               std::optional<std::string> text = std::nullopt) {
     return KeyStroke{m.ctrl, m.alt, m.shift, std::move(name), std::move(text)};
-}
-
-std::string show(const std::optional<std::string>& bytes) {
-    if (!bytes) return "<none>";
-    std::string out;
-    for (unsigned char c : *bytes) {
-        if (c < 0x20 || c >= 0x7f) {
-            char buf[8];
-            snprintf(buf, sizeof buf, "\\x%02x", c);
-            out += buf;
-        } else {
-            out += char(c);
-        }
-    }
-    return out;
 }
 
 const Mods kAllModifierSets[] = {{false, false, true}, {false, true, false}, {false, true, true},

@@ -6,32 +6,19 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <vector>
 
+#include "show_bytes.h"
 #include "terminal-view/input/input.h"
 
 namespace korvid {
 namespace {
 
+using korvid::testing::show;
+
 constexpr uint32_t NORMAL = 0;
 constexpr uint32_t APP_CURSOR = vt::mode::APP_CURSOR;
 constexpr uint32_t APP_KEYPAD = vt::mode::APP_KEYPAD;
-
-std::string show(const std::optional<std::string>& bytes) {
-    if (!bytes) return "<none>";
-    std::string out;
-    for (unsigned char c : *bytes) {
-        if (c < 0x20 || c == 0x7f) {
-            char buf[8];
-            snprintf(buf, sizeof buf, "\\x%02x", c);
-            out += buf;
-        } else {
-            out += char(c);
-        }
-    }
-    return out;
-}
 
 // The eight modifier sets in the order of the tables' columns.
 struct Mods {

@@ -5,26 +5,13 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-
+#include "show_bytes.h"
 #include "vt/types.h"
 
 namespace korvid {
 namespace {
 
-std::string show(const std::string& bytes) {
-    std::string out;
-    for (unsigned char c : bytes) {
-        if (c < 0x20 || c >= 0x7f) {
-            char buf[8];
-            snprintf(buf, sizeof buf, "\\x%02x", c);
-            out += buf;
-        } else {
-            out += char(c);
-        }
-    }
-    return out;
-}
+using korvid::testing::show;
 
 constexpr auto Press = MouseAction::Press;
 constexpr auto Release = MouseAction::Release;
