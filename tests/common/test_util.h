@@ -35,4 +35,10 @@ inline std::string slurp(const std::filesystem::path& p) {
     return ss.str();
 }
 
+// Writes `text` as the whole content of a file, making its folders first.
+inline void spit(const std::filesystem::path& p, const std::string& text) {
+    std::filesystem::create_directories(p.parent_path());
+    std::ofstream(p, std::ios::binary) << text;
+}
+
 }  // namespace korvid::testing

@@ -17,11 +17,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using korvid::testing::slurp;
-
-void spit(const fs::path& p, const std::string& text) {
-    fs::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary) << text;
-}
+using korvid::testing::spit;
 
 int mode_of(const fs::path& p) {
     struct stat st {};

@@ -22,11 +22,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using korvid::testing::slurp;
-
-void spit(const fs::path& p, const std::string& text) {
-    fs::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary) << text;
-}
+using korvid::testing::spit;
 
 std::vector<std::string> names_in(const fs::path& dir) {
     std::vector<std::string> out;
