@@ -42,6 +42,14 @@ protected:
         QApplication::setActiveWindow(w);
         ASSERT_TRUE(wait_until([&] { return w->isActiveWindow(); }));
     }
+    // Two windows, with "main" active and the pane editor open there on pane pa.
+    void open_pane_editor() {
+        two_windows();
+        activate("main");
+        state().current_window = "main";
+        state().begin_edit(EditTarget::EditPane("pa"));
+        settle();
+    }
 };
 
 TEST(WindowTitle, Rule) {
@@ -233,11 +241,7 @@ TEST_F(RootView, RenameFieldRules) {
 }
 
 TEST_F(RootView, PaneEditorFields) {
-    two_windows();
-    activate("main");
-    state().current_window = "main";
-    state().begin_edit(EditTarget::EditPane("pa"));
-    settle();
+    open_pane_editor();
     TextInput* name = root("main")->pane_name_input();
     TextInput* note = root("main")->pane_note_input();
     ASSERT_NE(name, nullptr);
@@ -290,11 +294,7 @@ TEST_F(RootView, PaneEditorFields) {
 // What the pane editor's fields show is what is saved: a pasted note of 40 lines is cut
 // where the store cuts it, in the field too, and the field shows where its cursor is.
 TEST_F(RootView, PaneEditorFieldsShowWhatIsSaved) {
-    two_windows();
-    activate("main");
-    state().current_window = "main";
-    state().begin_edit(EditTarget::EditPane("pa"));
-    settle();
+    open_pane_editor();
     TextInput* name = root("main")->pane_name_input();
     TextInput* note = root("main")->pane_note_input();
     ASSERT_NE(name, nullptr);

@@ -407,6 +407,16 @@ StoreData many_workspaces() {
 struct ManyWorkspaces : SidebarTest {
     ManyWorkspaces() : SidebarTest(many_workspaces()) {}
 
+    // Closes the window and starts again from a fresh state of the same workspaces.
+    void start_over() {
+        window.reset();
+        t.state = std::make_unique<AppState>(LoadedStore{many_workspaces(), std::nullopt},
+                                             t.dir.path().toStdString());
+        t.state->set_shell_host(&t.host);
+        t.state->resources = feed.get();
+        t.state->open_windows = {"main", "w2"};
+    }
+
     QScrollBar* scroll_bar() { return find<QScrollArea>("workspace-list")->verticalScrollBar(); }
     // The row that shows the window's active workspace is shown whole in the list's view.
     void expect_active_row_in_view() {
@@ -450,12 +460,7 @@ TEST_F(ManyWorkspaces, ActiveWorkspaceRowIsScrolledIntoView) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        window.reset();
-        t.state = std::make_unique<AppState>(LoadedStore{many_workspaces(), std::nullopt},
-                                             t.dir.path().toStdString());
-        t.state->set_shell_host(&t.host);
-        t.state->resources = feed.get();
-        t.state->open_windows = {"main", "w2"};
+        start_over();
         open();
         ASSERT_GT(scroll_bar()->maximum(), 0) << "the list is longer than its view";
         c.change(state());
@@ -506,12 +511,7 @@ TEST_F(ManyWorkspaces, ResizeThatHidesTheActiveRowBringsItBack) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        window.reset();
-        t.state = std::make_unique<AppState>(LoadedStore{many_workspaces(), std::nullopt},
-                                             t.dir.path().toStdString());
-        t.state->set_shell_host(&t.host);
-        t.state->resources = feed.get();
-        t.state->open_windows = {"main", "w2"};
+        start_over();
         state().parked_expanded = c.parked_expanded;
         state().select_workspace(c.active);
         SidebarWindow& w = open();

@@ -28,6 +28,27 @@ bool process_alive(pid_t pid) {
     return !stat.readAll().contains(") Z ");
 }
 
+// Writes `text` to an executable file at `path`; false when it cannot be opened.
+bool write_script(const QString& path, const char* text) {
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly)) return false;
+    f.write(text);
+    f.close();
+    f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return true;
+}
+
+// The environment korvid runs in here: offscreen, its settings and home inside `tmp`,
+// `shell` as the shell its panes start.
+QProcessEnvironment korvid_env(const QTemporaryDir& tmp, const QString& shell) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("XDG_CONFIG_HOME", tmp.filePath("cfg"));
+    env.insert("HOME", tmp.filePath("home"));
+    env.insert("SHELL", shell);
+    return env;
+}
+
 TEST(QuitSignals, QuitThroughTheQuitPath) {
     for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
         SCOPED_TRACE(strsignal(sig));
@@ -39,19 +60,12 @@ TEST(QuitSignals, QuitThroughTheQuitPath) {
         // A shell that moves to another folder (after start-up, so only the
         // quit can save it), says where it is and waits.
         const QString script = tmp.filePath("shell.sh");
-        QFile f(script);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(
-            "#!/bin/sh\ncd \"$KORVID_TEST_WORK\" && echo $$ > \"$KORVID_TEST_WORK/pid\" && exec sleep 300\n");
-        f.close();
-        f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        ASSERT_TRUE(write_script(
+            script,
+            "#!/bin/sh\ncd \"$KORVID_TEST_WORK\" && echo $$ > \"$KORVID_TEST_WORK/pid\" && exec sleep 300\n"));
 
         QProcess korvid;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        env.insert("XDG_CONFIG_HOME", tmp.filePath("cfg"));
-        env.insert("HOME", tmp.filePath("home"));
-        env.insert("SHELL", script);
+        QProcessEnvironment env = korvid_env(tmp, script);
         env.insert("KORVID_TEST_WORK", work);
         korvid.setProcessEnvironment(env);
         korvid.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -129,18 +143,10 @@ TEST(OddStarts, KorvidPutsItsProcessRightFirst) {
         QDir().mkpath(tmp.filePath("home"));
         const QString pid_file = tmp.filePath("shell-pid");
         const QString script = tmp.filePath("shell.sh");
-        QFile f(script);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("#!/bin/sh\necho $$ > \"$KORVID_TEST_PID\" && exec sleep 300\n");
-        f.close();
-        f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        ASSERT_TRUE(write_script(script, "#!/bin/sh\necho $$ > \"$KORVID_TEST_PID\" && exec sleep 300\n"));
 
         QProcess korvid;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        env.insert("XDG_CONFIG_HOME", tmp.filePath("cfg"));
-        env.insert("HOME", tmp.filePath("home"));
-        env.insert("SHELL", script);
+        QProcessEnvironment env = korvid_env(tmp, script);
         env.insert("KORVID_TEST_PID", pid_file);
         // Qt warns about it on standard error as it starts: the warning must go nowhere.
         env.remove("XDG_RUNTIME_DIR");
