@@ -13,10 +13,7 @@
 #include "terminal_view_x11/x11_window.h"
 
 using namespace korvid;
-using korvid::testing::have_x_and_xdotool;
-using korvid::testing::wait_until;
-using korvid::testing::X11ViewWindow;
-using korvid::testing::xdotool;
+using namespace korvid::testing;
 
 namespace {
 
