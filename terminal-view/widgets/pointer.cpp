@@ -36,6 +36,12 @@ int modifier_bits(Qt::KeyboardModifiers mods) {
     return (has(mods, Qt::AltModifier) ? alt_bit : 0) + (has(mods, Qt::ControlModifier) ? ctrl_bit : 0);
 }
 
+// Whether a button or the wheel goes to the program as a report: it asked for the mouse,
+// and Shift does not hand the pointer to korvid.
+bool reports_mouse(uint32_t mode, Qt::KeyboardModifiers mods) {
+    return (mode & vt::mode::MOUSE_MODE) && !has(mods, Qt::ShiftModifier);
+}
+
 PointerEvent pointer_event(const QMouseEvent& e, int click_count = 1) {
     return PointerEvent{e.position(), e.button(), e.modifiers(), click_count, e.buttons()};
 }
@@ -145,7 +151,7 @@ void TerminalView::on_left_mouse_down(const PointerEvent& e) {
         }
     }
     const uint32_t mode = emulator_mode();
-    if ((mode & vt::mode::MOUSE_MODE) && !has(e.modifiers, Qt::ShiftModifier)) {
+    if (reports_mouse(mode, e.modifiers)) {
         write_mouse_report(mode, mouse_button::left, e, MouseAction::Press);
         return;
     }
@@ -203,7 +209,7 @@ void TerminalView::on_left_mouse_up(const PointerEvent& e) {
 void TerminalView::on_right_mouse_down(const PointerEvent& e) {
     setFocus(Qt::MouseFocusReason);
     const uint32_t mode = emulator_mode();
-    if ((mode & vt::mode::MOUSE_MODE) && !has(e.modifiers, Qt::ShiftModifier)) {
+    if (reports_mouse(mode, e.modifiers)) {
         write_mouse_report(mode, mouse_button::right, e, MouseAction::Press);
         return;
     }
@@ -213,7 +219,7 @@ void TerminalView::on_right_mouse_down(const PointerEvent& e) {
 
 void TerminalView::on_right_mouse_up(const PointerEvent& e) {
     const uint32_t mode = emulator_mode();
-    if ((mode & vt::mode::MOUSE_MODE) && !has(e.modifiers, Qt::ShiftModifier))
+    if (reports_mouse(mode, e.modifiers))
         write_mouse_report(mode, mouse_button::right, e, MouseAction::Release);
 }
 
@@ -222,13 +228,13 @@ void TerminalView::on_right_mouse_up(const PointerEvent& e) {
 void TerminalView::on_middle_mouse_down(const PointerEvent& e) {
     setFocus(Qt::MouseFocusReason);
     const uint32_t mode = emulator_mode();
-    if ((mode & vt::mode::MOUSE_MODE) && !has(e.modifiers, Qt::ShiftModifier))
+    if (reports_mouse(mode, e.modifiers))
         write_mouse_report(mode, mouse_button::middle, e, MouseAction::Press);
 }
 
 void TerminalView::on_middle_mouse_up(const PointerEvent& e) {
     const uint32_t mode = emulator_mode();
-    if ((mode & vt::mode::MOUSE_MODE) && !has(e.modifiers, Qt::ShiftModifier))
+    if (reports_mouse(mode, e.modifiers))
         write_mouse_report(mode, mouse_button::middle, e, MouseAction::Release);
 }
 
@@ -273,7 +279,7 @@ void TerminalView::on_scroll_wheel(double dy_pixels, int32_t eighths, QPointF po
     const double ch = layout_->get().cell_size.height();
     if (!(ch > 0)) return;
     const uint32_t mode = emulator_mode();
-    if ((mode & vt::mode::MOUSE_MODE) && !has(modifiers, Qt::ShiftModifier)) {
+    if (reports_mouse(mode, modifiers)) {
         // One report per notch, as the program's own mouse handling expects: a wheel that
         // turns in smaller steps reports each time they add up to a whole notch.
         // What is left of a notch turned the other way is dropped.
