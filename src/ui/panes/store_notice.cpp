@@ -69,24 +69,22 @@ bool StoreNotice::closable() const {
 void StoreNotice::set(const WindowSnapshot& s, const Theme& theme, AppState& state) {
     // A run that saves nothing, then failing saves, then the moved-aside store:
     // the one that matters most now shows, and a later one waits behind it.
-    QString title, detail;
-    const std::string home = user_home_dir();
-    bool closable = false;
-    if (s.save_block) {
-        title = QString::fromUtf8(kStoreNoticeTitle);
-        detail = QString::fromStdString(store_notice_text(*s.save_block, home));
-    } else if (s.save_failure) {
-        title = QString::fromUtf8(kSaveFailedTitle);
-        detail = QString::fromStdString(save_failure_text(*s.save_failure, home));
-    } else if (s.moved_aside) {
-        title = QString::fromUtf8(kMovedAsideTitle);
-        detail = QString::fromStdString(moved_aside_text(*s.moved_aside, home));
-        closable = true;
-    } else {
+    if (!s.save_block && !s.save_failure && !s.moved_aside) {
         text_.clear();
         hide();
         return;
     }
+    const QString title = QString::fromUtf8(s.save_block     ? kStoreNoticeTitle
+                                            : s.save_failure ? kSaveFailedTitle
+                                                             : kMovedAsideTitle);
+    // The account of the notice shown, with paths under `home` written from "~".
+    const auto describe = [&s](const std::string& home) {
+        return QString::fromStdString(s.save_block     ? store_notice_text(*s.save_block, home)
+                                      : s.save_failure ? save_failure_text(*s.save_failure, home)
+                                                       : moved_aside_text(*s.moved_aside, home));
+    };
+    const QString detail = describe(user_home_dir());
+    const bool closable = !s.save_block && !s.save_failure;
     const bool repaint = theme_.background != theme.background || theme_.amber != theme.amber;
     theme_ = theme;
     icon_->set(Icon::Prohibit, 14, theme.amber);
@@ -99,13 +97,7 @@ void StoreNotice::set(const WindowSnapshot& s, const Theme& theme, AppState& sta
     if (label_->text() != html) label_->setText(html);
     text_ = title + " " + detail;
     // The whole account with the full paths, for a look at it in the tooltip.
-    QString whole = title + " ";
-    if (s.save_block)
-        whole += QString::fromStdString(store_notice_text(*s.save_block, {}));
-    else if (s.save_failure)
-        whole += QString::fromStdString(save_failure_text(*s.save_failure, {}));
-    else
-        whole += QString::fromStdString(moved_aside_text(*s.moved_aside, {}));
+    const QString whole = title + " " + describe({});
     if (toolTip() != whole) setToolTip(whole);
     const QPointer<AppState> app(&state);
     close_->set(Icon::X, "Close", 20, 12, theme, [app] {
