@@ -131,12 +131,20 @@ Placement cascade_from(const Placement& from, std::span<const Placement> open, c
     return Placement{float(x), float(y), float(width), float(height), false};
 }
 
-DisplayRect available_area_at(double x, double y) {
-    QScreen* screen = QGuiApplication::screenAt(QPointF(x, y).toPoint());
+namespace {
+
+// The usable area of `screen`, else of the primary screen; empty without any.
+DisplayRect available_area_of(QScreen* screen) {
     if (!screen) screen = QGuiApplication::primaryScreen();
     if (!screen) return {};
     const QRect a = screen->availableGeometry();
     return {double(a.x()), double(a.y()), double(a.width()), double(a.height())};
+}
+
+}  // namespace
+
+DisplayRect available_area_at(double x, double y) {
+    return available_area_of(QGuiApplication::screenAt(QPointF(x, y).toPoint()));
 }
 
 Placement fit_into_area(const Placement& p, const DisplayRect& area, const FrameMargins& frame) {
@@ -166,10 +174,7 @@ DisplayRect available_area_for(const Placement& p) {
             best_overlap = overlap;
         }
     }
-    if (!best) best = QGuiApplication::primaryScreen();
-    if (!best) return {};
-    const QRect a = best->availableGeometry();
-    return {double(a.x()), double(a.y()), double(a.width()), double(a.height())};
+    return available_area_of(best);
 }
 
 void fit_frame_once_shown(QWidget& window) {
