@@ -1,17 +1,19 @@
-// new_terminal_bench [--workspaces W] [--panes P] [--rounds R] [--pieces N]: the UI thread's time for
-// one Ctrl+Shift+T in a main window whose store holds W workspaces of P live panes (50 x 4,
-// bash), and how long that store took to start. Each round triggers the window's New
-// Terminal action and times it (the action: the pane added and its shell started), then
-// processes events until the new pane's view has painted (the render, the layout and the
-// first paint that follow it); the new pane is closed again before the next round.
-// Then N starts are taken apart: counting korvid's descriptors, opening a PTY, starting
-// the program on it, making the view and dropping it, each timed alone.
-// Runs offscreen in a fresh configuration folder unless QT_QPA_PLATFORM says otherwise.
+// new_terminal_bench [--workspaces W] [--panes P] [--rounds R] [--pieces N] [--quiet-ms Q]: the UI thread's
+// time for one Ctrl+Shift+T in a main window whose store holds W workspaces of P live panes (50 x 4, bash),
+// and how long that store took to start. Each round triggers the window's New Terminal action and times it
+// (the action: the pane added and its shell started), then processes events until the new pane's view has
+// painted (the render, the layout and the first paint that follow it); the new pane is closed again before
+// the next round. The rounds begin Q ms (3000) after the window has shown, once the shells are quiet. Then N
+// starts are taken apart: counting korvid's descriptors, opening a PTY, starting the program on it, making
+// the view and dropping it, each timed alone. Runs offscreen in a fresh configuration folder unless
+// QT_QPA_PLATFORM says otherwise.
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -85,12 +87,13 @@ double median(std::vector<double> v) {
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    int workspaces = 50, panes = 4, rounds = 15, pieces = 15;
+    int workspaces = 50, panes = 4, rounds = 15, pieces = 15, quiet_ms = 3000;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (!std::strcmp(argv[i], "--workspaces")) workspaces = std::max(1, atoi(argv[i + 1]));
         if (!std::strcmp(argv[i], "--panes")) panes = std::max(1, atoi(argv[i + 1]));
         if (!std::strcmp(argv[i], "--rounds")) rounds = std::max(1, atoi(argv[i + 1]));
         if (!std::strcmp(argv[i], "--pieces")) pieces = std::max(0, atoi(argv[i + 1]));
+        if (!std::strcmp(argv[i], "--quiet-ms")) quiet_ms = std::max(0, atoi(argv[i + 1]));
     }
     QApplication qapp(argc, argv);
     QTemporaryDir tmp;
@@ -125,6 +128,14 @@ int main(int argc, char** argv) {
         "start with %d live panes: shells and views %.1f ms (%.2f ms a pane), window painted %.1f ms\n", live,
         state_ms, state_ms / live, shown_ms);
 
+    // The shells read their profiles for a while after the window shows; the rounds
+    // start once they are quiet, so that they time korvid and not the shells' start.
+    {
+        QEventLoop quiet;
+        QTimer::singleShot(quiet_ms, &quiet, &QEventLoop::quit);
+        quiet.exec();
+    }
+
     QAction* new_terminal = window->actions()->action(ActionId::NewTerminal);
     std::vector<double> action_ms, painted_ms, action_cpu_ms;
     for (int r = 0; r < rounds; ++r) {
@@ -138,10 +149,16 @@ int main(int argc, char** argv) {
         action_cpu_ms.push_back(thread_cpu_ms() - cpu);
         settle_until(paints + 1);
         painted_ms.push_back(ms_since(t));
+        std::printf("round %d: %.2f %.2f cpu %.2f\n", r, action_ms.back(), painted_ms.back(),
+                    action_cpu_ms.back());
         // Closed through the state, so that a profile of the action shows only new terminals.
         AppState& state = app->state();
         const Workspace* active = state.find_workspace(*state.active_workspace_id("main"));
         state.close_pane(*active->active_pane_id);
+        // Its view goes as the event loop would take it: this loop of the bench's own
+        // never lets deferred deletes run, and views left over would pile up round by round.
+        settle_until(0);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     settle_until(0);
 
