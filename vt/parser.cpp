@@ -83,7 +83,6 @@ enum class State : uint8_t {
 
 class ParserState {
 public:
-    ParserState() { held.reserve(Parser::SYNC_BUFFER_CAPACITY); }
 
     // Parses until the end or until a synchronized update begins; returns the bytes used.
     size_t parse(Term& t, const uint8_t* s, size_t n);
@@ -109,14 +108,20 @@ public:
         sync_started = false;
         holding = true;
         scanner.reset();
+        // Reserved at the first hold, not with every terminal: most programs never hold.
+        if (held.capacity() < Parser::SYNC_BUFFER_CAPACITY) held.reserve(Parser::SYNC_BUFFER_CAPACITY);
     }
     // Ends the hold and parses what it held, keeping the buffer's reserved capacity.
     void release_held(Term& t) {
         holding = false;
         std::string bytes;
         bytes.swap(held);
-        held.reserve(Parser::SYNC_BUFFER_CAPACITY);
         apply_held(t, bytes);
+        // The buffer goes back for the next hold unless a new hold took a fresh one.
+        if (!holding) {
+            bytes.clear();
+            held.swap(bytes);
+        }
     }
     // Parses output that was held; an update that begins inside it holds the rest again.
     void apply_held(Term& t, const std::string& bytes) {

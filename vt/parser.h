@@ -14,7 +14,7 @@ class ParserState;
 
 class Parser {
 public:
-    // The hold buffer is reserved once at this size.
+    // The hold buffer is reserved at this size when output is first held.
     static constexpr size_t SYNC_BUFFER_CAPACITY = 2 * 1024 * 1024;
     // Held plus incoming bytes reaching this ends the hold.
     static constexpr size_t SYNC_LIMIT = SYNC_BUFFER_CAPACITY - 1;

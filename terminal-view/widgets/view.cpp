@@ -105,10 +105,6 @@ TerminalView::TerminalView(PtyWriter writer, PtyReader reader, TerminalConfig co
     since_paint_.start();
 
     find_matches = std::make_shared<const std::vector<vt::Match>>();
-    find_bar_ = new FindBar(this);
-    find_bar_->hide();
-    menu_ = new TerminalContextMenu(this);
-    menu_->hide();
 }
 
 TerminalView::~TerminalView() {
@@ -413,6 +409,9 @@ void TerminalView::sync_children() {
         }
         const PanelColors colors = PanelColors::derive(bg, fg);
         if (show_find) {
+            // Made when first opened: most views never show one, and every child a view
+            // holds is one more widget in the window for Qt to walk.
+            if (!find_bar_) find_bar_ = new FindBar(this);
             find_bar_->set_callbacks([this] { on_find_prev(); }, [this] { on_find_next(); },
                                      [this] { on_find_close(); });
             find_bar_->show_state(find_query, find_caret, find_anchor,
@@ -424,6 +423,7 @@ void TerminalView::sync_children() {
         }
         if (show_menu) {
             const bool can_copy = terminal_->has_selection();
+            if (!menu_) menu_ = new TerminalContextMenu(this);
             menu_->show_state(can_copy, colors, [this](MenuAction a) { on_menu_action(a); });
             const GridLayout grid = layout_->get();
             menu_->place(TerminalContextMenu::clamped_position(*context_menu, grid.bounds.size()).toPoint());
@@ -431,8 +431,8 @@ void TerminalView::sync_children() {
             menu_->raise();
         }
     }
-    if (!show_find) find_bar_->hide();
-    if (!show_menu) menu_->hide();
+    if (!show_find && find_bar_) find_bar_->hide();
+    if (!show_menu && menu_) menu_->hide();
 }
 
 PaintSnapshot TerminalView::snapshot() const {
@@ -534,6 +534,7 @@ int TerminalView::find_bar_room() const {
 
 // At the top right; a bar as wide as the room keeps the same margin on the left.
 void TerminalView::place_find_bar() {
+    if (!find_bar_) return;
     find_bar_->move(std::max(0, width() - find_bar_->width() - FindBar::right_margin), FindBar::top_margin);
 }
 

@@ -223,11 +223,12 @@ TEST(TerminalViewKeyboard, KeyScrollsToTheBottomBeforeWriting) {
 
 TEST(TerminalViewKeyboard, AnyKeyClosesTheMenuAndEscapeDoesNothingElse) {
     CaptureView cv;
-    auto* menu = cv.view().findChild<TerminalContextMenu*>("context-menu");
+    TerminalContextMenu* menu = nullptr;  // made when first opened
     auto open_menu = [&] {
         cv.click(cv.cell_center(2, 2), 1000, Qt::RightButton);
         cv.view().render();
-        ASSERT_TRUE(menu->isVisible());
+        menu = cv.view().findChild<TerminalContextMenu*>("context-menu");
+        ASSERT_TRUE(menu && menu->isVisible());
     };
     open_menu();
     QTest::keyClick(&cv.view(), Qt::Key_Escape);

@@ -311,7 +311,7 @@ TEST(TerminalViewPointer, WheelInTheAlternateScreen) {
 
 TEST(TerminalViewPointer, ContextMenuOpensClosesAndActs) {
     CaptureView cv;
-    auto* menu = cv.view().findChild<TerminalContextMenu*>("context-menu");
+    EXPECT_FALSE(cv.view().findChild<TerminalContextMenu*>("context-menu")) << "made when first opened";
     cv.feed("keep this selected");
     {
         auto& shared = *cv.view().terminal().term();
@@ -321,7 +321,8 @@ TEST(TerminalViewPointer, ContextMenuOpensClosesAndActs) {
     const QPointF at = cv.cell_center(3, 2);
     cv.click(at, 1000, Qt::RightButton);
     cv.view().render();
-    ASSERT_TRUE(menu->isVisible());
+    auto* menu = cv.view().findChild<TerminalContextMenu*>("context-menu");
+    ASSERT_TRUE(menu && menu->isVisible());
     EXPECT_EQ(*cv.view().context_menu, at - cv.view().layout()->get().bounds.topLeft());
     EXPECT_EQ(cv.selection(), "keep this selected") << "opening the menu keeps the selection";
     const QPointF moved = cv.cell_center(60, 15);  // clear of the open menu
