@@ -4,6 +4,9 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
+#include <functional>
+#include <vector>
 
 #include "parts_fixture.h"
 #include "ui/parts/elided_label.h"
@@ -88,6 +91,65 @@ TEST(ElidedLabel, SizeZeroKeepsTheInheritedFontSize) {
     EXPECT_EQ(label->font().pixelSize(), 11);
     EXPECT_EQ(label->font().weight(), QFont::Normal);
     EXPECT_EQ(label->sizeHint().height(), QFontMetrics(label->font()).height());
+}
+
+// What a label paints, on a plain background.
+QImage painted(QWidget* w) {
+    QImage img(w->size(), QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::black);
+    w->render(&img, {}, {}, QWidget::RenderFlags());
+    return img;
+}
+
+// The same text drawn the plain way, in the label's font, colour and size.
+QImage drawn_plainly(const ElidedLabel& label, const QString& text) {
+    QImage img(label.size(), QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::black);
+    QPainter p(&img);
+    p.setFont(label.font());
+    p.setPen(qcolor(label.shown_color()));
+    p.drawText(QRect(QPoint(), label.size()), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, text);
+    return img;
+}
+
+// The label lays its text out once and paints it again from that: every change that
+// alters the text shown (the text, the width that cuts it, the font) lays it out anew,
+// and what it paints is what drawText paints, tabs and line breaks included.
+TEST(ElidedLabel, PaintsWhatDrawTextPaintsAfterEveryChange) {
+    ShownWindow win;
+    auto* label = new ElidedLabel(win.window.get());
+    label->setGeometry(4, 4, 300, 22);
+    win.show();
+    struct Step {
+        const char* name;
+        std::function<void()> change;
+    };
+    const std::vector<Step> steps = {
+        {"a first text", [&] { label->set("Workspace 1", win.theme.text, 13); }},
+        {"another text", [&] { label->set("Builds — ünïcode ✓ fi", win.theme.text, 13); }},
+        {"narrower, so cut", [&] { label->resize(60, 22); }},
+        {"wider again", [&] { label->resize(300, 22); }},
+        {"a larger size", [&] { label->set("Builds — ünïcode ✓ fi", win.theme.text, 17); }},
+        {"a heavier weight", [&] { label->set("Builds — ünïcode ✓ fi", win.theme.text, 17, 700); }},
+        {"a font set from outside",
+         [&] {
+             QFont f = label->font();
+             f.setPixelSize(11);
+             label->setFont(f);
+         }},
+        {"a new colour", [&] { label->set("Builds — ünïcode ✓ fi", win.theme.muted, 11, 700); }},
+        {"a tab", [&] { label->set("a\tb", win.theme.text, 13); }},
+        {"a line break", [&] { label->set("first\nsecond", win.theme.text, 13); }},
+        {"a carriage return", [&] { label->set("first\rsecond", win.theme.text, 13); }},
+        {"right to left", [&] { label->set("שלום abc", win.theme.text, 13); }},
+        {"taller", [&] { label->resize(300, 31); }},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.change();
+        QApplication::processEvents();
+        EXPECT_EQ(painted(label), drawn_plainly(*label, label->shown_text()));
+    }
 }
 
 }  // namespace

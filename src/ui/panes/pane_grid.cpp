@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QStyleHints>
@@ -12,6 +13,7 @@
 #include "ui/parts/colors.h"
 #include "ui/parts/drag.h"
 #include "ui/parts/element_id.h"
+#include "ui/parts/fills.h"
 #include "ui/parts/hover.h"
 #include "ui/parts/icons.h"
 
@@ -240,12 +242,13 @@ void PaneGrid::place() {
     }
 }
 
-void PaneGrid::paintEvent(QPaintEvent*) {
+void PaneGrid::paintEvent(QPaintEvent* e) {
     QPainter p(this);
-    p.fillRect(rect(), to_qcolor(line_color()));
+    fill_exposed(p, e->region(), rect(), to_qcolor(line_color()));
     const QColor background = to_qcolor(theme_.background);
     for (const auto& cell : geometry_.cells)
-        p.fillRect(QRect(cell.rect.x, cell.rect.y, cell.rect.width, cell.rect.height), background);
+        fill_exposed(p, e->region(), QRect(cell.rect.x, cell.rect.y, cell.rect.width, cell.rect.height),
+                     background);
 }
 
 }  // namespace korvid

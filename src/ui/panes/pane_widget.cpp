@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -16,6 +17,7 @@
 #include "ui/parts/drag.h"
 #include "ui/parts/element_id.h"
 #include "ui/parts/elided_label.h"
+#include "ui/parts/fills.h"
 #include "ui/parts/hover.h"
 #include "ui/parts/tooltip.h"
 
@@ -107,7 +109,10 @@ public:
     }
 
 protected:
-    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), to_qcolor(background_)); }
+    void paintEvent(QPaintEvent* e) override {
+        QPainter p(this);
+        fill_exposed(p, e->region(), rect(), to_qcolor(background_));
+    }
 
 private:
     Hsla background_;
@@ -384,17 +389,23 @@ void PaneWidget::place_children() {
     body_->setGeometry(body_rect());
 }
 
-void PaneWidget::paintEvent(QPaintEvent*) {
+void PaneWidget::paintEvent(QPaintEvent* e) {
+    // The terminal is opaque and paints itself: what is left is the frame round it. The
+    // border and the strip are drawn as the colours they make over the background.
     QPainter p(this);
-    p.fillRect(rect(), to_qcolor(theme_.background));
+    const QRegion& exposed = e->region();
+    const QColor background = to_qcolor(theme_.background);
+    fill_exposed(p, exposed, rect(), background);
     const Hsla border = border_color();
-    if (border.a > 0) {
-        p.setPen(QPen(to_qcolor(border), 1));
-        p.setBrush(Qt::NoBrush);
-        p.drawRect(QRectF(0.5, 0.5, width() - 1, height() - 1));
+    if (border.a > 0 && width() > 1 && height() > 1) {
+        const QColor c = over(to_qcolor(border), background);
+        fill_exposed(p, exposed, QRect(0, 0, width(), 1), c);
+        fill_exposed(p, exposed, QRect(0, height() - 1, width(), 1), c);
+        fill_exposed(p, exposed, QRect(0, 1, 1, height() - 2), c);
+        fill_exposed(p, exposed, QRect(width() - 1, 1, 1, height() - 2), c);
     }
-    p.fillRect(QRect(1, 1, width() - 2, kStripHeight),
-               to_qcolor(with_alpha_factor(accent_, focused_ ? 1.0f : 0.4f)));
+    fill_exposed(p, exposed, QRect(1, 1, width() - 2, kStripHeight),
+                 over(to_qcolor(with_alpha_factor(accent_, focused_ ? 1.0f : 0.4f)), background));
 }
 
 }  // namespace korvid

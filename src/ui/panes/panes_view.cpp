@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QVBoxLayout>
 #include <set>
@@ -22,6 +23,7 @@
 #include "ui/parts/colors.h"
 #include "ui/parts/controls.h"
 #include "ui/parts/elided_label.h"
+#include "ui/parts/fills.h"
 #include "ui/parts/icons.h"
 
 namespace korvid {
@@ -362,8 +364,9 @@ void PanesView::resizeEvent(QResizeEvent*) {
     if (editor_) editor_->place();
 }
 
-void PanesView::paintEvent(QPaintEvent*) {
-    QPainter(this).fillRect(rect(), to_qcolor(theme_.background));
+void PanesView::paintEvent(QPaintEvent* e) {
+    QPainter p(this);
+    fill_exposed(p, e->region(), rect(), to_qcolor(theme_.background));
 }
 
 bool PanesView::eventFilter(QObject* watched, QEvent* e) {

@@ -1,7 +1,9 @@
 #include "ui/parts/elided_label.h"
 
+#include <QEvent>
 #include <QFontMetrics>
 #include <QPainter>
+#include <algorithm>
 
 #include "ui/parts/hover.h"
 
@@ -15,6 +17,7 @@ ElidedLabel::ElidedLabel(QWidget* parent) : QWidget(parent) {
 void ElidedLabel::set(const QString& text, const Hsla& color, int pixel_size, int weight) {
     const bool geometry = text != text_ || pixel_size != pixel_size_ || weight != weight_;
     if (!geometry && color == color_) return;
+    if (text != text_) forget_measures();
     text_ = text;
     color_ = color;
     pixel_size_ = pixel_size;
@@ -49,16 +52,35 @@ Hsla ElidedLabel::shown_color() const {
 }
 
 QString ElidedLabel::shown_text() const {
-    return fontMetrics().elidedText(text_, Qt::ElideRight, width());
+    if (elided_width_ != width()) {
+        elided_ = fontMetrics().elidedText(text_, Qt::ElideRight, width());
+        elided_width_ = width();
+    }
+    return elided_;
 }
 
 bool ElidedLabel::fits() const {
-    return fontMetrics().horizontalAdvance(text_) <= width();
+    return advance() <= width();
+}
+
+int ElidedLabel::advance() const {
+    if (advance_ < 0) advance_ = fontMetrics().horizontalAdvance(text_);
+    return advance_;
+}
+
+void ElidedLabel::forget_measures() {
+    advance_ = -1;
+    elided_width_ = -1;
+}
+
+void ElidedLabel::changeEvent(QEvent* e) {
+    if (e->type() == QEvent::FontChange) forget_measures();
+    QWidget::changeEvent(e);
 }
 
 QSize ElidedLabel::sizeHint() const {
     // One pixel more than the advance, so a text laid out at its hint is never cut.
-    return {fontMetrics().horizontalAdvance(text_) + 1, fontMetrics().height()};
+    return {advance() + 1, fontMetrics().height()};
 }
 
 QSize ElidedLabel::minimumSizeHint() const {
@@ -68,7 +90,24 @@ QSize ElidedLabel::minimumSizeHint() const {
 void ElidedLabel::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setPen(to_qcolor(shown_color()));
-    p.drawText(rect(), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, shown_text());
+    const QString shown = shown_text();
+    // Control characters (tabs, line breaks, carriage returns) follow drawText's own rules;
+    // any other text is laid out once and drawn again from that (shaping it at every paint
+    // was most of the cost of repainting the sidebar), where drawText would put it.
+    const bool controls = std::any_of(
+        shown.begin(), shown.end(), [](QChar c) { return c.unicode() < 0x20 || c == QChar::LineSeparator; });
+    if (controls) {
+        p.drawText(rect(), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, shown);
+        return;
+    }
+    // A new font is taken in by the static text itself.
+    if (laid_out_.text() != shown) {
+        laid_out_.setTextFormat(Qt::PlainText);
+        laid_out_.setText(shown);
+        laid_out_.prepare(p.transform(), font());
+    }
+    const QFontMetricsF fm(font());
+    p.drawStaticText(QPointF(0, (height() - (fm.ascent() + fm.descent())) / 2), laid_out_);
 }
 
 }  // namespace korvid

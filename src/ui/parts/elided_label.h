@@ -4,6 +4,7 @@
 // while the group's widget is hovered. It prefers the width of its whole text
 // and shrinks to nothing; clicks go through it to the widget below.
 
+#include <QStaticText>
 #include <QString>
 #include <QWidget>
 #include <optional>
@@ -39,9 +40,20 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override;
+    void changeEvent(QEvent* e) override;
 
 private:
+    // The text's advance in the current font, measured once per text and font.
+    int advance() const;
+    void forget_measures();
+
     QString text_;
+    mutable int advance_ = -1;
+    // The text as last cut, and the width it was cut for (-1: none yet).
+    mutable QString elided_;
+    mutable int elided_width_ = -1;
+    // The cut text laid out once for painting; redone when the cut or the font changes.
+    QStaticText laid_out_;
     Hsla color_;
     int pixel_size_ = 0;
     int weight_ = 400;

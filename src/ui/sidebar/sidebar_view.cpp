@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QResizeEvent>
 #include <QScopedValueRollback>
@@ -25,6 +26,7 @@
 #include "ui/parts/colors.h"
 #include "ui/parts/controls.h"
 #include "ui/parts/element_id.h"
+#include "ui/parts/fills.h"
 #include "ui/parts/line_chart.h"
 #include "ui/parts/popover.h"
 #include "ui/parts/scroll_bars.h"
@@ -383,9 +385,9 @@ void SidebarView::keep_menu_beside_row() {
     if (state_ && state_->popover && state_->popover->workspace_id == menu_for_) close_popover(*state_);
 }
 
-void SidebarView::paintEvent(QPaintEvent*) {
+void SidebarView::paintEvent(QPaintEvent* e) {
     QPainter p(this);
-    p.fillRect(rect(), qcolor(background_));
+    fill_exposed(p, e->region(), rect(), qcolor(background_));
     const QColor border = qcolor(border_);
     p.fillRect(QRect(width() - 1, 0, 1, height()), border);
     p.fillRect(QRect(0, resources_->y(), width() - 1, 1), border);
