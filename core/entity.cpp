@@ -5,6 +5,7 @@
 namespace korvid {
 
 void Entity::notify() {
+    ++revision_;
     if (notify_pending_) return;
     notify_pending_ = true;
     QMetaObject::invokeMethod(

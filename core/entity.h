@@ -15,12 +15,16 @@ public:
 
     void notify();
     bool notify_pending() const { return notify_pending_; }
+    // Counts the calls of notify(): an observer that has already taken in the state at
+    // this count (it read the state directly) can let the changed() that follows pass.
+    quint64 revision() const { return revision_; }
 
 signals:
     void changed();
 
 private:
     bool notify_pending_ = false;
+    quint64 revision_ = 0;
 };
 
 }  // namespace korvid

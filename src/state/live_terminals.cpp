@@ -73,11 +73,14 @@ const PaneShell* LiveTerminals::shell(const std::string& pane_id) const {
 
 std::map<std::string, std::string> LiveTerminals::pane_notices() const {
     std::map<std::string, std::string> out;
-    for (const auto& [id, shell] : shells_) {
-        if (shell.phase == ShellPhase::Failed || shell.phase == ShellPhase::Refused)
-            out.emplace(id, shell.line);
-    }
+    for (const auto& [id, shell] : shells_)
+        if (const std::string* line = pane_notice(id)) out.emplace(id, *line);
     return out;
+}
+
+const std::string* LiveTerminals::pane_notice(const std::string& pane_id) const {
+    const PaneShell* s = shell(pane_id);
+    return s && (s->phase == ShellPhase::Failed || s->phase == ShellPhase::Refused) ? &s->line : nullptr;
 }
 
 std::map<std::string, std::string> LiveTerminals::shell_fallbacks() const {

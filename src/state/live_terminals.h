@@ -76,6 +76,8 @@ public:
     // Panes that got no shell (too few file descriptors were left, or the start
     // failed), with what their body says instead.
     std::map<std::string, std::string> pane_notices() const;
+    // What one pane's body says instead of a terminal; null while it has none to say.
+    const std::string* pane_notice(const std::string& pane_id) const;
     // Panes whose shell runs in place of the one the Shell setting names, with the line
     // that says why.
     std::map<std::string, std::string> shell_fallbacks() const;

@@ -9,6 +9,7 @@
 #include <map>
 
 #include "resources/resource_feed.h"
+#include "ui/root/actions.h"
 #include "ui/root/main_window.h"
 #include "ui/root/root.h"
 #include "windows/app_fixture.h"
@@ -69,6 +70,26 @@ TEST_F(Repaints, ARenderThatChangesNothingPaintsNothing) {
         for (const auto& [name, count] : counter.painted)
             painted += " " + name + " x" + std::to_string(count);
         EXPECT_EQ(painted, "") << "round " << round;
+    }
+}
+
+// Each window action renders the window once: an action that hands the keys on renders at
+// once, and the render its change had asked for finds nothing left to do.
+TEST_F(Repaints, EachActionRendersTheWindowOnce) {
+    write_workspaces({workspace("wa", "Work", "main", {pane("pa"), pane("pb")})});
+    start();
+    MainWindow* window = app->main_window("main");
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    settle();
+    for (const ActionId id :
+         {ActionId::NewTerminal, ActionId::CloseTerminal, ActionId::NewWorkspace, ActionId::ToggleSidebar,
+          ActionId::ToggleSidebar, ActionId::OpenSettings, ActionId::OpenSettings, ActionId::NewTerminal}) {
+        SCOPED_TRACE(window->actions()->action(id)->text().toStdString());
+        settle();
+        const int renders = window->root()->render_count();
+        window->actions()->action(id)->trigger();
+        settle();
+        EXPECT_EQ(window->root()->render_count(), renders + 1);
     }
 }
 

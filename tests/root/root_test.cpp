@@ -311,7 +311,9 @@ TEST_F(RootView, PaneEditorFieldsShowWhatIsSaved) {
     ASSERT_TRUE(note->hasFocus());
     QString pasted;
     for (int i = 1; i <= 40; ++i)
-        pasted += QString("%1. a line of notes about what was done here, what is next and who to ask about it\n").arg(i, 2);
+        pasted +=
+            QString("%1. a line of notes about what was done here, what is next and who to ask about it\n")
+                .arg(i, 2);
     ASSERT_GT(pasted.size(), 2500);
     QGuiApplication::clipboard()->setText(pasted);
     QTest::keyClick(note, Qt::Key_V, Qt::ControlModifier);
@@ -443,9 +445,10 @@ TEST_F(RootView, SnapshotOfAWindow) {
     ASSERT_EQ(main.window_workspaces.size(), 1u);
     EXPECT_TRUE(main.show_update_banner);
     EXPECT_FALSE(w2.show_update_banner);
-    // Every running terminal, whatever window shows it.
+    // The terminals of the panes the window shows, not those another window shows.
     EXPECT_TRUE(main.terminal_views.contains("pa"));
-    EXPECT_TRUE(main.terminal_views.contains("pb"));
+    EXPECT_FALSE(main.terminal_views.contains("pb"));
+    EXPECT_TRUE(w2.terminal_views.contains("pb"));
     EXPECT_TRUE(main.pane_folders.empty());
     app->main_window("main")->close();
     settle();

@@ -15,6 +15,7 @@ WindowSnapshot snapshot_from_state(AppState& s, const std::string& window_id) {
         if (const Workspace* w = s.find_workspace(*id)) snap.active_workspace = *w;
     if (s.popover && s.popover_window == window_id) snap.popover = s.popover;
     snap.open_windows = s.open_windows;
+    snap.window_workspaces.reserve(s.workspaces().size());
     for (const Workspace& w : s.workspaces())
         if (w.window_id == window_id) snap.window_workspaces.push_back(w);
     snap.settings = s.store.settings;

@@ -59,9 +59,10 @@ struct WindowSnapshot {
     // Only for a parked active workspace: pane id -> the folder its terminal
     // starts in again (invalid UTF-8 replaced); empty otherwise.
     std::map<std::string, std::string> pane_folders;
-    // Every running terminal, all windows: pane id -> its view.
+    // The running terminals of the active workspace's panes: pane id -> its view.
     std::map<std::string, QPointer<TerminalView>> terminal_views;
-    // Panes that have no terminal and say why in their body: pane id -> that text.
+    // The active workspace's panes that have no terminal and say why in their body:
+    // pane id -> that text.
     std::map<std::string, std::string> pane_notices;
     // Panes whose terminal holds this window's keyboard focus (at most one).
     std::set<std::string> focused_panes;

@@ -64,7 +64,11 @@ Root::Root(MainWindow* window, std::string window_id, AppState& state)
     panes_ = new PanesView(this);
     row->addWidget(panes_, 1);
 
-    app_state_observer_ = observe(&state, &Entity::changed, this, [this] { schedule_render(); });
+    // A render run directly (an action's, which hands the keys on at once) has already
+    // shown every change made before it: the changed() that follows has nothing new.
+    app_state_observer_ = observe(&state, &Entity::changed, this, [this] {
+        if (state_ && state_->revision() != rendered_revision_) schedule_render();
+    });
     if (state.resources)
         resources_observer_ = observe(state.resources, &Entity::changed, this, [this] { schedule_render(); });
     theme_observer_ = observe_theme(this, [this] { schedule_render(); });
@@ -294,8 +298,12 @@ void Root::sync_backdrop() {
 void Root::schedule_render() {
     if (render_pending_) return;
     render_pending_ = true;
-    QMetaObject::invokeMethod(
-        this, [this] { render(); }, Qt::QueuedConnection);
+    // A render run directly in the meantime (an action's, which hands the keys on at
+    // once) has already taken in the change: the queued one then has nothing to do.
+    const auto render_if_pending = [this] {
+        if (render_pending_) render();
+    };
+    QMetaObject::invokeMethod(this, render_if_pending, Qt::QueuedConnection);
 }
 
 TerminalView* Root::view_of(const std::string& pane_id) const {
@@ -329,9 +337,15 @@ QWidget* Root::key_target_of(const std::string& pane_id) const {
 std::optional<std::string> Root::notice_pane_of(const QWidget* widget) const {
     LiveTerminals* shells = state_ ? live_terminals_of(*state_) : nullptr;
     if (!shells || !widget) return std::nullopt;
-    for (const auto& [id, notice] : shells->pane_notices()) {
-        PaneWidget* pane = panes_->pane_widget(id);
-        if (pane && !pane->view() && pane->key_target() == widget) return id;
+    // The widget is a shown pane's key target when that pane has a notice in place of a terminal.
+    for (const QWidget* w = widget; w; w = w->parentWidget()) {
+        const auto* pane = qobject_cast<const PaneWidget*>(w);
+        if (!pane) continue;
+        const std::string& id = pane->pane_id();
+        if (panes_->pane_widget(id) == pane && !pane->view() && pane->key_target() == widget &&
+            shells->pane_notice(id))
+            return id;
+        return std::nullopt;
     }
     return std::nullopt;
 }
@@ -366,6 +380,8 @@ void Root::on_focus_changed(QWidget* old, QWidget* now) {
         focus_active_pane(now);
         return;
     }
+    // The render giving this pane the keys has drawn it focused already: nothing to redraw.
+    if (focus_rendered_ == pane && is_active_pane(*pane)) return;
     state_->set_active_pane(*pane);
 }
 
@@ -489,11 +505,16 @@ void Root::build_snapshot() {
         // The window's own focused widget: an inactive window still shows which pane has
         // its keys (the application's focus widget belongs to the active window only).
         QWidget* focused = window()->focusWidget();
-        for (const auto& [id, live] : shells->terminals()) {
-            snap.terminal_views[id] = live.view();
-            if (focused && live.view() && focused == live.view()) snap.focused_panes.insert(id);
+        if (snap.active_workspace) {
+            for (const Pane& p : snap.active_workspace->panes) {
+                if (TerminalView* view = shells->view(p.id)) {
+                    snap.terminal_views[p.id] = view;
+                    if (focused == view) snap.focused_panes.insert(p.id);
+                } else if (const std::string* notice = shells->pane_notice(p.id)) {
+                    snap.pane_notices[p.id] = *notice;
+                }
+            }
         }
-        snap.pane_notices = shells->pane_notices();
         if (auto pane = notice_pane_of(focused)) snap.focused_panes.insert(*pane);
     }
     snap.viewport_height = float(height());
@@ -505,6 +526,7 @@ void Root::render() {
     if (!state_) return;
     ++render_count_;
     AppState& s = *state_;
+    rendered_revision_ = s.revision();
     const std::optional<std::string> focus = take_focus_request(s, window_id_);
     update_title();
     sync_rename_editor();
@@ -518,25 +540,37 @@ void Root::render() {
     p.setColor(QPalette::WindowText, to_qcolor(theme.text));
     setPalette(p);
 
-    sidebar_->setVisible(!snapshot_.sidebar_hidden);
-    if (!snapshot_.sidebar_hidden) render_sidebar(*sidebar_, snapshot_, theme, s);
-    render_panes(*panes_, snapshot_, theme, s);
-
     // The page the window shows: the pane grid of a workspace, or the settings page. When
     // it changes, the keys go back to the active pane of what it shows (not to the widget
     // Qt passed them to when the page before hid).
     const std::pair<bool, std::optional<std::string>> page{snapshot_.settings_open,
                                                            state_->active_workspace_id(window_id_)};
     const bool page_changed = page != shown_page_;
+    const bool back_to_active = !focus && page_changed && !focus_input_ && !snapshot_.settings_open;
+    // The pane this render gives the keys to is drawn focused now: the focus change that
+    // follows needs no second render to show it.
+    std::optional<std::string> keys_to = focus;
+    if (back_to_active && snapshot_.active_workspace) keys_to = snapshot_.active_workspace->active_pane_id;
+    if (keys_to) snapshot_.focused_panes = {*keys_to};
+
+    sidebar_->setVisible(!snapshot_.sidebar_hidden);
+    if (!snapshot_.sidebar_hidden) render_sidebar(*sidebar_, snapshot_, theme, s);
+    render_panes(*panes_, snapshot_, theme, s);
+
     shown_page_ = page;
-    if (focus) {
-        if (QWidget* t = key_target_of(*focus); t && t->window() == window()) {
-            const QScopedValueRollback giving(giving_focus_, true);
-            t->setFocus(Qt::OtherFocusReason);
+    {
+        const QScopedValueRollback rendered(focus_rendered_, keys_to);
+        if (focus) {
+            if (QWidget* t = key_target_of(*focus); t && t->window() == window()) {
+                const QScopedValueRollback giving(giving_focus_, true);
+                t->setFocus(Qt::OtherFocusReason);
+            }
+        } else if (back_to_active && !editing_text()) {
+            focus_active_pane(nullptr);
         }
-    } else if (page_changed && !focus_input_ && !snapshot_.settings_open && !editing_text()) {
-        focus_active_pane(nullptr);
     }
+    // Drawn as focused above, but the keys went elsewhere after all: draw it again.
+    if (keys_to && window()->focusWidget() != key_target_of(*keys_to)) schedule_render();
     // A new editor field takes the focus once the views have placed it.
     if (focus_input_) {
         focus_input_->focus();

@@ -127,8 +127,12 @@ private:
     int title_sets_ = 0;
     int render_count_ = 0;
     bool render_pending_ = false;
+    // The state's revision the last render took in.
+    quint64 rendered_revision_ = 0;
     RenderScheduler* focus_check_ = nullptr;  // once per turn, after a focus change
     bool giving_focus_ = false;               // korvid itself gives a pane the keys
+    // The pane a render is giving the keys to, already drawn as focused by that render.
+    std::optional<std::string> focus_rendered_;
     // What the latest render showed: the settings page, and the active workspace.
     std::pair<bool, std::optional<std::string>> shown_page_;
     WindowSnapshot snapshot_;
