@@ -149,8 +149,6 @@ int main(int argc, char** argv) {
         action_cpu_ms.push_back(thread_cpu_ms() - cpu);
         settle_until(paints + 1);
         painted_ms.push_back(ms_since(t));
-        std::printf("round %d: %.2f %.2f cpu %.2f\n", r, action_ms.back(), painted_ms.back(),
-                    action_cpu_ms.back());
         // Closed through the state, so that a profile of the action shows only new terminals.
         AppState& state = app->state();
         const Workspace* active = state.find_workspace(*state.active_workspace_id("main"));
