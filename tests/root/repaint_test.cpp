@@ -73,8 +73,9 @@ TEST_F(Repaints, ARenderThatChangesNothingPaintsNothing) {
     }
 }
 
-// Each window action renders the window once: an action that hands the keys on renders at
-// once, and the render its change had asked for finds nothing left to do.
+// Each window action renders the window once. One that hands a pane the keys renders that
+// pane at once (the keys typed next reach it) and the whole window once after; the render its
+// change had asked for finds nothing left to do.
 TEST_F(Repaints, EachActionRendersTheWindowOnce) {
     write_workspaces({workspace("wa", "Work", "main", {pane("pa"), pane("pb")})});
     start();
@@ -87,9 +88,11 @@ TEST_F(Repaints, EachActionRendersTheWindowOnce) {
         SCOPED_TRACE(window->actions()->action(id)->text().toStdString());
         settle();
         const int renders = window->root()->render_count();
+        const int keys_first = window->root()->keys_first_renders();
         window->actions()->action(id)->trigger();
         settle();
         EXPECT_EQ(window->root()->render_count(), renders + 1);
+        EXPECT_LE(window->root()->keys_first_renders(), keys_first + 1);
     }
 }
 

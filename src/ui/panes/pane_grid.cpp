@@ -173,6 +173,8 @@ void Divider::drag_to(QPointF global) {
 
 PaneGrid::PaneGrid(QWidget* parent) : QWidget(parent) {
     setObjectName("pane-grid");
+    // It paints every pixel of itself (the gaps in an opaque mix of the theme's colours).
+    setAttribute(Qt::WA_OpaquePaintEvent);
     divider_ = new Divider(this);
     divider_->hide();
 }

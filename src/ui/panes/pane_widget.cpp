@@ -225,6 +225,9 @@ void PaneWidget::set(const Pane& pane, std::size_t index, TerminalView* view, bo
     index_ = index;
     focused_ = focused;
     theme_ = theme;
+    // It paints every pixel of itself in an opaque background: Qt then paints nothing of
+    // the grid and the page beneath it.
+    setAttribute(Qt::WA_OpaquePaintEvent, theme.background.a >= 1.0f);
     state_ = &state;
     accent_ = accent;
     title_text_ = shown_pane_title(pane, index);

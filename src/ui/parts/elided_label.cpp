@@ -53,7 +53,11 @@ Hsla ElidedLabel::shown_color() const {
 
 QString ElidedLabel::shown_text() const {
     if (elided_width_ != width()) {
-        elided_ = fontMetrics().elidedText(text_, Qt::ElideRight, width());
+        // A text a whole pixel narrower than the room is shown whole: elidedText would
+        // return it unchanged, after laying it out again (its advance is rounded, hence the
+        // pixel; a text of several variants is left to elidedText).
+        const bool fits_whole = advance() < width() && !text_.contains(QChar(0x9c));
+        elided_ = fits_whole ? text_ : fontMetrics().elidedText(text_, Qt::ElideRight, width());
         elided_width_ = width();
     }
     return elided_;

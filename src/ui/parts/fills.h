@@ -5,7 +5,8 @@
 // a colour that is not opaque, goes through Qt's span blender, which hands every fill
 // taller than about a hundred lines to its thread pool and waits for it; with a few panes
 // that was most of a window's paint. These fills cut the area into the clip's own
-// rectangles and give translucent colours as the opaque colour they make over a known one.
+// rectangles, and translucent colours into low bands (or, over a known colour, into the
+// opaque colour they make there).
 
 #include <QColor>
 #include <QRect>
@@ -15,7 +16,8 @@ class QPainter;
 
 namespace korvid {
 
-// Fills `area` in an opaque colour where it meets `exposed` (the paint event's region).
+// Fills `area` where it meets `exposed` (the paint event's region). An opaque colour takes
+// Qt's direct fill; a translucent one is blended in bands that Qt keeps on this thread.
 void fill_exposed(QPainter& p, const QRegion& exposed, const QRect& area, const QColor& color);
 
 // The opaque colour `top` makes when drawn over the opaque colour `below`.

@@ -466,7 +466,7 @@ void Root::run_action(ActionId id) {
     // A pane that asks for the keys (a new terminal, the one left after a close) takes
     // them now, not at the next turn: the keys queued behind the shortcut reach it, not
     // the pane that had them.
-    if (s.focus_request) render();
+    if (s.focus_request) render_keys_first();
 }
 
 void Root::update_title() {
@@ -525,6 +525,18 @@ void Root::render() {
     render_pending_ = false;
     if (!state_) return;
     ++render_count_;
+    render_window(true);
+}
+
+void Root::render_keys_first() {
+    if (!state_) return;
+    ++keys_first_renders_;
+    render_window(false);
+    // The sidebar follows within this turn; the window paints after it.
+    schedule_render();
+}
+
+void Root::render_window(bool with_sidebar) {
     AppState& s = *state_;
     rendered_revision_ = s.revision();
     const std::optional<std::string> focus = take_focus_request(s, window_id_);
@@ -553,8 +565,10 @@ void Root::render() {
     if (back_to_active && snapshot_.active_workspace) keys_to = snapshot_.active_workspace->active_pane_id;
     if (keys_to) snapshot_.focused_panes = {*keys_to};
 
-    sidebar_->setVisible(!snapshot_.sidebar_hidden);
-    if (!snapshot_.sidebar_hidden) render_sidebar(*sidebar_, snapshot_, theme, s);
+    if (with_sidebar) {
+        sidebar_->setVisible(!snapshot_.sidebar_hidden);
+        if (!snapshot_.sidebar_hidden) render_sidebar(*sidebar_, snapshot_, theme, s);
+    }
     render_panes(*panes_, snapshot_, theme, s);
 
     shown_page_ = page;

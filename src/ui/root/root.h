@@ -49,6 +49,9 @@ public:
     void schedule_render();
     bool render_pending() const { return render_pending_; }
     void render();
+    // Renders what a pane taking the keys needs (its pane and the focus) now; the rest
+    // (the sidebar) at the end of this turn, before the window paints.
+    void render_keys_first();
 
     // Sets the window title from the active workspace and its terminal when it changed.
     void update_title();
@@ -60,7 +63,9 @@ public:
 
     // The snapshot of the latest render.
     const WindowSnapshot& snapshot() const { return snapshot_; }
+    // Renders of the whole window, and renders of the keys' part alone.
     int render_count() const { return render_count_; }
+    int keys_first_renders() const { return keys_first_renders_; }
 
     // The inline editors' fields while this window has them (tests, and the views).
     TextInput* rename_input() const;
@@ -109,6 +114,8 @@ private:
     void on_pane_editor_event(const std::string& pane_id, bool name_field, const TextInputEvent& e);
     void on_settings_event(const std::string& field_id, const TextInputEvent& e);
     void build_snapshot();
+    // The whole window, or (with_sidebar false) all but the sidebar.
+    void render_window(bool with_sidebar);
     TerminalView* view_of(const std::string& pane_id) const;
     // A new terminal of the pane replaced its held terminal or its notice: the pane shows it.
     void place_new_terminal(const std::string& pane_id);
@@ -126,6 +133,7 @@ private:
     QString last_title_;
     int title_sets_ = 0;
     int render_count_ = 0;
+    int keys_first_renders_ = 0;
     bool render_pending_ = false;
     // The state's revision the last render took in.
     quint64 rendered_revision_ = 0;

@@ -1,14 +1,16 @@
 #include "ui/sidebar/sidebar_widgets.h"
 
 #include <QGraphicsOpacityEffect>
-#include <cmath>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QVBoxLayout>
+#include <cmath>
 
 #include "assets/icon_pixmap.h"
 #include "ui/parts/colors.h"
+#include "ui/parts/fills.h"
 #include "ui/parts/hover.h"
 #include "ui/parts/icons.h"
 #include "ui/parts/tooltip.h"
@@ -293,9 +295,9 @@ void PaneList::set_rule(const Hsla& color) {
     update();
 }
 
-void PaneList::paintEvent(QPaintEvent*) {
+void PaneList::paintEvent(QPaintEvent* e) {
     QPainter p(this);
-    p.fillRect(QRect(12, 2, 1, height() - 8), qcolor(rule_));
+    fill_exposed(p, e->region(), QRect(12, 2, 1, height() - 8), qcolor(rule_));
 }
 
 ParkedBox::ParkedBox(QWidget* parent) : QWidget(parent) {
