@@ -3,10 +3,10 @@
 // and how long that store took to start. Each round triggers the window's New Terminal action and times it
 // (the action: the pane added and its shell started), then processes events until the new pane's view has
 // painted (the render, the layout and the first paint that follow it); the new pane is closed again before
-// the next round. The rounds begin Q ms (3000) after the window has shown, once the shells are quiet. Then N
-// starts are taken apart: counting korvid's descriptors, opening a PTY, starting the program on it, making
-// the view and dropping it, each timed alone. Runs offscreen in a fresh configuration folder unless
-// QT_QPA_PLATFORM says otherwise.
+// the next round, that close timed too. The rounds begin Q ms (3000) after the window has shown, once the
+// shells are quiet. Then N starts are taken apart: counting korvid's descriptors, opening a PTY, starting the
+// program on it, making the view and dropping it, each timed alone. Runs offscreen in a fresh configuration
+// folder unless QT_QPA_PLATFORM says otherwise.
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
@@ -137,7 +137,7 @@ int main(int argc, char** argv) {
     }
 
     QAction* new_terminal = window->actions()->action(ActionId::NewTerminal);
-    std::vector<double> action_ms, painted_ms, action_cpu_ms;
+    std::vector<double> action_ms, painted_ms, action_cpu_ms, close_ms;
     for (int r = 0; r < rounds; ++r) {
         settle_until(0);
         const int paints = watch.paints;
@@ -152,7 +152,10 @@ int main(int argc, char** argv) {
         // Closed through the state, so that a profile of the action shows only new terminals.
         AppState& state = app->state();
         const Workspace* active = state.find_workspace(*state.active_workspace_id("main"));
+        QElapsedTimer closing;
+        closing.start();
         state.close_pane(*active->active_pane_id);
+        close_ms.push_back(ms_since(closing));
         // Its view goes as the event loop would take it: this loop of the bench's own
         // never lets deferred deletes run, and views left over would pile up round by round.
         settle_until(0);
@@ -206,6 +209,8 @@ int main(int argc, char** argv) {
     std::printf(
         "ctrl+shift+t with %d live panes: the action's CPU time on the UI thread %.2f ms (median of %d)\n",
         live, median(action_cpu_ms), rounds);
+    std::printf("closing the new pane again (its shell stopped and reaped): %.2f ms (median of %d)\n",
+                median(close_ms), rounds);
     delete app;
     return 0;
 }

@@ -2,10 +2,11 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
-#include <mutex>
 #include <cstdio>
+#include <mutex>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -72,7 +73,9 @@ bool send_signal_locked(ChildProcess::State& s, int sig) {
 
 }  // namespace
 
-ChildProcess::ChildProcess(pid_t pid) : state_(std::make_shared<State>()) { state_->pid = pid; }
+ChildProcess::ChildProcess(pid_t pid) : state_(std::make_shared<State>()) {
+    state_->pid = pid;
+}
 
 ChildProcess& ChildProcess::operator=(ChildProcess&& o) noexcept {
     if (this != &o) {
@@ -82,7 +85,9 @@ ChildProcess& ChildProcess::operator=(ChildProcess&& o) noexcept {
     return *this;
 }
 
-ChildProcess::~ChildProcess() { hand_over_to_reaper(); }
+ChildProcess::~ChildProcess() {
+    hand_over_to_reaper();
+}
 
 void ChildProcess::hand_over_to_reaper() {
     if (!state_) return;
@@ -93,7 +98,9 @@ void ChildProcess::hand_over_to_reaper() {
     reap_in_background(std::move(state_));
 }
 
-pid_t ChildProcess::pid() const { return state_ ? state_->pid : 0; }
+pid_t ChildProcess::pid() const {
+    return state_ ? state_->pid : 0;
+}
 
 bool ChildProcess::try_wait() {
     if (!state_) return true;
@@ -126,10 +133,15 @@ void ChildProcess::kill_all(std::span<ChildProcess* const> children) {
         return done;
     };
     for (ChildProcess* c : children) c->signal(SIGHUP);
-    for (int check = 0; check < kill_checks; ++check) {
-        if (check > 0) std::this_thread::sleep_for(kill_check_interval);
+    using std::chrono::milliseconds;
+    milliseconds waited{0};
+    for (milliseconds step{1}; waited < kill_grace; step *= 2) {
         if (all_reaped()) return;
+        const milliseconds nap = std::min(step, kill_grace - waited);
+        std::this_thread::sleep_for(nap);
+        waited += nap;
     }
+    if (all_reaped()) return;
     for (ChildProcess* c : children) c->signal(SIGKILL);
     for (int poll = 0; poll < reap_after_kill_polls; ++poll) {
         if (all_reaped()) return;

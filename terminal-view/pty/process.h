@@ -19,10 +19,10 @@ namespace korvid {
 
 class ChildProcess {
 public:
-    // How long kill waits for the child to leave after SIGHUP before SIGKILL:
-    // up to kill_checks checks, kill_check_interval apart.
-    static constexpr int kill_checks = 5;
-    static constexpr std::chrono::milliseconds kill_check_interval{50};
+    // How long kill waits for the child to leave after SIGHUP before SIGKILL. It looks
+    // after 1 ms, then at doubling intervals: a shell leaves within a few milliseconds,
+    // and the caller (closing a pane) waits no longer than that.
+    static constexpr std::chrono::milliseconds kill_grace{200};
 
     explicit ChildProcess(pid_t pid);
     ChildProcess(ChildProcess&&) noexcept = default;
@@ -39,10 +39,10 @@ public:
     std::optional<int> wait_status() const;
     // Sends a signal unless the child was already reaped; false when nothing was sent.
     bool signal(int sig);
-    // Stops the child: SIGHUP, up to five checks 50 ms apart, then SIGKILL; reaps it.
+    // Stops the child: SIGHUP, up to kill_grace for it to leave, then SIGKILL; reaps it.
     void kill();
     // Stops several children at once: SIGHUP to all first, then one shared wait
-    // (the same five checks), then SIGKILL to those left; reaps them all.
+    // (the same grace), then SIGKILL to those left; reaps them all.
     static void kill_all(std::span<ChildProcess* const> children);
 
     struct State;
