@@ -28,6 +28,7 @@ void fill_exposed(QPainter& p, const QRegion& exposed, const QRect& area, const 
 }
 
 QColor over(const QColor& top, const QColor& below) {
+    if (below.alpha() != 255) return top;
     const double a = top.alphaF();
     const auto mix = [a](double t, double b) { return t * a + b * (1 - a); };
     return QColor::fromRgbF(float(mix(top.redF(), below.redF())), float(mix(top.greenF(), below.greenF())),

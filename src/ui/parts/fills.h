@@ -20,7 +20,8 @@ namespace korvid {
 // Qt's direct fill; a translucent one is blended in bands that Qt keeps on this thread.
 void fill_exposed(QPainter& p, const QRegion& exposed, const QRect& area, const QColor& color);
 
-// The opaque colour `top` makes when drawn over the opaque colour `below`.
+// The opaque colour `top` makes when drawn over the opaque colour `below`; `top` itself
+// when `below` is not opaque (what lies under it is not known then).
 QColor over(const QColor& top, const QColor& below);
 
 }  // namespace korvid

@@ -387,11 +387,14 @@ void SidebarView::keep_menu_beside_row() {
 
 void SidebarView::paintEvent(QPaintEvent* e) {
     QPainter p(this);
-    fill_exposed(p, e->region(), rect(), qcolor(background_));
-    const QColor border = qcolor(border_);
-    p.fillRect(QRect(width() - 1, 0, 1, height()), border);
-    p.fillRect(QRect(0, resources_->y(), width() - 1, 1), border);
-    p.fillRect(QRect(0, footer_->y(), width() - 1, 1), border);
+    const QRegion& exposed = e->region();
+    const QColor background = qcolor(background_);
+    fill_exposed(p, exposed, rect(), background);
+    // The borders lie on that background.
+    const QColor border = over(qcolor(border_), background);
+    fill_exposed(p, exposed, QRect(width() - 1, 0, 1, height()), border);
+    fill_exposed(p, exposed, QRect(0, resources_->y(), width() - 1, 1), border);
+    fill_exposed(p, exposed, QRect(0, footer_->y(), width() - 1, 1), border);
 }
 
 void SidebarView::render(const WindowSnapshot& snapshot, const Theme& theme, AppState& state) {
