@@ -38,17 +38,34 @@ qreal lay_out_text(const QString& text, const QFont& font, int width, Fn&& each_
 
 }  // namespace
 
+// ---- a list of items ----
+
+ItemListLayout::~ItemListLayout() {
+    for (QLayoutItem* item : items_) delete item;
+}
+
+int ItemListLayout::count() const {
+    return int(items_.size());
+}
+
+QLayoutItem* ItemListLayout::itemAt(int index) const {
+    return index >= 0 && index < count() ? items_[std::size_t(index)] : nullptr;
+}
+
+QLayoutItem* ItemListLayout::takeAt(int index) {
+    if (index < 0 || index >= count()) return nullptr;
+    QLayoutItem* item = items_[std::size_t(index)];
+    items_.erase(items_.begin() + index);
+    return item;
+}
+
 // ---- settings row ----
 
-SettingsRowLayout::SettingsRowLayout(QWidget* row, QWidget* text, QWidget* control) : QLayout(row) {
+SettingsRowLayout::SettingsRowLayout(QWidget* row, QWidget* text, QWidget* control) : ItemListLayout(row) {
     addChildWidget(text);
     addChildWidget(control);
     items_.push_back(new QWidgetItem(text));
     items_.push_back(new QWidgetItem(control));
-}
-
-SettingsRowLayout::~SettingsRowLayout() {
-    for (QLayoutItem* item : items_) delete item;
 }
 
 void SettingsRowLayout::on_stack(std::function<void(bool)> handler) {
@@ -63,21 +80,6 @@ QWidget* SettingsRowLayout::control() const {
 void SettingsRowLayout::addItem(QLayoutItem* item) {
     // The row holds its text and its control only.
     delete item;
-}
-
-int SettingsRowLayout::count() const {
-    return int(items_.size());
-}
-
-QLayoutItem* SettingsRowLayout::itemAt(int index) const {
-    return index >= 0 && index < count() ? items_[std::size_t(index)] : nullptr;
-}
-
-QLayoutItem* SettingsRowLayout::takeAt(int index) {
-    if (index < 0 || index >= count()) return nullptr;
-    QLayoutItem* item = items_[std::size_t(index)];
-    items_.erase(items_.begin() + index);
-    return item;
 }
 
 int SettingsRowLayout::text_natural_width() const {
@@ -153,31 +155,12 @@ void SettingsRowLayout::setGeometry(const QRect& rect) {
 
 // ---- wrapping row ----
 
-WrapRowLayout::WrapRowLayout(QWidget* parent, int spacing) : QLayout(parent), gap_(spacing) {
+WrapRowLayout::WrapRowLayout(QWidget* parent, int spacing) : ItemListLayout(parent), gap_(spacing) {
     setContentsMargins(0, 0, 0, 0);
-}
-
-WrapRowLayout::~WrapRowLayout() {
-    for (QLayoutItem* item : items_) delete item;
 }
 
 void WrapRowLayout::addItem(QLayoutItem* item) {
     items_.push_back(item);
-}
-
-int WrapRowLayout::count() const {
-    return int(items_.size());
-}
-
-QLayoutItem* WrapRowLayout::itemAt(int index) const {
-    return index >= 0 && index < count() ? items_[std::size_t(index)] : nullptr;
-}
-
-QLayoutItem* WrapRowLayout::takeAt(int index) {
-    if (index < 0 || index >= count()) return nullptr;
-    QLayoutItem* item = items_[std::size_t(index)];
-    items_.erase(items_.begin() + index);
-    return item;
 }
 
 QSize WrapRowLayout::sizeHint() const {

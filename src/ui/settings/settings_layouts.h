@@ -17,14 +17,27 @@ inline constexpr int kRowTextMinWidth = 200;
 inline constexpr int kRowGap = 32;
 inline constexpr int kRowStackGap = 8;
 
+// A layout over a list of items it owns: the bookkeeping both layouts below share.
+class ItemListLayout : public QLayout {
+public:
+    using QLayout::QLayout;
+    ~ItemListLayout() override;
+
+    int count() const override;
+    QLayoutItem* itemAt(int index) const override;
+    QLayoutItem* takeAt(int index) override;
+
+protected:
+    std::vector<QLayoutItem*> items_;
+};
+
 // A settings row: the text column and the control, side by side (the control at its
 // preferred width on the right, both centred vertically) while the text column keeps
 // its width; else stacked, the control under the text at the left, as wide as it
 // prefers up to the row's width.
-class SettingsRowLayout : public QLayout {
+class SettingsRowLayout : public ItemListLayout {
 public:
     SettingsRowLayout(QWidget* row, QWidget* text, QWidget* control);
-    ~SettingsRowLayout() override;
 
     // Called with true when the row stacks and false when it goes side by side again.
     void on_stack(std::function<void(bool)> handler);
@@ -32,9 +45,6 @@ public:
     QWidget* control() const;
 
     void addItem(QLayoutItem* item) override;
-    int count() const override;
-    QLayoutItem* itemAt(int index) const override;
-    QLayoutItem* takeAt(int index) override;
     QSize sizeHint() const override;
     QSize minimumSize() const override;
     Qt::Orientations expandingDirections() const override { return Qt::Horizontal; }
@@ -52,7 +62,7 @@ private:
     Placement place(int width) const;
     int text_natural_width() const;
 
-    std::vector<QLayoutItem*> items_;  // text, control
+    // items_: the text, then the control.
     std::function<void(bool)> on_stack_;
     bool stacked_ = false;
 };
@@ -60,15 +70,11 @@ private:
 // Items left to right, `spacing` apart, wrapping onto a new line (`spacing` below)
 // when the next does not fit; an item wider than the line gets the line's width.
 // Items are centred vertically in their line.
-class WrapRowLayout : public QLayout {
+class WrapRowLayout : public ItemListLayout {
 public:
     explicit WrapRowLayout(QWidget* parent, int spacing = 8);
-    ~WrapRowLayout() override;
 
     void addItem(QLayoutItem* item) override;
-    int count() const override;
-    QLayoutItem* itemAt(int index) const override;
-    QLayoutItem* takeAt(int index) override;
     QSize sizeHint() const override;
     QSize minimumSize() const override;
     Qt::Orientations expandingDirections() const override { return {}; }
@@ -80,7 +86,6 @@ private:
     // Lays the items out in `rect` (placing them when `apply`); returns the height used.
     int arrange(const QRect& rect, bool apply) const;
 
-    std::vector<QLayoutItem*> items_;
     int gap_;
 };
 
