@@ -240,7 +240,29 @@ TEST_F(RefusedPaneTest, SaysWhyInItsBody) {
 
 namespace {
 
-class HeldShellTest : public PaneGridTest {};
+// The last line of a held pane, short enough for a pane 20 columns wide.
+const std::string kEndedLine = "Ended: Enter=restart";
+
+class HeldShellTest : public PaneGridTest {
+protected:
+    // Starts `count` panes (p0, p1, ...) whose shells fail at once, laid out as `layout` in a
+    // window of that size, and waits until each says how its shell ended.
+    void start_held_panes(int count, LayoutKind layout, int width, int height) {
+        const QString script = tmp_.path() + "/failing-shell";
+        ASSERT_TRUE(write_shell_script(
+            script, "#!/bin/sh\necho 'profile: line 3: nvm: command not found'\nexit 1\n"));
+        held_.clear();
+        for (int i = 0; i < count; ++i) held_.push_back(make_pane("p" + std::to_string(i)));
+        start({make_workspace("w1", held_, layout)}, width, height, script.toStdString());
+        for (const Pane& p : held_) {
+            ASSERT_TRUE(view_of(p.id));
+            ASSERT_TRUE(wait_until(
+                [&] { return screen_of(view_of(p.id)).find(kEndedLine) != std::string::npos; }, kShellWaitMs))
+                << p.id;
+        }
+    }
+    std::vector<Pane> held_;
+};
 
 }  // namespace
 
@@ -274,33 +296,21 @@ TEST_F(HeldShellTest, ModifiersAloneAreNotTyping) {
 // panes in a window, in panes two rows high and one row high, written while small or
 // shrunk after.
 TEST_F(HeldShellTest, TheEndedLineStaysInSightInPanesOfAnyHeight) {
-    const QString script = tmp_.path() + "/failing-shell";
-    ASSERT_TRUE(
-        write_shell_script(script, "#!/bin/sh\necho 'profile: line 3: nvm: command not found'\nexit 1\n"));
-    std::vector<Pane> panes;
-    for (int i = 0; i < 6; ++i) panes.push_back(make_pane("p" + std::to_string(i)));
-    start({make_workspace("w1", panes, LayoutKind::Rows)}, 1000, 700, script.toStdString());
-    const std::string line = "Ended: Enter=restart";
+    ASSERT_NO_FATAL_FAILURE(start_held_panes(6, LayoutKind::Rows, 1000, 700));
     auto visible = [](TerminalView* v) {
         SharedEmulator& shared = *v->terminal().term();
         std::lock_guard lock(shared.mutex);
         return std::pair(vt::screen_text(shared.emulator), shared.emulator.screen_lines());
     };
-    for (const Pane& p : panes) {
-        ASSERT_TRUE(view_of(p.id));
-        ASSERT_TRUE(wait_until([&] { return screen_of(view_of(p.id)).find(line) != std::string::npos; },
-                               kShellWaitMs))
-            << p.id;
-    }
     std::set<uint32_t> heights;
     for (int window_height : {700, 560, 460, 400, 360, 330, 300, 280}) {
         window_->resize(1000, window_height);
         settle();
-        for (const Pane& p : panes) {
+        for (const Pane& p : held_) {
             TerminalView* v = view_of(p.id);
             v->repaint();  // a paint gives the terminal the pane's size
             const auto [text, rows] = visible(v);
-            EXPECT_NE(text.find(line), std::string::npos)
+            EXPECT_NE(text.find(kEndedLine), std::string::npos)
                 << p.id << " in a window " << window_height << " high, " << rows << " rows:\n"
                 << text;
             heights.insert(rows);
@@ -313,25 +323,13 @@ TEST_F(HeldShellTest, TheEndedLineStaysInSightInPanesOfAnyHeight) {
 // In a row of narrow panes one row high, each held pane shows the whole line that says the
 // shell ended and how to start it again, whatever width the pane had when its shell ended.
 TEST_F(HeldShellTest, TheEndedLineCanBeReadInNarrowPanes) {
-    const QString script = tmp_.path() + "/failing-shell";
-    ASSERT_TRUE(
-        write_shell_script(script, "#!/bin/sh\necho 'profile: line 3: nvm: command not found'\nexit 1\n"));
-    std::vector<Pane> panes;
-    for (int i = 0; i < 3; ++i) panes.push_back(make_pane("p" + std::to_string(i)));
-    start({make_workspace("w1", panes, LayoutKind::Columns)}, 1400, 400, script.toStdString());
-    for (const Pane& p : panes) {
-        ASSERT_TRUE(view_of(p.id));
-        ASSERT_TRUE(wait_until(
-            [&] { return screen_of(view_of(p.id)).find("Ended: Enter=restart") != std::string::npos; },
-            kShellWaitMs))
-            << p.id;
-    }
+    ASSERT_NO_FATAL_FAILURE(start_held_panes(3, LayoutKind::Columns, 1400, 400));
     std::set<uint32_t> widths;
     for (int window_width : {1400, 900, 700, 560, 480}) {
         for (int window_height : {400, 60}) {
             window_->resize(window_width, window_height);
             settle();
-            for (const Pane& p : panes) {
+            for (const Pane& p : held_) {
                 TerminalView* v = view_of(p.id);
                 v->repaint();  // a paint gives the terminal the pane's size
                 SharedEmulator& shared = *v->terminal().term();
@@ -340,7 +338,7 @@ TEST_F(HeldShellTest, TheEndedLineCanBeReadInNarrowPanes) {
                 const std::string text = vt::screen_text(shared.emulator);
                 if (columns < 20) continue;
                 widths.insert(columns);
-                EXPECT_NE(text.find("Ended: Enter=restart"), std::string::npos)
+                EXPECT_NE(text.find(kEndedLine), std::string::npos)
                     << p.id << " " << columns << " columns, " << shared.emulator.screen_lines() << " rows:\n"
                     << text;
             }
