@@ -24,6 +24,10 @@ using ZshFinder = std::function<std::optional<ZshIntegration>()>;
 // program's own environment and the chosen start folder.
 ShellLaunch plan_shell_launch(const QString& shell_setting, bool suggestions, const Environment& own,
                               const QString& start_dir, const ZshFinder& find_zsh);
+// The same for a shell program already chosen from the setting (choose_shell): the
+// setting's path is not looked at again.
+ShellLaunch plan_launch_of(const QString& program, bool suggestions, const Environment& own,
+                           const QString& start_dir, const ZshFinder& find_zsh);
 
 // The zsh integration as installed with this program, its state kept in "shell"
 // inside `state_dir`.

@@ -48,11 +48,11 @@ void LiveTerminal::drop_view() {
     view_ = nullptr;
 }
 
-Result<LiveTerminal> spawn_shell(const TerminalSettings& settings, TerminalConfig config,
-                                 const QString& start_dir, const QString& state_dir,
+Result<LiveTerminal> spawn_shell(const QString& program, const TerminalSettings& settings,
+                                 TerminalConfig config, const QString& start_dir, const QString& state_dir,
                                  std::function<void()> exit_action, const Environment& own) {
-    const ShellLaunch plan = plan_shell_launch(QString::fromStdString(settings.shell), settings.suggestions,
-                                               own, start_dir, installed_zsh_finder(state_dir));
+    const ShellLaunch plan =
+        plan_launch_of(program, settings.suggestions, own, start_dir, installed_zsh_finder(state_dir));
     Result<ShellProcess> started =
         start_shell_process(plan, PtySize{uint16_t(config.rows), uint16_t(config.cols), 0, 0});
     if (!started) return started.error();

@@ -38,13 +38,12 @@ private:
     ChildProcess child_;
 };
 
-// Starts the user's shell for a pane in `start_dir` on a new 80 x 24 PTY and makes its
-// view from `config`. `exit_action` runs once, after the current event has been
-// handled, when the shell has ended. `state_dir` is where the zsh integration keeps
-// its state; `own` the environment the shell's is derived from.
-Result<LiveTerminal> spawn_shell(const TerminalSettings& settings, TerminalConfig config,
-                                 const QString& start_dir, const QString& state_dir,
-                                 std::function<void()> exit_action,
-                                 const Environment& own = current_environment());
+// Starts `program` (the shell chosen from the settings) for a pane in `start_dir` on a
+// new 80 x 24 PTY and makes its view from `config`. `exit_action` runs once, after the
+// current event has been handled, when the shell has ended. `state_dir` is where the zsh
+// integration keeps its state; `own` the environment the shell's is derived from.
+Result<LiveTerminal> spawn_shell(const QString& program, const TerminalSettings& settings,
+                                 TerminalConfig config, const QString& start_dir, const QString& state_dir,
+                                 std::function<void()> exit_action, const Environment& own);
 
 }  // namespace korvid

@@ -123,10 +123,12 @@ void LiveTerminals::start_shells(AppState& state, const std::vector<std::pair<st
     if (work.empty()) return;
     const TerminalSettings settings = state.store.settings.terminal;
     const TerminalConfig config = config_for(settings);
-    const std::optional<std::string> refusal = report_shell_refusal(settings);
+    const Environment own = current_environment();
+    const ShellChoice shell = choose_and_report_shell(settings, own);
     for (const auto& [pane_id, folder] : work) {
         bool refused = false;
-        Result<LiveTerminal> live = start_shell(state, pane_id, folder, settings, config, &refused);
+        Result<LiveTerminal> live =
+            start_shell(state, pane_id, folder, shell.program, settings, config, own, &refused);
         if (refused) {
             note_refusal(pane_id, live.error().message());
             continue;
@@ -135,14 +137,16 @@ void LiveTerminals::start_shells(AppState& state, const std::vector<std::pair<st
             note_failure(pane_id, live.error());
             continue;
         }
-        shells_[pane_id] = PaneShell{ShellPhase::Running, {}, fallback_line(refusal), {}};
+        shells_[pane_id] = PaneShell{ShellPhase::Running, {}, fallback_line(shell.refusal), {}};
         terminals_.insert_or_assign(pane_id, std::move(live).value());
     }
 }
 
 Result<LiveTerminal> LiveTerminals::start_shell(AppState& state, const std::string& pane_id,
-                                                const QString& folder, const TerminalSettings& settings,
-                                                const TerminalConfig& config, bool* refused) {
+                                                const QString& folder, const QString& shell,
+                                                const TerminalSettings& settings,
+                                                const TerminalConfig& config, const Environment& own,
+                                                bool* refused) {
     // Running out of descriptors would take korvid down (its threads need them too):
     // a shell that would eat into the reserve is not started.
     if (std::optional<std::string> refusal = current_descriptor_refusal()) {
@@ -154,7 +158,8 @@ Result<LiveTerminal> LiveTerminals::start_shell(AppState& state, const std::stri
     auto exit_action = [app = QPointer<AppState>(&state), pane_id] {
         if (app) app->pane_exited(pane_id);
     };
-    Result<LiveTerminal> live = spawn_shell(settings, config, folder, state_dir_, std::move(exit_action));
+    Result<LiveTerminal> live =
+        spawn_shell(shell, settings, config, folder, state_dir_, std::move(exit_action), own);
     if (live && live->view()) new ShellInputWatch(live->view());
     return live;
 }
@@ -237,10 +242,11 @@ bool LiveTerminals::restart_shell(AppState& state, const std::string& pane_id) {
     const Workspace* holder = running_workspace_of(state, pane_id);
     if (!holder) return false;
     const TerminalSettings settings = state.store.settings.terminal;
-    const std::optional<std::string> refusal = report_shell_refusal(settings);
+    const Environment own = current_environment();
+    const ShellChoice chosen = choose_and_report_shell(settings, own);
     bool refused = false;
-    Result<LiveTerminal> live = start_shell(state, pane_id, start_dir(state, *holder, pane_id), settings,
-                                            config_for(settings), &refused);
+    Result<LiveTerminal> live = start_shell(state, pane_id, start_dir(state, *holder, pane_id),
+                                            chosen.program, settings, config_for(settings), own, &refused);
     if (!live) {
         // The held terminal stays, saying why; Enter tries again.
         std::fprintf(stderr, "could not start a shell for %s: %s\n", pane_id.c_str(),
@@ -258,19 +264,17 @@ bool LiveTerminals::restart_shell(AppState& state, const std::string& pane_id) {
     it->second.child().kill();
     if (held) it->second.release_view()->deleteLater();
     it->second = std::move(live).value();
-    shell->second = PaneShell{ShellPhase::Running, {}, fallback_line(refusal), {}};
+    shell->second = PaneShell{ShellPhase::Running, {}, fallback_line(chosen.refusal), {}};
     return true;
 }
 
-std::optional<std::string> LiveTerminals::report_shell_refusal(const TerminalSettings& settings) {
-    const ShellChoice choice =
-        choose_shell(QString::fromStdString(settings.shell), utf8_variable(current_environment(), "SHELL"));
-    if (!choice.refusal) return std::nullopt;
-    if (*choice.refusal != reported_refusal_) {
+ShellChoice LiveTerminals::choose_and_report_shell(const TerminalSettings& settings, const Environment& own) {
+    ShellChoice choice = choose_shell(QString::fromStdString(settings.shell), utf8_variable(own, "SHELL"));
+    if (choice.refusal && *choice.refusal != reported_refusal_) {
         reported_refusal_ = *choice.refusal;
         std::fprintf(stderr, "%s\n", choice.refusal->c_str());
     }
-    return choice.refusal;
+    return choice;
 }
 
 void LiveTerminals::kill_shells(const std::vector<std::string>& pane_ids) {

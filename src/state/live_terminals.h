@@ -5,6 +5,7 @@
 
 #include "model/store_data.h"
 #include "shell/pane_cwds.h"
+#include "shell/shell_program.h"
 #include "shell/spawn_shell.h"
 #include "state/settings_changes.h"
 #include "state/shell_host.h"
@@ -86,17 +87,17 @@ public:
     static QString start_dir(const AppState& state, const Workspace& workspace, const std::string& pane_id);
 
 private:
-    // Says once on stderr, not once per pane, that the `shell` setting was refused; the
-    // refusal, if there is one.
-    std::optional<std::string> report_shell_refusal(const TerminalSettings& settings);
+    // The shell a batch of starts runs, chosen once from the `shell` setting and korvid's
+    // environment (`own`); says once on stderr, not once per pane, when the setting was refused.
+    ShellChoice choose_and_report_shell(const TerminalSettings& settings, const Environment& own);
     // Starts the shells of these panes (pane id, start folder); each pane that gets
     // none keeps a notice saying why.
     void start_shells(AppState& state, const std::vector<std::pair<std::string, QString>>& work);
-    // Starts the shell of one pane: refused (with the reason) when it would leave
-    // too few descriptors free; its exit action and input watch are in place.
+    // Starts `shell` for one pane: refused (with the reason) when it would leave too few
+    // descriptors free; its exit action and input watch are in place.
     Result<LiveTerminal> start_shell(AppState& state, const std::string& pane_id, const QString& folder,
-                                     const TerminalSettings& settings, const TerminalConfig& config,
-                                     bool* refused);
+                                     const QString& shell, const TerminalSettings& settings,
+                                     const TerminalConfig& config, const Environment& own, bool* refused);
     // Acts on the end of the pane's shell once it has been reaped (looking again later,
     // `tries_left` times more, while it has not).
     void await_end(const QPointer<AppState>& state, const std::string& pane_id, TerminalView* view,
